@@ -1,0 +1,171 @@
+#pragma once
+// The archive encoding shared by every data file of the system: little-endian
+// numbers, length-prefixed single-byte strings, counts and object records that
+// name their class once per archive and refer to it by index afterwards.
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class CArchive;
+class CObject;
+
+// A read or write that cannot go on. The cause says why; the text says where.
+class CArchiveException : public std::runtime_error {
+public:
+    enum Cause {
+        endOfFile,         // the data ends before a field is complete
+        badSchema,         // a class record carries a schema its class does not read
+        badClass,          // a class record names no serialisable class
+        wrongClass,        // a record of a class that does not belong where it stands
+        badIndex,          // a tag refers to an index that was never read, or to a class as object
+        nullObject,        // a null record where an element must stand
+        backReference,     // a reference to an earlier object where a new element must stand
+        sizeOverRemaining, // a count or length larger than what remains
+        badString,         // a string form the system does not read
+        fileError,         // the file cannot be read or written
+    };
+
+    CArchiveException(Cause cause, const std::string& detail);
+    Cause m_cause;
+
+    static const char* CauseText(Cause cause);
+};
+
+// What an archive knows of a serialisable class: its stored name, the schema it
+// writes, the schemas it reads, and how to create an empty one.
+struct CRuntimeClass {
+    const char* m_lpszClassName;
+    uint16_t m_wSchema;
+    uint16_t m_wMinSchema;
+    uint16_t m_wMaxSchema;
+    CObject* (*m_pfnCreateObject)();
+
+    bool AcceptsSchema(uint32_t schema) const { return schema >= m_wMinSchema && schema <= m_wMaxSchema; }
+
+    // The registry of serialisable classes, by the name stored in class records.
+    static const CRuntimeClass* FromName(std::string_view name);
+    static void Register(const CRuntimeClass* pClass);
+};
+
+class CObject {
+public:
+    virtual ~CObject() = default;
+    virtual const CRuntimeClass* GetRuntimeClass() const = 0;
+    virtual void Serialize(CArchive& ar) = 0;
+};
+
+// Registers a class with the registry when its translation unit is loaded.
+struct CClassRegistration {
+    explicit CClassRegistration(const CRuntimeClass* pClass) { CRuntimeClass::Register(pClass); }
+};
+
+#define DECLARE_SERIAL(class_name)                                            \
+public:                                                                       \
+    static const CRuntimeClass class##class_name;                             \
+    static const CRuntimeClass* StaticClass() { return &class##class_name; }  \
+    const CRuntimeClass* GetRuntimeClass() const override { return &class##class_name; }
+
+// A class that writes `schema` and reads any schema from `min_schema` to `max_schema`.
+#define IMPLEMENT_SERIAL_SCHEMAS(class_name, schema, min_schema, max_schema)  \
+    const CRuntimeClass class_name::class##class_name = {                     \
+        #class_name, schema, min_schema, max_schema,                          \
+        []() -> CObject* { return new class_name; }};                         \
+    static const CClassRegistration s_register##class_name(&class_name::class##class_name)
+
+#define IMPLEMENT_SERIAL(class_name, schema) IMPLEMENT_SERIAL_SCHEMAS(class_name, schema, schema, schema)
+
+class CArchive {
+public:
+    enum Mode { store, load };
+
+    // An archive that writes into memory.
+    CArchive();
+    // An archive that reads the given bytes.
+    explicit CArchive(std::vector<uint8_t> bytes);
+
+    // Reads a whole file into a loading archive. Files larger than maxBytes are refused.
+    static CArchive FromFile(const std::string& path, size_t maxBytes = kMaxFileBytes);
+    // Writes what has been stored so far to a file, beside it first, then in its place.
+    void SaveToFile(const std::string& path) const;
+
+    static constexpr size_t kMaxFileBytes = size_t(512) << 20;
+
+    bool IsLoading() const { return m_mode == load; }
+    bool IsStoring() const { return m_mode == store; }
+
+    // What has been written (storing) or what is being read (loading).
+    const std::vector<uint8_t>& Buffer() const { return m_buffer; }
+    size_t Position() const { return m_pos; }
+    size_t Remaining() const { return m_buffer.size() - m_pos; }
+
+    // Numbers.
+    CArchive& operator<<(int32_t v);
+    CArchive& operator<<(uint32_t v);
+    CArchive& operator<<(uint16_t v);
+    CArchive& operator<<(uint8_t v);
+    CArchive& operator<<(double v);
+    CArchive& operator>>(int32_t& v);
+    CArchive& operator>>(uint32_t& v);
+    CArchive& operator>>(uint16_t& v);
+    CArchive& operator>>(uint8_t& v);
+    CArchive& operator>>(double& v);
+
+    // Strings: the stored bytes, unchanged.
+    CArchive& operator<<(const std::string& s);
+    CArchive& operator>>(std::string& s);
+
+    void Write(const void* data, size_t size);
+    void Read(void* data, size_t size);
+
+    // Counts of lists. Reading checks that `count` items of at least
+    // `minItemBytes` each can still follow.
+    void WriteCount(size_t count);
+    uint32_t ReadCount(size_t minItemBytes);
+
+    // Lists of strings.
+    void WriteStringList(const std::vector<std::string>& list);
+    std::vector<std::string> ReadStringList();
+
+    // Object records. Writing emits the class record (or its index) and the
+    // object's fields. Reading creates the recorded object, which must be of
+    // class `required`, and reads its fields; a null record or a reference to
+    // an object read before is refused, since every element has one owner.
+    void WriteObject(const CObject& object);
+    std::unique_ptr<CObject> ReadNewObject(const CRuntimeClass* required);
+
+    // Typed form, for classes declared with DECLARE_SERIAL.
+    template <class T>
+    std::unique_ptr<T> ReadNewObject()
+    {
+        return std::unique_ptr<T>(static_cast<T*>(ReadNewObject(T::StaticClass()).release()));
+    }
+
+    // The schema of the class record of the object being read.
+    uint32_t GetObjectSchema() const { return m_nObjectSchema; }
+
+    // The next index an object or class record takes in this archive.
+    uint32_t NextIndex() const { return m_nMapCount; }
+
+private:
+    void Need(size_t size) const;
+    void WriteClass(const CRuntimeClass* pClass);
+
+    struct LoadEntry {
+        const CRuntimeClass* pClass = nullptr; // a class record
+        uint32_t schema = 0;
+        bool isObject = false;                 // an object record
+    };
+
+    Mode m_mode;
+    std::vector<uint8_t> m_buffer;
+    size_t m_pos = 0;
+    uint32_t m_nMapCount = 1;
+    uint32_t m_nObjectSchema = 0;
+    std::vector<LoadEntry> m_loaded;                                  // by index, when loading
+    std::unordered_map<const CRuntimeClass*, uint32_t> m_storedClasses; // when storing
+};

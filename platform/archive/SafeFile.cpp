@@ -1,0 +1,121 @@
+#include "platform/archive/SafeFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+WriteFaultHook& FaultHook()
+{
+    static WriteFaultHook hook;
+    return hook;
+}
+
+std::string SystemError(const std::string& what, const std::string& path)
+{
+    return what + " " + path + ": " + std::strerror(errno);
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor() { Close(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return m_fd; }
+    int Close()
+    {
+        int rc = 0;
+        if (m_fd >= 0)
+            rc = ::close(m_fd);
+        m_fd = -1;
+        return rc;
+    }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+void SetWriteFaultHookForTesting(WriteFaultHook hook)
+{
+    FaultHook() = std::move(hook);
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes)
+{
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0)
+        throw CFileException(SystemError("cannot open", path));
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0)
+        throw CFileException(SystemError("cannot examine", path));
+    if (!S_ISREG(st.st_mode))
+        throw CFileException("not a plain file: " + path);
+    if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > maxBytes)
+        throw CFileException("file too large: " + path);
+
+    std::vector<uint8_t> data(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::read(fd.Get(), data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw CFileException(SystemError("cannot read", path));
+        if (n == 0)
+            break; // the file shrank while it was read
+        done += static_cast<size_t>(n);
+    }
+    data.resize(done);
+    return data;
+}
+
+void WriteFileReplacing(const std::string& path, std::span<const uint8_t> data)
+{
+    std::string temp = path + ".tmp~";
+    FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (fd.Get() < 0)
+        throw CFileException(SystemError("cannot create", temp));
+
+    auto fail = [&](const std::string& what) {
+        std::string message = SystemError(what, path);
+        fd.Close();
+        ::unlink(temp.c_str());
+        throw CFileException(message);
+    };
+
+    constexpr size_t kChunk = 1 << 16;
+    size_t done = 0;
+    while (done < data.size()) {
+        if (FaultHook() && !FaultHook()(done)) {
+            errno = EIO;
+            fail("cannot write");
+        }
+        size_t chunk = std::min(kChunk, data.size() - done);
+        ssize_t n = ::write(fd.Get(), data.data() + done, chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fail("cannot write");
+        done += static_cast<size_t>(n);
+    }
+    if (FaultHook() && !FaultHook()(done)) {
+        errno = EIO;
+        fail("cannot write");
+    }
+    if (::fsync(fd.Get()) != 0)
+        fail("cannot flush");
+    if (fd.Close() != 0)
+        fail("cannot close");
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        std::string message = SystemError("cannot replace", path);
+        ::unlink(temp.c_str());
+        throw CFileException(message);
+    }
+}
