@@ -119,6 +119,16 @@ public:
     CArchive& operator<<(const std::string& s);
     CArchive& operator>>(std::string& s);
 
+    // Writes the fields when storing, reads them in the same order when loading.
+    template <class... T>
+    void Exchange(T&... fields)
+    {
+        if (IsStoring())
+            ((*this << fields), ...);
+        else
+            ((*this >> fields), ...);
+    }
+
     void Write(const void* data, size_t size);
     void Read(void* data, size_t size);
 

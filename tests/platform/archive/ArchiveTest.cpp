@@ -1,6 +1,8 @@
 #include "platform/archive/Archive.h"
 #include "platform/archive/ObList.h"
 
+#include "tests/support/Bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,23 +44,7 @@ class CTwig : public CLeaf {
 };
 IMPLEMENT_SERIAL(CTwig, 1);
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Concat(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const auto& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-
-Bytes Word(uint16_t w) { return {uint8_t(w), uint8_t(w >> 8)}; }
-Bytes Dword(uint32_t d) { return {uint8_t(d), uint8_t(d >> 8), uint8_t(d >> 16), uint8_t(d >> 24)}; }
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-Bytes NewClass(uint16_t schema, const std::string& name)
-{
-    return Concat({Word(0xFFFF), Word(schema), Word(uint16_t(name.size())), Text(name)});
-}
+using namespace testbytes;
 
 CArchiveException::Cause ReadFailure(const Bytes& bytes)
 {
