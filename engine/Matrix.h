@@ -1,6 +1,7 @@
 #pragma once
 // A small dense matrix of doubles for the conic fit: a handle on a shared,
-// reference-counted representation with copy on write.
+// reference-counted representation with copy on write, and the singular value
+// decomposition (Householder bidiagonalisation, then implicit-shift QR).
 //
 // Freed representations go through a program-wide cache of four slots so that
 // one computation does not reallocate matrices of the same size again and
@@ -71,6 +72,15 @@ public:
     // Element (row, column). Throws std::out_of_range outside the matrix.
     CElementRef At(unsigned int nRow, unsigned int nCol);
     double At(unsigned int nRow, unsigned int nCol) const;
+
+    // Decomposes this m x n matrix A as A = U diag(w) V^T: on return this
+    // matrix holds U (m x n), w the n singular values (none negative, in the
+    // order the diagonalisation leaves them, not sorted) and v the n x n
+    // orthogonal V whose column j belongs to w[j]. v and w are resized as
+    // needed. False when the iteration does not converge, when a value comes
+    // out not finite, or when v is this matrix itself; the three then hold
+    // no meaningful result.
+    bool SVD(CMatrix& v, std::vector<double>& w);
 
     // The representation this handle refers to, for checks of sharing.
     const CMatrixRep* Rep() const { return m_pRep; }
