@@ -57,10 +57,9 @@ void CRuntimeClass::Register(const CRuntimeClass* pClass)
 
 CArchive::CArchive() : m_mode(store) {}
 
-CArchive::CArchive(std::vector<uint8_t> bytes) : m_mode(load), m_buffer(std::move(bytes))
-{
-    m_loaded.emplace_back(); // index 0 is the null record
-}
+CArchive::CArchive(std::vector<uint8_t> bytes) : m_mode(load), m_buffer(std::move(bytes)), m_input(m_buffer) {}
+
+CArchive::CArchive(std::span<const uint8_t> bytes) : m_mode(load), m_input(bytes) {}
 
 CArchive CArchive::FromFile(const std::string& path, size_t maxBytes)
 {
@@ -97,7 +96,7 @@ void CArchive::Write(const void* data, size_t size)
 void CArchive::Read(void* data, size_t size)
 {
     Need(size);
-    std::memcpy(data, m_buffer.data() + m_pos, size);
+    std::memcpy(data, m_input.data() + m_pos, size);
     m_pos += size;
 }
 
@@ -187,7 +186,7 @@ CArchive& CArchive::operator>>(std::string& s)
         throw CArchiveException(CArchiveException::sizeOverRemaining,
                                 "string of " + std::to_string(length) + " bytes at byte " + std::to_string(m_pos) +
                                     ", " + std::to_string(Remaining()) + " left");
-    s.assign(reinterpret_cast<const char*>(m_buffer.data() + m_pos), length);
+    s.assign(reinterpret_cast<const char*>(m_input.data() + m_pos), length);
     m_pos += length;
     return *this;
 }
@@ -285,11 +284,7 @@ std::unique_ptr<CObject> CArchive::ReadNewObject(const CRuntimeClass* required)
             throw CArchiveException(CArchiveException::badSchema,
                                     name + " schema " + std::to_string(wSchema));
         schema = wSchema;
-        LoadEntry entry;
-        entry.pClass = pClass;
-        entry.schema = schema;
-        m_loaded.push_back(entry);
-        ++m_nMapCount;
+        m_loadedClasses.emplace(m_nMapCount++, LoadedClass{pClass, schema});
     } else {
         uint32_t obTag;
         if (wTag == kBigObjectTag)
@@ -302,18 +297,19 @@ std::unique_ptr<CObject> CArchive::ReadNewObject(const CRuntimeClass* required)
             // would leave an element without its own owner.
             if (obTag == 0)
                 throw CArchiveException(CArchiveException::nullObject, "at byte " + std::to_string(recordStart));
-            if (obTag >= m_loaded.size() || !m_loaded[obTag].isObject)
+            if (obTag >= m_nMapCount || m_loadedClasses.count(obTag))
                 throw CArchiveException(CArchiveException::badIndex,
                                         "object " + std::to_string(obTag) + " at byte " + std::to_string(recordStart));
             throw CArchiveException(CArchiveException::backReference,
                                     "object " + std::to_string(obTag) + " at byte " + std::to_string(recordStart));
         }
         uint32_t classIndex = obTag & ~kBigClassTag;
-        if (classIndex == 0 || classIndex >= m_loaded.size() || m_loaded[classIndex].pClass == nullptr)
+        auto known = m_loadedClasses.find(classIndex);
+        if (known == m_loadedClasses.end())
             throw CArchiveException(CArchiveException::badIndex,
                                     "class " + std::to_string(classIndex) + " at byte " + std::to_string(recordStart));
-        pClass = m_loaded[classIndex].pClass;
-        schema = m_loaded[classIndex].schema;
+        pClass = known->second.pClass;
+        schema = known->second.schema;
     }
 
     // The class is checked before anything of it is built, so that a record
@@ -324,9 +320,6 @@ std::unique_ptr<CObject> CArchive::ReadNewObject(const CRuntimeClass* required)
                                     " is expected, at byte " + std::to_string(recordStart));
 
     std::unique_ptr<CObject> object(pClass->m_pfnCreateObject());
-    LoadEntry entry;
-    entry.isObject = true;
-    m_loaded.push_back(entry);
     ++m_nMapCount;
     m_nObjectSchema = schema;
     object->Serialize(*this);

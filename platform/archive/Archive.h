@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -85,8 +86,14 @@ public:
 
     // An archive that writes into memory.
     CArchive();
-    // An archive that reads the given bytes.
+    // An archive that reads the given bytes, which it keeps.
     explicit CArchive(std::vector<uint8_t> bytes);
+    // An archive that reads bytes owned by the caller, who keeps them alive.
+    explicit CArchive(std::span<const uint8_t> bytes);
+    // Moving keeps the bytes' storage, so what is being read stays valid.
+    CArchive(CArchive&&) = default;
+    CArchive(const CArchive&) = delete;
+    CArchive& operator=(const CArchive&) = delete;
 
     // Reads a whole file into a loading archive. Files larger than maxBytes are refused.
     static CArchive FromFile(const std::string& path, size_t maxBytes = kMaxFileBytes);
@@ -98,10 +105,11 @@ public:
     bool IsLoading() const { return m_mode == load; }
     bool IsStoring() const { return m_mode == store; }
 
-    // What has been written (storing) or what is being read (loading).
+    // What has been written (storing).
     const std::vector<uint8_t>& Buffer() const { return m_buffer; }
+    // Reading position.
     size_t Position() const { return m_pos; }
-    size_t Remaining() const { return m_buffer.size() - m_pos; }
+    size_t Remaining() const { return m_input.size() - m_pos; }
 
     // Numbers.
     CArchive& operator<<(int32_t v);
@@ -165,17 +173,18 @@ private:
     void Need(size_t size) const;
     void WriteClass(const CRuntimeClass* pClass);
 
-    struct LoadEntry {
-        const CRuntimeClass* pClass = nullptr; // a class record
-        uint32_t schema = 0;
-        bool isObject = false;                 // an object record
+    struct LoadedClass {
+        const CRuntimeClass* pClass;
+        uint32_t schema;
     };
 
     Mode m_mode;
-    std::vector<uint8_t> m_buffer;
+    std::vector<uint8_t> m_buffer;     // what is written, or the bytes kept for reading
+    std::span<const uint8_t> m_input;  // what is read
     size_t m_pos = 0;
     uint32_t m_nMapCount = 1;
     uint32_t m_nObjectSchema = 0;
-    std::vector<LoadEntry> m_loaded;                                  // by index, when loading
+    std::unordered_map<uint32_t, LoadedClass> m_loadedClasses;         // by index, when loading;
+                                                                      // other indexes below the count are objects
     std::unordered_map<const CRuntimeClass*, uint32_t> m_storedClasses; // when storing
 };
