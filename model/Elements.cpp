@@ -51,7 +51,9 @@ void CMeasure::Serialize(CArchive& ar)
 {
     SerializeHeader(ar);
     m_tokens.Serialize(ar);
-    ar.Exchange(m_nReserved, m_dValue);
+    // The reserved field is always written as 0 and what a file holds there is not kept.
+    int32_t reserved = 0;
+    ar.Exchange(reserved, m_dValue);
 }
 
 void CMyPoint::CopyFrom(const CMyPoint& source)

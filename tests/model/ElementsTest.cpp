@@ -68,14 +68,20 @@ TEST(Elements, ArrowFieldOrder)
     EXPECT_EQ(back->m_nLineId, 7);
 }
 
-// A measure stores its tokens before its reserved field and its value.
+// A measure stores its tokens before its reserved field and its value; the
+// reserved field is written as 0 and what a file holds there has no effect.
 TEST(Elements, MeasureFieldOrder)
 {
     CMeasure measure;
-    measure.m_nReserved = 5; // not kept by anything, but written as it stands
+    measure.m_nReserved = 5;
     measure.m_dValue = 1.25;
-    Bytes expected = Concat({NewClass(1, "CMeasure"), Header(0, "Default"), Word(0), Int(5), Double(1.25)});
+    Bytes expected = Concat({NewClass(1, "CMeasure"), Header(0, "Default"), Word(0), Int(0), Double(1.25)});
     EXPECT_EQ(Record(measure), expected);
+
+    Bytes stored = Concat({NewClass(1, "CMeasure"), Header(0, "Default"), Word(0), Int(7), Double(1.25)});
+    auto back = ReadRecord<CMeasure>(stored);
+    EXPECT_EQ(back->m_nReserved, 0);
+    EXPECT_EQ(back->m_dValue, 1.25);
 }
 
 // An ellipse stores its vertices last, after the fitted centre, axes and angle.
