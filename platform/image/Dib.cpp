@@ -1,0 +1,199 @@
+#include "platform/image/Dib.h"
+
+#include "platform/image/DecodeLimits.h"
+
+#include <cstring>
+#include <new>
+
+namespace kalvor::image {
+
+namespace {
+
+void PutU16(uint8_t* p, uint16_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+
+void PutU32(uint8_t* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = uint8_t(v >> (8 * i));
+}
+
+uint16_t GetU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t GetU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+bool DepthSupported(int bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 24; }
+
+int MaxPalette(int bits) { return bits <= 8 ? 1 << bits : 256; }
+
+} // namespace
+
+std::optional<Dib> Dib::Allocate(int width, int height, int bits, int paletteCount)
+{
+    if (!DepthSupported(bits) || !SizeAcceptable(width, height) || paletteCount < 0 || paletteCount > MaxPalette(bits))
+        return std::nullopt;
+    Dib dib;
+    dib.m_width = width;
+    dib.m_height = height;
+    dib.m_bits = bits;
+    dib.m_paletteCount = paletteCount;
+    dib.m_stride = DibStride(width, bits);
+    dib.m_bitsOffset = kInfoHeaderSize + 4 * size_t(paletteCount);
+    dib.m_size = dib.m_bitsOffset + dib.m_stride * size_t(height);
+    // Not value-initialised: the pixel pages are only committed as a decoder
+    // writes them, so a file that fails early costs little memory.
+    dib.m_block = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[dib.m_size]);
+    if (!dib.m_block)
+        return std::nullopt;
+    return dib;
+}
+
+std::optional<Dib> Dib::Create(int width, int height, int bits, int paletteCount)
+{
+    auto dib = Allocate(width, height, bits, paletteCount);
+    if (!dib)
+        return std::nullopt;
+    uint8_t* h = dib->m_block.get();
+    std::memset(h, 0, dib->m_bitsOffset);
+    PutU32(h + 0, uint32_t(kInfoHeaderSize));
+    PutU32(h + 4, uint32_t(width));
+    PutU32(h + 8, uint32_t(height));
+    PutU16(h + 12, 1);
+    PutU16(h + 14, uint16_t(bits));
+    PutU32(h + 16, 0); // uncompressed
+    PutU32(h + 20, uint32_t(dib->ImageSize()));
+    PutU32(h + 32, uint32_t(paletteCount));
+    return dib;
+}
+
+std::optional<Dib> Dib::FromPacked(std::span<const uint8_t> bytes)
+{
+    if (bytes.size() < kInfoHeaderSize)
+        return std::nullopt;
+    const uint8_t* h = bytes.data();
+    const int32_t width = int32_t(GetU32(h + 4));
+    const int32_t height = int32_t(GetU32(h + 8));
+    const int bits = GetU16(h + 14);
+    if (GetU32(h) != kInfoHeaderSize || GetU16(h + 12) != 1 || GetU32(h + 16) != 0 || !DepthSupported(bits))
+        return std::nullopt;
+    const uint32_t used = GetU32(h + 32);
+    if (used > uint32_t(MaxPalette(bits)))
+        return std::nullopt;
+    const int paletteCount = used != 0 ? int(used) : (bits <= 8 ? 1 << bits : 0);
+    auto dib = Allocate(width, height, bits, paletteCount);
+    if (!dib || dib->m_size > bytes.size())
+        return std::nullopt;
+    std::memcpy(dib->m_block.get(), bytes.data(), dib->m_size);
+    return dib;
+}
+
+Dib::Dib(const Dib& other)
+    : m_block(new uint8_t[other.m_size]), m_size(other.m_size), m_bitsOffset(other.m_bitsOffset),
+      m_stride(other.m_stride), m_width(other.m_width), m_height(other.m_height), m_bits(other.m_bits),
+      m_paletteCount(other.m_paletteCount)
+{
+    std::memcpy(m_block.get(), other.m_block.get(), m_size);
+}
+
+Dib& Dib::operator=(const Dib& other)
+{
+    if (this != &other) {
+        Dib copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+int32_t Dib::XPelsPerMeter() const { return int32_t(GetU32(m_block.get() + 24)); }
+int32_t Dib::YPelsPerMeter() const { return int32_t(GetU32(m_block.get() + 28)); }
+
+void Dib::SetPelsPerMeter(int32_t x, int32_t y)
+{
+    PutU32(m_block.get() + 24, uint32_t(x));
+    PutU32(m_block.get() + 28, uint32_t(y));
+}
+
+void Dib::Fill(uint8_t byte) { std::memset(Pixels(), byte, ImageSize()); }
+
+void Dib::ClearPadding()
+{
+    const size_t used = RowBytes();
+    if (used == m_stride && (m_width * m_bits) % 8 == 0)
+        return;
+    const int spareBits = int(used * 8 - size_t(m_width) * size_t(m_bits));
+    for (int y = 0; y < m_height; ++y) {
+        uint8_t* row = Row(y);
+        if (spareBits != 0)
+            row[used - 1] &= uint8_t(0xFF << spareBits);
+        std::memset(row + used, 0, m_stride - used);
+    }
+}
+
+bool Dib::HasGreyPalette() const
+{
+    if (m_bits > 8 || m_paletteCount == 0)
+        return false;
+    for (int i = 0; i < m_paletteCount; ++i) {
+        const Rgb& c = Palette()[i];
+        if (c.red != c.green || c.green != c.blue)
+            return false;
+    }
+    return true;
+}
+
+uint32_t Dib::Get(int x, int fromBottom) const
+{
+    const uint8_t* row = Row(fromBottom);
+    switch (m_bits) {
+    case 1:
+        return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+    case 4:
+        return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0Fu;
+    case 8:
+        return row[x];
+    default: {
+        const uint8_t* p = row + 3 * size_t(x);
+        return uint32_t(p[2]) | uint32_t(p[1]) << 8 | uint32_t(p[0]) << 16;
+    }
+    }
+}
+
+void Dib::Set(int x, int fromBottom, uint32_t value)
+{
+    uint8_t* row = Row(fromBottom);
+    switch (m_bits) {
+    case 1: {
+        const uint8_t mask = uint8_t(0x80 >> (x & 7));
+        row[x >> 3] = (value & 1u) ? (row[x >> 3] | mask) : (row[x >> 3] & ~mask);
+        break;
+    }
+    case 4: {
+        const int shift = (x & 1) ? 0 : 4;
+        row[x >> 1] = uint8_t((row[x >> 1] & ~(0x0F << shift)) | ((value & 0x0Fu) << shift));
+        break;
+    }
+    case 8:
+        row[x] = uint8_t(value);
+        break;
+    default: {
+        uint8_t* p = row + 3 * size_t(x);
+        p[0] = uint8_t(value >> 16);
+        p[1] = uint8_t(value >> 8);
+        p[2] = uint8_t(value);
+        break;
+    }
+    }
+}
+
+void SetGreyRamp(Dib& dib)
+{
+    const int n = dib.PaletteCount();
+    for (int i = 0; i < n; ++i) {
+        const uint8_t g = uint8_t(n > 1 ? i * 255 / (n - 1) : 0);
+        dib.Palette()[i] = {g, g, g, 0};
+    }
+}
+
+} // namespace kalvor::image

@@ -1,0 +1,85 @@
+// The picture block of layer files.
+
+#include "platform/image/Image.h"
+
+#include "platform/archive/Archive.h"
+#include "platform/image/Dib.h"
+
+#include <vector>
+
+using kalvor::image::Dib;
+
+namespace {
+
+constexpr uint32_t kRecordsFollow = 0x80000000u;
+constexpr uint8_t kTagTransparentColor = 0;
+constexpr uint8_t kTagEnd = 1;
+
+void Skip(CArchive& ar, size_t count)
+{
+    if (count > ar.Remaining())
+        throw CArchiveException(CArchiveException::endOfFile, "picture block: record cut short");
+    std::vector<uint8_t> scratch(count);
+    ar.Read(scratch.data(), count);
+}
+
+// Reads the tagged records up to the end tag; gives the transparent colour
+// word of the last colour record, or 0 when there is none.
+uint32_t ReadRecords(CArchive& ar)
+{
+    uint32_t transparent = 0;
+    for (;;) {
+        uint8_t tag = 0;
+        ar >> tag;
+        if (tag == kTagEnd)
+            return transparent;
+        uint16_t length = 0;
+        ar >> length;
+        if (tag == kTagTransparentColor)
+            ar >> transparent; // its length word is always 4 and not needed
+        else
+            Skip(ar, length);
+    }
+}
+
+} // namespace
+
+void CImage::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        if (!m_dib) {
+            ar << uint32_t(0);
+            return;
+        }
+        const auto packed = m_dib->Packed();
+        const uint32_t size = uint32_t(packed.size());
+        if (IsTransparent()) {
+            ar << uint32_t(size | kRecordsFollow);
+            ar << kTagTransparentColor << uint16_t(4) << m_transparent;
+            ar << kTagEnd;
+        } else {
+            ar << size;
+        }
+        ar.Write(packed.data(), packed.size());
+        return;
+    }
+
+    Free();
+    uint32_t word = 0;
+    ar >> word;
+    if (word == 0)
+        return;
+    const uint32_t transparent = (word & kRecordsFollow) ? ReadRecords(ar) : 0;
+    const size_t size = word & ~kRecordsFollow;
+    if (size > ar.Remaining())
+        throw CArchiveException(CArchiveException::sizeOverRemaining, "picture block: bitmap cut short");
+    std::vector<uint8_t> block(size);
+    ar.Read(block.data(), size);
+    std::optional<Dib> dib = Dib::FromPacked(block);
+    if (!dib)
+        throw CArchiveException(CArchiveException::sizeOverRemaining,
+                                "picture block: bitmap header does not match its data");
+    Replace(std::move(*dib));
+    m_transparent = transparent;
+    FindTransparentIndex();
+}
