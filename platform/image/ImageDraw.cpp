@@ -1,7 +1,8 @@
 // Drawing into a Qt painter. The flags place the source rectangle in the
 // destination; then, for every device pixel that the placed rectangle
 // covers, the nearest source pixel is looked up directly in the bitmap, so a
-// paint costs in proportion to the pixels drawn, never to the picture.
+// paint costs in proportion to the pixels drawn, never to the picture. The
+// block so made is handed to Qt at one device pixel per block pixel.
 
 #include "platform/image/Image.h"
 
@@ -79,7 +80,7 @@ std::vector<int> SampleMap(int first, int count, double origin, double scale, in
     return map;
 }
 
-// Premultiplied colours of the colour table, with the transparent entry clear.
+// The colours of the colour table, with the transparent entry clear.
 std::array<QRgb, 256> ColourTable(const Dib& dib, int transparentIndex)
 {
     std::array<QRgb, 256> lut;
@@ -130,6 +131,72 @@ bool AllCovered(const std::vector<int>& map)
     return std::all_of(map.begin(), map.end(), [](int v) { return v >= 0; });
 }
 
+bool Contiguous(const std::vector<int>& map)
+{
+    for (size_t i = 1; i < map.size(); ++i)
+        if (map[i] != map[0] + int(i))
+            return false;
+    return true;
+}
+
+// A block that every source pixel covers keeps the picture's own form
+// (indexed 8-bit, or blue-green-red), so Qt converts it to the device as it
+// would any picture of that form; at zoom 1 its rows are plain copies.
+QImage NativeBlock(const Dib& dib, QSize size, const std::vector<int>& columns, const std::vector<int>& rows,
+                   const std::array<QRgb, 256>& lut)
+{
+    const bool trueColour = dib.Bits() == 24;
+    QImage block(size, trueColour ? QImage::Format_BGR888 : QImage::Format_Indexed8);
+    if (block.isNull())
+        return block;
+    if (!trueColour)
+        block.setColorTable(QList<QRgb>(lut.begin(), lut.end()));
+    const bool straight = Contiguous(columns) && (dib.Bits() == 8 || trueColour);
+    const size_t pixelBytes = trueColour ? 3 : 1;
+    for (int j = 0; j < size.height(); ++j) {
+        const uint8_t* src = dib.RowFromTop(rows[size_t(j)]);
+        uchar* out = block.scanLine(j);
+        if (straight) {
+            std::memcpy(out, src + size_t(columns[0]) * pixelBytes, columns.size() * pixelBytes);
+            continue;
+        }
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const int x = columns[i];
+            switch (dib.Bits()) {
+            case 1:
+                out[i] = (src[x >> 3] >> (7 - (x & 7))) & 1;
+                break;
+            case 4:
+                out[i] = (src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F;
+                break;
+            case 8:
+                out[i] = src[x];
+                break;
+            default:
+                std::memcpy(out + 3 * i, src + 3 * size_t(x), 3);
+                break;
+            }
+        }
+    }
+    return block;
+}
+
+QImage PremultipliedBlock(const Dib& dib, QSize size, const std::vector<int>& columns, const std::vector<int>& rows,
+                          const std::array<QRgb, 256>& lut, int64_t transparentColour)
+{
+    QImage block(size, QImage::Format_ARGB32_Premultiplied);
+    if (block.isNull())
+        return block;
+    block.fill(Qt::transparent);
+    for (int j = 0; j < size.height(); ++j) {
+        if (rows[size_t(j)] < 0)
+            continue;
+        const uint8_t* src = dib.RowFromTop(rows[size_t(j)]);
+        RenderRow(dib, src, columns, lut, transparentColour, reinterpret_cast<QRgb*>(block.scanLine(j)));
+    }
+    return block;
+}
+
 } // namespace
 
 bool CImage::Draw(QPainter& painter, const QRect& dest, uint32_t flags, const QRect& source) const
@@ -153,21 +220,14 @@ bool CImage::Draw(QPainter& painter, const QRect& dest, uint32_t flags, const QR
 
     const std::vector<int> columns = SampleMap(area.x(), area.width(), p.x, p.width / src.width(), src.x(), src.width(), dib.Width());
     const std::vector<int> rows = SampleMap(area.y(), area.height(), p.y, p.height / src.height(), src.y(), src.height(), dib.Height());
-    const bool opaque = !transparent && AllCovered(columns) && AllCovered(rows);
-    QImage block(area.size(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    const auto lut = ColourTable(dib, transparent ? m_transparentIndex : -1);
+    const bool covered = AllCovered(columns) && AllCovered(rows);
+    const QImage block = covered && !(transparent && dib.Bits() == 24)
+                             ? NativeBlock(dib, area.size(), columns, rows, lut)
+                             : PremultipliedBlock(dib, area.size(), columns, rows, lut,
+                                                  transparent && dib.Bits() == 24 ? int64_t(m_transparent & 0x00FFFFFFu) : -1);
     if (block.isNull())
         return false;
-    if (!opaque)
-        block.fill(Qt::transparent);
-
-    const auto lut = ColourTable(dib, transparent ? m_transparentIndex : -1);
-    const int64_t transparentColour = transparent && dib.Bits() == 24 ? int64_t(m_transparent & 0x00FFFFFFu) : -1;
-    for (int j = 0; j < area.height(); ++j) {
-        if (rows[size_t(j)] < 0)
-            continue;
-        const uint8_t* srcRow = dib.RowFromTop(rows[size_t(j)]);
-        RenderRow(dib, srcRow, columns, lut, transparentColour, reinterpret_cast<QRgb*>(block.scanLine(j)));
-    }
     painter.drawImage(area.topLeft(), block);
     return true;
 }
