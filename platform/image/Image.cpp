@@ -93,7 +93,7 @@ bool CImage::LoadFromMemory(std::span<const uint8_t> file)
         Replace(std::move(*dib));
         m_format = int(format);
         return true;
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) { // memory refused for a buffer
         return false;
     }
 }

@@ -234,7 +234,9 @@ std::optional<Dib> ReadBmp(Bytes file)
     auto dib = Dib::Create(int(h.width), int(h.height), outBits, outBits <= 8 ? 1 << outBits : 0);
     if (!dib || !ReadPalette(r, h, *dib))
         return std::nullopt;
-    const size_t paletteBytes = h.bits <= 8 ? size_t(dib->PaletteCount()) * h.paletteEntrySize : 0;
+    const uint32_t full = h.bits <= 8 ? 1u << h.bits : 0;
+    const uint32_t entries = (h.colorsUsed == 0 || h.colorsUsed > full) ? full : h.colorsUsed;
+    const size_t paletteBytes = size_t(entries) * h.paletteEntrySize;
     size_t offset = r.U32(10);
     if (offset == 0)
         offset = h.paletteOffset + paletteBytes;

@@ -171,7 +171,8 @@ bool ReadLayout(TIFF* tif, Layout& l)
         TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
         l.photometric = PHOTOMETRIC_RGB;
     }
-    if (l.spp == 0 || l.bps == 0)
+    // Beyond these no picture of the kinds read here can be meant.
+    if (l.spp == 0 || l.spp > 8 || l.bps == 0 || l.bps > 32)
         return false;
     l.kind = KindOf(l);
     l.outBits = OutBits(l);
@@ -324,7 +325,8 @@ bool ReadTiles(TIFF* tif, const Layout& l, Dib& dib)
     TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
     const tmsize_t lineSize = TIFFScanlineSize(tif);
     const tmsize_t tileSize = TIFFTileSize(tif);
-    if (tileWidth == 0 || tileHeight == 0 || (tileWidth * l.BitsPerPixel()) % 8 != 0 || lineSize <= 0 || tileSize <= 0)
+    if (tileWidth == 0 || tileHeight == 0 || tileWidth > kMaxSide || tileHeight > kMaxSide ||
+        (tileWidth * l.BitsPerPixel()) % 8 != 0 || lineSize <= 0 || tileSize <= 0 || tileSize > kMaxLibraryAllocation)
         return false;
     const size_t tileLine = tileWidth * l.BitsPerPixel() / 8;
     std::vector<uint8_t> tile(static_cast<size_t>(tileSize));
