@@ -262,12 +262,29 @@ void CArchive::WriteObject(const CObject& object)
 
 std::unique_ptr<CObject> CArchive::ReadNewObject(const CRuntimeClass* required)
 {
+    uint32_t schema = 0, referenced = 0;
+    const CRuntimeClass* pClass = ReadRecordClass(required, false, schema, referenced);
+    return CreateAndRead(pClass, schema);
+}
+
+CArchive::ObjectOrReference CArchive::ReadObjectOrReference(const CRuntimeClass* required)
+{
+    uint32_t schema = 0, referenced = 0;
+    const CRuntimeClass* pClass = ReadRecordClass(required, true, schema, referenced);
+    if (!pClass)
+        return {nullptr, referenced};
+    uint32_t index = m_nMapCount;
+    return {CreateAndRead(pClass, schema), index};
+}
+
+const CRuntimeClass* CArchive::ReadRecordClass(const CRuntimeClass* required, bool allowReference,
+                                               uint32_t& schema, uint32_t& referenced)
+{
     size_t recordStart = m_pos;
     uint16_t wTag;
     *this >> wTag;
 
     const CRuntimeClass* pClass = nullptr;
-    uint32_t schema = 0;
     if (wTag == kNewClassTag) {
         uint16_t wSchema, nameLength;
         *this >> wSchema >> nameLength;
@@ -285,6 +302,7 @@ std::unique_ptr<CObject> CArchive::ReadNewObject(const CRuntimeClass* required)
                                     name + " schema " + std::to_string(wSchema));
         schema = wSchema;
         m_loadedClasses.emplace(m_nMapCount++, LoadedClass{pClass, schema});
+        m_indexClasses.push_back(nullptr);
     } else {
         uint32_t obTag;
         if (wTag == kBigObjectTag)
@@ -293,15 +311,28 @@ std::unique_ptr<CObject> CArchive::ReadNewObject(const CRuntimeClass* required)
             obTag = (static_cast<uint32_t>(wTag & kClassTag) << 16) | (wTag & ~kClassTag);
 
         if (!(obTag & kBigClassTag)) {
-            // A null record or a reference to an object read before: both
-            // would leave an element without its own owner.
+            // A null record, or a reference to an object read before: only a
+            // caller that keeps the earlier objects may take the latter.
             if (obTag == 0)
                 throw CArchiveException(CArchiveException::nullObject, "at byte " + std::to_string(recordStart));
             if (obTag >= m_nMapCount || m_loadedClasses.count(obTag))
                 throw CArchiveException(CArchiveException::badIndex,
                                         "object " + std::to_string(obTag) + " at byte " + std::to_string(recordStart));
-            throw CArchiveException(CArchiveException::backReference,
-                                    "object " + std::to_string(obTag) + " at byte " + std::to_string(recordStart));
+            if (!allowReference)
+                throw CArchiveException(CArchiveException::backReference,
+                                        "object " + std::to_string(obTag) + " at byte " +
+                                            std::to_string(recordStart));
+            const CRuntimeClass* earlier = obTag <= m_indexClasses.size() ? m_indexClasses[obTag - 1] : nullptr;
+            if (!earlier)
+                throw CArchiveException(CArchiveException::badIndex,
+                                        "object " + std::to_string(obTag) + " at byte " + std::to_string(recordStart));
+            if (required && earlier != required)
+                throw CArchiveException(CArchiveException::wrongClass,
+                                        std::string(earlier->m_lpszClassName) + " where " +
+                                            required->m_lpszClassName + " is expected, at byte " +
+                                            std::to_string(recordStart));
+            referenced = obTag;
+            return nullptr;
         }
         uint32_t classIndex = obTag & ~kBigClassTag;
         auto known = m_loadedClasses.find(classIndex);
@@ -318,9 +349,14 @@ std::unique_ptr<CObject> CArchive::ReadNewObject(const CRuntimeClass* required)
         throw CArchiveException(CArchiveException::wrongClass,
                                 std::string(pClass->m_lpszClassName) + " where " + required->m_lpszClassName +
                                     " is expected, at byte " + std::to_string(recordStart));
+    return pClass;
+}
 
+std::unique_ptr<CObject> CArchive::CreateAndRead(const CRuntimeClass* pClass, uint32_t schema)
+{
     std::unique_ptr<CObject> object(pClass->m_pfnCreateObject());
     ++m_nMapCount;
+    m_indexClasses.push_back(pClass);
     m_nObjectSchema = schema;
     object->Serialize(*this);
     return object;

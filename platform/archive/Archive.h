@@ -163,6 +163,31 @@ public:
         return std::unique_ptr<T>(static_cast<T*>(ReadNewObject(T::StaticClass()).release()));
     }
 
+    // One entry of a list whose writer may have stored the same object twice:
+    // either a new object of class `required`, with the index it takes in this
+    // archive, or, for a record that refers to an object read before, no
+    // object and the index of that earlier object (which was of class
+    // `required` too). The archive keeps no pointer to what it has read: the
+    // caller, who owns the objects, finds the earlier one by its index.
+    // A null record is refused as ReadNewObject refuses it.
+    struct ObjectOrReference {
+        std::unique_ptr<CObject> object; // null for a reference
+        uint32_t index = 0;
+    };
+    ObjectOrReference ReadObjectOrReference(const CRuntimeClass* required);
+
+    template <class T>
+    struct TypedObjectOrReference {
+        std::unique_ptr<T> object;
+        uint32_t index = 0;
+    };
+    template <class T>
+    TypedObjectOrReference<T> ReadObjectOrReference()
+    {
+        ObjectOrReference read = ReadObjectOrReference(T::StaticClass());
+        return {std::unique_ptr<T>(static_cast<T*>(read.object.release())), read.index};
+    }
+
     // The schema of the class record of the object being read.
     uint32_t GetObjectSchema() const { return m_nObjectSchema; }
 
@@ -172,6 +197,11 @@ public:
 private:
     void Need(size_t size) const;
     void WriteClass(const CRuntimeClass* pClass);
+    // Reads a record's tag and class; fills `referenced` instead for a record
+    // that refers to an earlier object, when `allowReference`.
+    const CRuntimeClass* ReadRecordClass(const CRuntimeClass* required, bool allowReference, uint32_t& schema,
+                                         uint32_t& referenced);
+    std::unique_ptr<CObject> CreateAndRead(const CRuntimeClass* pClass, uint32_t schema);
 
     struct LoadedClass {
         const CRuntimeClass* pClass;
@@ -186,5 +216,7 @@ private:
     uint32_t m_nObjectSchema = 0;
     std::unordered_map<uint32_t, LoadedClass> m_loadedClasses;         // by index, when loading;
                                                                       // other indexes below the count are objects
+    std::vector<const CRuntimeClass*> m_indexClasses; // when loading, for index i at i - 1: the class of the
+                                                      // object read there, or null for a class record
     std::unordered_map<const CRuntimeClass*, uint32_t> m_storedClasses; // when storing
 };
