@@ -1,0 +1,64 @@
+#include "platform/ui/MessageBox.h"
+#include "tests/support/MessageRecorder.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+TEST(MessageBoxHook, ReceivesEveryMessageAndAnswersIt)
+{
+    MessageRecorder rec(IDNO);
+    rec.QueueAnswers({IDYES});
+    EXPECT_EQ(AfxMessageBox("Enregistrer ?", MB_YESNO | MB_ICONQUESTION), IDYES);
+    EXPECT_EQ(AfxMessageBox("Encore ?", MB_YESNO), IDNO);
+    EXPECT_EQ(AfxMessageBox("Fini."), IDNO);
+    EXPECT_EQ(rec.Texts(), QStringList({"Enregistrer ?", "Encore ?", "Fini."}));
+    EXPECT_EQ(rec.Types(), (std::vector<unsigned>{MB_YESNO | MB_ICONQUESTION, MB_YESNO, MB_OK}));
+}
+
+TEST(MessageBoxHook, RecordersNestAndRestoreTheOuterOne)
+{
+    MessageRecorder outer(IDOK);
+    {
+        MessageRecorder inner(IDCANCEL);
+        EXPECT_EQ(AfxMessageBox("dedans", MB_OKCANCEL), IDCANCEL);
+        EXPECT_EQ(outer.Count(), 0);
+    }
+    EXPECT_EQ(AfxMessageBox("dehors", MB_OKCANCEL), IDOK);
+    EXPECT_EQ(outer.Texts(), QStringList({"dehors"}));
+}
+
+// The box on the screen: a key pressed in it gives the button of its type.
+TEST(MessageBoxScreen, KeysGiveTheButtonsOfEachType)
+{
+    struct Case {
+        unsigned type;
+        int key;
+        int expected;
+    };
+    const Case cases[] = {
+        {MB_OK, Qt::Key_Return, IDOK},           {MB_OK, Qt::Key_Escape, IDOK},
+        {MB_OKCANCEL, Qt::Key_Return, IDOK},     {MB_OKCANCEL, Qt::Key_Escape, IDCANCEL},
+        {MB_YESNO, Qt::Key_Return, IDYES},       {MB_YESNO, Qt::Key_Escape, IDNO},
+        {MB_YESNOCANCEL, Qt::Key_Return, IDYES}, {MB_YESNOCANCEL, Qt::Key_Escape, IDCANCEL},
+    };
+    ASSERT_FALSE(CurrentMessageBoxHook());
+    for (const Case& c : cases) {
+        QString shownText;
+        QTimer::singleShot(0, [&] {
+            QMessageBox* box = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+                    box = b;
+            ASSERT_NE(box, nullptr);
+            shownText = box->text();
+            QTest::keyClick(box, Qt::Key(c.key));
+        });
+        EXPECT_EQ(AfxMessageBox("Texte affiché", c.type | MB_ICONEXCLAMATION), c.expected)
+            << "type " << c.type << " key " << c.key;
+        EXPECT_EQ(shownText, "Texte affiché");
+    }
+}
