@@ -38,6 +38,7 @@ const char* CArchiveException::CauseText(Cause cause)
     case backReference: return "reference to an object already read";
     case sizeOverRemaining: return "size larger than what remains";
     case badString: return "bad string";
+    case badValue: return "unusable value";
     case fileError: return "file error";
     }
     return "archive error";
@@ -96,6 +97,8 @@ void CArchive::Write(const void* data, size_t size)
 void CArchive::Read(void* data, size_t size)
 {
     Need(size);
+    if (size == 0)
+        return; // an empty read may come with no buffer at all
     std::memcpy(data, m_input.data() + m_pos, size);
     m_pos += size;
 }

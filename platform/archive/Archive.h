@@ -28,6 +28,7 @@ public:
         backReference,     // a reference to an earlier object where a new element must stand
         sizeOverRemaining, // a count or length larger than what remains
         badString,         // a string form the system does not read
+        badValue,          // a field holds a value its reader cannot work with
         fileError,         // the file cannot be read or written
     };
 
