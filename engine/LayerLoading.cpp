@@ -1,0 +1,66 @@
+// Loading of the layer files that the scenario's layer groups name.
+
+#include "engine/ScenarioRunner.h"
+#include "engine/panels/WaitDlg.h"
+#include "measuring/KalvorApp.h"
+#include "model/Helpers.h"
+#include "platform/text/Cp1252.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The one-line wait message, up for as long as the object lives.
+class WaitMessage {
+public:
+    explicit WaitMessage(const QString& text)
+    {
+        m_dialog.m_strText = text;
+        m_dialog.Create(CWaitDlg::IDD, KalvorApp().m_pMainWnd);
+    }
+    ~WaitMessage() { m_dialog.DestroyWindow(); }
+    WaitMessage(const WaitMessage&) = delete;
+    WaitMessage& operator=(const WaitMessage&) = delete;
+
+private:
+    CWaitDlg m_dialog;
+};
+
+// Group id x 256 + position, with the wrap-around of 32-bit arithmetic for
+// ids too large to fit.
+int32_t LayerKey(int32_t groupId, uint32_t position)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(groupId) * 256u + position);
+}
+
+} // namespace
+
+// Reads every file of every layer group, in list order, into m_layers. The
+// first file that is refused, missing or unreadable ends the loading with
+// false; the layers read before it stay in m_layers.
+bool CScenarioRunner::LoadLayers()
+{
+    if (!m_pScenario)
+        return true;
+    WaitMessage wait(QStringLiteral("Chargement des calques..."));
+    SetWorkingFolder(kFolderCalques);
+    const std::string folder = WorkingFolderPath(kFolderCalques);
+
+    for (const auto& group : m_pScenario->m_layerLists) {
+        uint32_t position = 0;
+        for (const std::string& name : group->m_files) {
+            ++position;
+            if (!IsPlainLayerFileName(name))
+                return false;
+            // Names are stored in code page 1252; the file system's are UTF-8.
+            std::unique_ptr<CLayer> layer = CLayer::ReadFromFile(folder + "/" + Utf8FromCp1252(name));
+            if (!layer)
+                return false;
+            layer->m_nKey = LayerKey(group->m_nId, position);
+            m_layers.AddTail(std::move(layer));
+        }
+    }
+    return true;
+}
