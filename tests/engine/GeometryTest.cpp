@@ -1,0 +1,441 @@
+// Distances, angles, the checked rounding to pixels, and the constructions
+// on the runner's line table. Expected values are worked out by hand or with
+// a short script applying the formulas to the inputs.
+
+#include "engine/Geometry.h"
+#include "engine/ScenarioRunner.h"
+#include "measuring/KalvorDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr int kIntMax = std::numeric_limits<int>::max();
+constexpr int kIntMin = std::numeric_limits<int>::min();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kHalfPi = 1.5707963267948966; // acos(0)
+constexpr double kPi = 3.141592653589793;      // acos(-1)
+
+// ---- RoundToPixel ----------------------------------------------------------
+
+struct RoundCase {
+    double value;
+    std::optional<int> expected;
+};
+
+TEST(RoundToPixel, RoundsHalvesAwayFromZeroAndRefusesWhatNoIntHolds)
+{
+    const RoundCase cases[] = {
+        {2.5, 3},
+        {-2.5, -3},
+        {2.4999, 2},
+        {-0.5, -1},
+        {0.49999999999999994, 0},
+        {2147483647.0, kIntMax},
+        {2147483647.4, kIntMax},
+        {2147483647.5, std::nullopt},  // rounds to 2^31
+        {-2147483648.0, kIntMin},
+        {-2147483648.4, kIntMin},
+        {-2147483648.5, std::nullopt}, // rounds to -2^31 - 1
+        {1e300, std::nullopt},
+        {kInf, std::nullopt},
+        {-kInf, std::nullopt},
+        {kNaN, std::nullopt},
+    };
+    for (const RoundCase& c : cases)
+        EXPECT_EQ(RoundToPixel(c.value), c.expected) << c.value;
+}
+
+// ---- Distances -------------------------------------------------------------
+
+struct DistanceCase {
+    int x1, y1, x2, y2;
+    double expected;
+};
+
+TEST(PointDistance, IsExactEvenWhereThirtyTwoBitSquaresWouldOverflow)
+{
+    const DistanceCase cases[] = {
+        {0, 0, 3, 4, 5.0},
+        {-3, -4, 0, 0, 5.0},
+        {7, 7, 7, 7, 0.0},
+        {0, 0, 46341, 0, 46341.0},                     // 46341^2 > 2^31
+        {0, 0, 40000, 30000, 50000.0},                 // the sum exceeds 2^31
+        {-2000000000, 0, 2000000000, 0, 4000000000.0}, // the difference exceeds 2^31
+        {kIntMin, kIntMin, kIntMax, kIntMax, 6074000998.537886},
+    };
+    for (const DistanceCase& c : cases)
+        EXPECT_EQ(PointDistance(c.x1, c.y1, c.x2, c.y2), c.expected) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+}
+
+TEST(PointDistance, RealAndMixedForms)
+{
+    EXPECT_EQ(RealPointDistance(0.0, 0.0, 3.0, 4.0), 5.0);
+    EXPECT_EQ(RealPointDistance(1.5, 1.5, 1.0, 1.0), 0.7071067811865476);
+    EXPECT_EQ(MixedPointDistance(1, 1, 1.5, 1.5), 0.7071067811865476);
+    EXPECT_EQ(MixedPointDistance(-3, 0, 0.0, 4.0), 5.0);
+}
+
+// ---- VertexAngle -------------------------------------------------------------
+
+struct AngleCase {
+    const char* what;
+    int vx, vy, ax, ay, bx, by;
+    double expected;
+};
+
+TEST(VertexAngle, SignedAngleFromFirstToSecondPoint)
+{
+    const AngleCase cases[] = {
+        {"turning towards +y is negative", 5, 5, 10, 5, 5, 10, -kHalfPi},
+        {"the other way is positive", 5, 5, 5, 10, 10, 5, kHalfPi},
+        {"first point on the vertex", 5, 5, 5, 5, 10, 10, 0.0},
+        {"second point on the vertex", 5, 5, 10, 10, 5, 5, 0.0},
+        {"opposite sides of the vertex", 5, 5, 10, 5, 0, 5, kPi},
+        {"same side of the vertex", 5, 5, 10, 5, 20, 5, 0.0},
+        {"45 degrees, cross < 0", 5, 5, 10, 5, 10, 0, 0.7853981633974484},
+        // dot / (|u| |w|) rounds to 1.0000000000000002 and -1.0000000000000002:
+        // clamped, not NaN.
+        {"collinear, rounding above 1", 0, 0, 1, 5, 2, 10, 0.0},
+        {"collinear, rounding below -1", 0, 0, 1, 5, -2, -10, kPi},
+        // Products beyond 2^31: a 32-bit cross product would change sign and a
+        // 32-bit dot product would turn this small angle into nearly pi.
+        {"cross product beyond 32 bits", 0, 0, 50000, 0, 0, 50000, -kHalfPi},
+        {"dot product beyond 32 bits", 0, 0, 50000, 0, 50000, 1, -2.0000000827737027e-05},
+    };
+    for (const AngleCase& c : cases)
+        EXPECT_EQ(VertexAngle(c.vx, c.vy, c.ax, c.ay, c.bx, c.by), c.expected) << c.what;
+}
+
+// ---- The construction-line table ----------------------------------------------
+
+class LinesTest : public ::testing::Test {
+protected:
+    LinesTest() { runner.m_pScenario = &doc.m_scenario; }
+
+    // Line n as (origin, direction).
+    std::vector<CPoint> Line(int n) const
+    {
+        return {runner.m_aLines[size_t(2 * n - 2)], runner.m_aLines[size_t(2 * n - 1)]};
+    }
+
+    CKalvorDoc doc;
+    CScenarioRunner& runner = doc.m_runner;
+};
+
+TEST_F(LinesTest, AddLineNumbersLinesAndRefusesEqualPoints)
+{
+    EXPECT_EQ(runner.AddLine(10, 10, 10, 10), 0);
+    EXPECT_TRUE(runner.m_aLines.empty());
+
+    EXPECT_EQ(runner.AddLine(0, 0, 50, 0), 1);
+    EXPECT_EQ(Line(1), (std::vector<CPoint>{{0, 0}, {50, 0}}));
+    EXPECT_EQ(runner.AddLine(7, 9, 4, 13), 2);
+    EXPECT_EQ(Line(2), (std::vector<CPoint>{{7, 9}, {-3, 4}}));
+}
+
+TEST_F(LinesTest, AddLineRefusesADirectionNoIntHolds)
+{
+    EXPECT_EQ(runner.AddLine(-2000000000, 0, 2000000000, 0), 0);
+    EXPECT_EQ(runner.AddLine(0, kIntMax, 0, -2), 0);
+    EXPECT_TRUE(runner.m_aLines.empty());
+    // The extreme difference that still fits is kept.
+    EXPECT_EQ(runner.AddLine(0, 0, kIntMin, 0), 1);
+    EXPECT_EQ(Line(1)[1], (CPoint{kIntMin, 0}));
+}
+
+TEST_F(LinesTest, ParallelCopiesAndPerpendicularTurnsTheDirection)
+{
+    const int base = runner.AddLine(1, 1, 4, 5); // direction (3, 4)
+    ASSERT_EQ(base, 1);
+    EXPECT_EQ(runner.AddParallel(20, 30, base), 2);
+    EXPECT_EQ(Line(2), (std::vector<CPoint>{{20, 30}, {3, 4}}));
+    EXPECT_EQ(runner.AddPerpendicular(-6, 8, base), 3);
+    EXPECT_EQ(Line(3), (std::vector<CPoint>{{-6, 8}, {-4, 3}}));
+    EXPECT_EQ(runner.AddPerpendicular(0, 0, 3), 4);
+    EXPECT_EQ(Line(4)[1], (CPoint{-3, -4}));
+}
+
+TEST_F(LinesTest, OperationsOnNoLineGiveNothing)
+{
+    runner.AddLine(0, 0, 10, 0);
+    const size_t entries = runner.m_aLines.size();
+    // 0 is no line; numbers the table does not hold are treated alike.
+    for (int n : {0, -1, 2, 1000}) {
+        EXPECT_EQ(runner.AddParallel(1, 1, n), 0) << n;
+        EXPECT_EQ(runner.AddPerpendicular(1, 1, n), 0) << n;
+        EXPECT_EQ(runner.PerpendicularFoot(1, 1, n), (CRealPoint{0.0, 0.0})) << n;
+        EXPECT_EQ(runner.PointAlongLine(n, 5.0), (CPoint{0, 0})) << n;
+        EXPECT_EQ(runner.IntersectLines(n, 1), (CPoint{0, 0})) << n;
+        EXPECT_EQ(runner.IntersectLines(1, n), (CPoint{0, 0})) << n;
+    }
+    EXPECT_EQ(runner.m_aLines.size(), entries);
+}
+
+TEST_F(LinesTest, PerpendicularOfTheMostNegativeDirectionIsRefused)
+{
+    const int line = runner.AddLine(0, 0, 5, kIntMin); // direction (5, -2^31)
+    ASSERT_EQ(line, 1);
+    EXPECT_EQ(runner.AddPerpendicular(0, 0, line), 0); // -(-2^31) does not fit
+    EXPECT_EQ(runner.m_aLines.size(), 2u);
+}
+
+struct FootCase {
+    const char* what;
+    int ox, oy, dx, dy; // the line through (ox, oy) along (dx, dy)
+    int x, y;
+    double fx, fy;
+    double tolerance;
+};
+
+TEST_F(LinesTest, PerpendicularFoot)
+{
+    const FootCase cases[] = {
+        {"vertical line", 2, 0, 0, 7, 7, 9, 2.0, 9.0, 0.0},
+        {"horizontal line", 0, 5, -3, 0, 7, 9, 7.0, 5.0, 0.0},
+        {"diagonal", 0, 0, 1, 1, 4, 0, 2.0, 2.0, 0.0},
+        // O + t d with t = ((P - O).d) / (d.d) = 0.9
+        {"oblique", 1, 2, 3, -1, 5, 5, 3.7, 1.1, 1e-12},
+        {"point on the line", 1, 2, 3, -1, 7, 0, 7.0, 0.0, 1e-12},
+    };
+    for (const FootCase& c : cases) {
+        runner.m_aLines.clear();
+        const int n = runner.AddLine(c.ox, c.oy, c.ox + c.dx, c.oy + c.dy);
+        const CRealPoint foot = runner.PerpendicularFoot(c.x, c.y, n);
+        EXPECT_NEAR(foot.x, c.fx, c.tolerance) << c.what;
+        EXPECT_NEAR(foot.y, c.fy, c.tolerance) << c.what;
+    }
+}
+
+struct AlongCase {
+    int ox, oy, dx, dy;
+    double length; // millimetres
+    double factor;
+    CPoint expected;
+};
+
+TEST_F(LinesTest, PointAlongLineGoesTheConvertedLengthFromTheOrigin)
+{
+    // "Prédéfinie" at 2954 pixels per metre: 10 mm is 29.54 pixels.
+    doc.m_nScaleType = stPredefined;
+    ASSERT_TRUE(doc.m_image.Create(8, 8, 8));
+    ASSERT_EQ(doc.m_image.GetXPelsPerMeter(), 2954);
+
+    const AlongCase cases[] = {
+        {0, 0, 3, 4, 10.0, 1.0, {18, 24}},    // 0.6 x 29.54 = 17.724, 0.8 x 29.54 = 23.632
+        {0, 0, 3, 4, -10.0, 1.0, {-18, -24}}, // against the direction
+        {10, 20, -5, 12, 7.0, 2.0, {-6, 58}}, // 41.356 pixels: -15.9, 38.2
+        {10, 20, -5, 12, 0.0, 2.0, {10, 20}},
+    };
+    for (const AlongCase& c : cases) {
+        runner.m_aLines.clear();
+        doc.m_dFactor = c.factor;
+        const int n = runner.AddLine(c.ox, c.oy, c.ox + c.dx, c.oy + c.dy);
+        EXPECT_EQ(runner.PointAlongLine(n, c.length), c.expected) << c.length;
+    }
+}
+
+TEST_F(LinesTest, PointAlongLineBeyondAnyPixelIsUndefined)
+{
+    doc.m_nScaleType = stComputed;
+    doc.m_nResolution = 100;
+    doc.m_dFactor = 1.0;
+    const int n = runner.AddLine(5, 5, 8, 9);
+    EXPECT_EQ(runner.PointAlongLine(n, 1.0), (CPoint{7, 8})); // 3.88 pixels
+    EXPECT_EQ(runner.PointAlongLine(n, 1e12), (CPoint{0, 0}));
+    EXPECT_EQ(runner.PointAlongLine(n, kInf), (CPoint{0, 0}));
+    EXPECT_EQ(runner.PointAlongLine(n, kNaN), (CPoint{0, 0}));
+    // An infinite factor makes every length infinite.
+    doc.m_dFactor = kInf;
+    EXPECT_EQ(runner.PointAlongLine(n, 1.0), (CPoint{0, 0}));
+}
+
+struct IntersectCase {
+    const char* what;
+    int o1x, o1y, d1x, d1y;
+    int o2x, o2y, d2x, d2y;
+    CPoint expected;
+};
+
+TEST_F(LinesTest, IntersectLines)
+{
+    const IntersectCase cases[] = {
+        {"same slope", 0, 0, 5, 5, 1, 0, 10, 10, {0, 0}},
+        {"both vertical", 4, 0, 0, 3, 9, 1, 0, -2, {0, 0}},
+        {"second vertical", 0, 0, 2, 1, 4, 0, 0, 10, {4, 2}},
+        {"first vertical", 4, 0, 0, 10, 0, 0, 2, 1, {4, 2}},
+        {"crossing diagonals", 0, 0, 1, 1, 0, 10, 1, -1, {5, 5}},
+        {"rounded to whole pixels", 0, 0, 2, 1, 0, 3, 1, -3, {1, 0}}, // (6/7, 3/7)
+        {"second vertical, ordinate 1.5 rounded", 0, 0, 2, 1, 3, 0, 0, 5, {3, 2}},
+        {"first vertical, ordinate -1.5 rounded", 3, 0, 0, 5, 0, 0, 2, -1, {3, -2}},
+        // Slopes 1e-5 and 1.00001e-5 differ by about 1e-10, yet not by 0.
+        {"nearly parallel through one pixel", 10, 20, 100000, 1, 10, 20, 99999, 1, {10, 20}},
+        {"horizontal and oblique", 0, 7, 5, 0, 1, 1, 2, 3, {5, 7}},
+        // Nearly parallel: they meet about 1e18 pixels away.
+        {"beyond any pixel", 0, 0, 1000000000, 1, 0, 1, 999999999, 1, {0, 0}},
+        // A vertical line at x = 2e9 meets y = 2x at y = 4e9.
+        {"vertical, ordinate beyond any pixel", 2000000000, 0, 0, 1, 0, 0, 1, 2, {0, 0}},
+        {"vertical, first line steep", 0, 0, 1, 2, 2000000000, 0, 0, 1, {0, 0}},
+    };
+    for (const IntersectCase& c : cases) {
+        runner.m_aLines.clear();
+        const int i = runner.AddLine(c.o1x, c.o1y, c.o1x + c.d1x, c.o1y + c.d1y);
+        const int j = runner.AddLine(c.o2x, c.o2y, c.o2x + c.d2x, c.o2y + c.d2y);
+        ASSERT_NE(i, 0) << c.what;
+        ASSERT_NE(j, 0) << c.what;
+        EXPECT_EQ(runner.IntersectLines(i, j), c.expected) << c.what;
+    }
+}
+
+struct CentreCase {
+    const char* what;
+    int x1, y1, x2, y2, x3, y3;
+    CPoint expected;
+    int linesKept; // lines left in the table when they are not hidden
+};
+
+TEST_F(LinesTest, CircleCentreThroughThreePoints)
+{
+    const CentreCase cases[] = {
+        {"three points of a circle", 0, 10, 10, 0, 20, 10, {10, 10}, 4},
+        {"centre on whole pixels", 300, 200, 200, 300, 100, 200, {200, 200}, 4},
+        // The second chord's midpoint (2, 1.5) rounds to (2, 2), and so does the centre.
+        {"rounded midpoints", 0, 0, 4, 0, 0, 3, {2, 2}, 4},
+        {"collinear", 10, 10, 20, 20, 30, 30, {0, 0}, 4},
+        {"first two equal", 5, 5, 5, 5, 20, 10, {0, 0}, 2},
+        {"last two equal", 20, 10, 5, 5, 5, 5, {0, 0}, 2},
+        {"all equal", 5, 5, 5, 5, 5, 5, {0, 0}, 0},
+    };
+    for (bool hide : {true, false}) {
+        for (const CentreCase& c : cases) {
+            runner.m_aLines.clear();
+            runner.AddLine(1, 2, 3, 5); // a line of the construction before
+            runner.m_bHideCentreLines = hide;
+            EXPECT_EQ(runner.CircleCentre3Points(c.x1, c.y1, c.x2, c.y2, c.x3, c.y3), c.expected) << c.what;
+            const size_t expectedEntries = 2 + (hide ? 0 : 2 * size_t(c.linesKept));
+            EXPECT_EQ(runner.m_aLines.size(), expectedEntries) << c.what << (hide ? " hidden" : " shown");
+            EXPECT_EQ(Line(1), (std::vector<CPoint>{{1, 2}, {2, 3}})) << c.what;
+        }
+    }
+}
+
+TEST_F(LinesTest, ShownCentreLinesAreTheChordsAndTheirBisectors)
+{
+    runner.m_bHideCentreLines = false;
+    EXPECT_EQ(runner.CircleCentre3Points(0, 10, 10, 0, 20, 10), (CPoint{10, 10}));
+    const std::vector<CPoint> expected = {
+        {0, 10}, {10, -10}, // chord P1 P2
+        {10, 0}, {10, 10},  // chord P2 P3
+        {5, 5}, {10, 10},   // bisector of the first chord, through its midpoint
+        {15, 5}, {-10, 10}, // bisector of the second
+    };
+    EXPECT_EQ(runner.m_aLines, expected);
+}
+
+TEST_F(LinesTest, HiddenCentreLinesKeepLaterNumbersValid)
+{
+    runner.m_bHideCentreLines = true;
+    const int before = runner.AddLine(0, 0, 1, 0);
+    runner.CircleCentre3Points(0, 10, 10, 0, 20, 10);
+    const int after = runner.AddLine(5, 0, 5, 1);
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(after, 2);
+    EXPECT_EQ(runner.IntersectLines(before, after), (CPoint{5, 0}));
+    EXPECT_EQ(Line(2), (std::vector<CPoint>{{5, 0}, {0, 1}}));
+}
+
+// ---- Ellipse outlines ----------------------------------------------------------
+
+struct OutlineCase {
+    const char* what;
+    double cx, cy, a, b, angle;
+    std::vector<CPoint> expected; // ended by (0, 0)
+};
+
+TEST_F(LinesTest, EllipseOutline)
+{
+    const OutlineCase cases[] = {
+        {"a along x", 100, 100, 4, 2, 0.0,
+         {{104, 100}, {102, 98}, {98, 98}, {96, 100}, {98, 102}, {102, 102}, {104, 100}, {0, 0}}},
+        {"b the larger", 50, 50, 2, 4, 0.0,
+         {{50, 54}, {48, 52}, {48, 48}, {50, 46}, {52, 48}, {52, 52}, {50, 54}, {0, 0}}},
+        // The own x axis points along (cos angle, -sin angle): here upwards.
+        {"a quarter turn", 100, 100, 4, 2, 1.5707963267948966,
+         {{100, 96}, {98, 98}, {98, 102}, {100, 104}, {102, 102}, {102, 98}, {100, 96}, {0, 0}}},
+        {"half a radian", 200, 100, 6, 3, 0.5,
+         {{205, 97}, {202, 96}, {200, 97}, {197, 98}, {195, 100}, {195, 103}, {198, 104}, {200, 103},
+          {203, 102}, {205, 100}, {205, 97}, {0, 0}}},
+        {"negative angle", 0, 0, 5, 3, -0.25,
+         {{5, 1}, {4, -2}, {2, -3}, {0, -3}, {-2, -3}, {-5, -1}, {-4, 2}, {-2, 3}, {0, 3}, {2, 3}, {5, 1}, {0, 0}}},
+        {"no larger semi-axis", 10, 10, 0, 0, 0.0, {{0, 0}}},
+    };
+    for (const OutlineCase& c : cases) {
+        runner.m_aOutlines.clear();
+        runner.AddEllipseOutline(c.cx, c.cy, c.a, c.b, c.angle);
+        EXPECT_EQ(runner.m_aOutlines, c.expected) << c.what;
+    }
+}
+
+TEST_F(LinesTest, OutlinesFollowOneAnother)
+{
+    runner.AddEllipseOutline(100, 100, 4, 2, 0.0);
+    runner.AddEllipseOutline(10, 10, 10, 5, 0.0); // samples 10, 8, 6, 4, 2: 19 points
+    ASSERT_EQ(runner.m_aOutlines.size(), 8u + 20u);
+    EXPECT_EQ(runner.m_aOutlines[8], (CPoint{20, 10}));
+    EXPECT_EQ(runner.m_aOutlines[26], (CPoint{20, 10}));
+    EXPECT_EQ(runner.m_aOutlines[27], (CPoint{0, 0}));
+}
+
+TEST_F(LinesTest, OutlinesThatCannotBeDrawnAreOnlyTheirEnd)
+{
+    const struct {
+        const char* what;
+        double cx, cy, a, b;
+    } cases[] = {
+        {"infinite semi-axis", 100, 100, kInf, 2},
+        {"semi-axis beyond what a fit gives", 100, 100, 1e12, 2},
+        {"larger semi-axis b beyond what a fit gives", 100, 100, 2, 1e9},
+        {"semi-axis not a number", 100, 100, kNaN, 2},
+        {"other semi-axis not a number", 100, 100, 4, kNaN},
+        {"centre beyond any pixel", 3e9, 100, 4, 2},
+        {"centre not a number", 100, kNaN, 4, 2},
+    };
+    for (const auto& c : cases) {
+        runner.m_aOutlines.clear();
+        runner.AddEllipseOutline(c.cx, c.cy, c.a, c.b, 0.0);
+        EXPECT_EQ(runner.m_aOutlines, (std::vector<CPoint>{{0, 0}})) << c.what;
+    }
+}
+
+// ---- Points to place ------------------------------------------------------------
+
+TEST_F(LinesTest, PointsToPlaceAreListedOnceInTheOrderFirstMet)
+{
+    for (int id : {7, 3, 7, 12, 3, 1})
+        runner.AddPointToPlace(id);
+    ASSERT_EQ(runner.m_nToPlace, 4);
+    EXPECT_EQ(runner.m_aToPlace[0], 7);
+    EXPECT_EQ(runner.m_aToPlace[1], 3);
+    EXPECT_EQ(runner.m_aToPlace[2], 12);
+    EXPECT_EQ(runner.m_aToPlace[3], 1);
+}
+
+TEST_F(LinesTest, AFullListOfPointsToPlaceTakesNoMore)
+{
+    for (int id = 1; id <= CScenarioRunner::kMaxToPlace; ++id)
+        runner.AddPointToPlace(id);
+    ASSERT_EQ(runner.m_nToPlace, CScenarioRunner::kMaxToPlace);
+    runner.AddPointToPlace(500);
+    runner.AddPointToPlace(50); // already listed
+    EXPECT_EQ(runner.m_nToPlace, CScenarioRunner::kMaxToPlace);
+    for (int i = 0; i < CScenarioRunner::kMaxToPlace; ++i)
+        EXPECT_EQ(runner.m_aToPlace[size_t(i)], i + 1);
+}
+
+} // namespace
