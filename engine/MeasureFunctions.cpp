@@ -1,0 +1,277 @@
+// The measure functions of a calculation: each reads its own argument tokens,
+// evaluates them through the construction operands, records what is drawn
+// and, when every argument is defined, stores its value for the arithmetic.
+// They return false only when their tokens are malformed.
+
+#include "engine/Operands.h"
+#include "engine/PolygonArea.h"
+#include "engine/ScenarioRunner.h"
+#include "measuring/KalvorDoc.h"
+#include "model/Helpers.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+using namespace kalvor::engine;
+
+namespace {
+
+constexpr double kDegreesPerRadian = 57.295780181884766; // 57.29578 in single precision
+constexpr double kPi = 3.1415927410125732;               // pi in single precision
+
+// Takes the next token as an argument: false when the list has ended or the
+// token is not an object reference.
+bool ReadArgument(CScenarioRunner& runner)
+{
+    if (runner.m_pTokenList == nullptr || runner.m_posToken >= runner.m_pTokenList->size())
+        return false;
+    runner.m_pToken = (*runner.m_pTokenList)[runner.m_posToken++].get();
+    return runner.m_pToken != nullptr && runner.m_pToken->m_nClass == tcObject;
+}
+
+// Reads a point-like argument and evaluates it; false when malformed.
+bool ReadPoint(CScenarioRunner& runner, CPoint& point)
+{
+    if (!ReadArgument(runner) || !IsPointLikeKind(runner.m_pToken->m_nKind))
+        return false;
+    point = EvaluatePointOperand(runner, runner.m_pToken->m_nKind, runner.m_pToken->m_nObjectId);
+    return true;
+}
+
+// Reads a line argument and evaluates it; false when malformed.
+bool ReadLine(CScenarioRunner& runner, int& line)
+{
+    if (!ReadArgument(runner) || !IsLineKind(runner.m_pToken->m_nKind))
+        return false;
+    line = EvaluateLineOperand(runner, runner.m_pToken->m_nKind, runner.m_pToken->m_nObjectId);
+    return true;
+}
+
+// The direction of a line of the construction table, when the number is one.
+std::optional<CPoint> LineDirection(const CScenarioRunner& runner, int line)
+{
+    if (line < 1 || size_t(line) * 2 > runner.m_aLines.size())
+        return std::nullopt;
+    return runner.m_aLines[size_t(line) * 2 - 1];
+}
+
+std::optional<CPoint> Offset(const CPoint& p, int64_t dx, int64_t dy)
+{
+    const int64_t x = int64_t(p.x) + dx;
+    const int64_t y = int64_t(p.y) + dy;
+    constexpr int64_t lo = std::numeric_limits<int32_t>::min();
+    constexpr int64_t hi = std::numeric_limits<int32_t>::max();
+    if (x < lo || x > hi || y < lo || y > hi)
+        return std::nullopt;
+    return CPoint{int32_t(x), int32_t(y)};
+}
+
+CPoint AngleFlags(double angle, int betweenLines)
+{
+    return CPoint{angle > 0 ? 1 : 0, betweenLines};
+}
+
+} // namespace
+
+bool CScenarioRunner::StoreResult(double value)
+{
+    if (m_nResultCount < 0 || m_nResultCount >= kMaxValues)
+        return false;
+    m_aResults[size_t(m_nResultCount)] = value;
+    ++m_nResultCount;
+    return true;
+}
+
+bool CScenarioRunner::MeasureDistance()
+{
+    CPoint p;
+    if (!ReadPoint(*this, p) || !ReadArgument(*this))
+        return false;
+    const int kind = m_pToken->m_nKind;
+    const int id = m_pToken->m_nObjectId;
+    if (IsPointLikeKind(kind)) {
+        const CPoint q = EvaluatePointOperand(*this, kind, id);
+        if (p.IsUndefined() || q.IsUndefined())
+            return true;
+        m_aSegments.push_back(p);
+        m_aSegments.push_back(q);
+        return StoreResult(m_pDoc->PixelsToMm(PointDistance(p.x, p.y, q.x, q.y)));
+    }
+    if (IsLineKind(kind)) {
+        const int line = EvaluateLineOperand(*this, kind, id);
+        if (line == 0 || p.IsUndefined())
+            return true;
+        const CRealPoint foot = PerpendicularFoot(p.x, p.y, line);
+        // The segment ends at the foot rounded to a pixel; a foot that is no
+        // pixel is not drawn, and the value still uses the exact foot.
+        const auto fx = RoundToPixel(RoundNearest(foot.x));
+        const auto fy = RoundToPixel(RoundNearest(foot.y));
+        if (fx && fy) {
+            m_aSegments.push_back(p);
+            m_aSegments.push_back(CPoint{*fx, *fy});
+        }
+        return StoreResult(m_pDoc->PixelsToMm(MixedPointDistance(p.x, p.y, foot.x, foot.y)));
+    }
+    return false;
+}
+
+bool CScenarioRunner::MeasureAngle(bool acute)
+{
+    if (!ReadArgument(*this))
+        return false;
+    const int firstKind = m_pToken->m_nKind;
+    const int firstId = m_pToken->m_nObjectId;
+
+    if (IsPointLikeKind(firstKind)) {
+        const CPoint v = EvaluatePointOperand(*this, firstKind, firstId);
+        CPoint a, b;
+        if (!ReadPoint(*this, a) || !ReadPoint(*this, b))
+            return false;
+        if (!v.IsUndefined() && !a.IsUndefined()) {
+            m_aSegments.push_back(v);
+            m_aSegments.push_back(a);
+        }
+        if (v.IsUndefined() || b.IsUndefined())
+            return true;
+        m_aSegments.push_back(v);
+        m_aSegments.push_back(b);
+        if (a.IsUndefined())
+            return true;
+        // Over three points the acute and obtuse forms give the same signed angle.
+        const double angle = VertexAngle(v.x, v.y, a.x, a.y, b.x, b.y) * kDegreesPerRadian;
+        m_aAngleMarks.push_back(v);
+        m_aAngleMarks.push_back(a);
+        m_aAngleMarks.push_back(b);
+        m_aAngleMarks.push_back(AngleFlags(angle, 0));
+        return StoreResult(angle);
+    }
+
+    if (!IsLineKind(firstKind))
+        return false;
+    const int i = EvaluateLineOperand(*this, firstKind, firstId);
+    int j = 0;
+    if (!ReadLine(*this, j))
+        return false;
+    if (i == 0 || j == 0)
+        return true;
+    const CPoint crossing = IntersectLines(i, j);
+    if (crossing.IsUndefined())
+        return StoreResult(0.0); // parallel lines
+    const auto d1 = LineDirection(*this, i);
+    const auto d2 = LineDirection(*this, j);
+    if (!d1 || !d2)
+        return true;
+    const auto a = Offset(crossing, d1->x, d1->y);
+    const auto b = Offset(crossing, d2->x, d2->y);
+    const auto bOpposite = Offset(crossing, -int64_t(d2->x), -int64_t(d2->y));
+    if (!a || !b || !bOpposite)
+        return true;
+    const double alpha1 = VertexAngle(crossing.x, crossing.y, a->x, a->y, b->x, b->y) * kDegreesPerRadian;
+    const double alpha2 =
+        VertexAngle(crossing.x, crossing.y, a->x, a->y, bOpposite->x, bOpposite->y) * kDegreesPerRadian;
+    const bool takeSecond = acute ? std::fabs(alpha2) < std::fabs(alpha1) : std::fabs(alpha2) > std::fabs(alpha1);
+    const double angle = takeSecond ? alpha2 : alpha1;
+    m_aAngleMarks.push_back(crossing);
+    m_aAngleMarks.push_back(*a);
+    m_aAngleMarks.push_back(takeSecond ? *bOpposite : *b);
+    m_aAngleMarks.push_back(AngleFlags(angle, 1));
+    return StoreResult(std::fabs(angle));
+}
+
+bool CScenarioRunner::MeasureRadius()
+{
+    if (!ReadArgument(*this))
+        return false;
+    const int id = m_pToken->m_nObjectId;
+    switch (m_pToken->m_nKind) {
+    case okCurve: {
+        CPoint onCircle;
+        const CPoint centre = EvaluateCircle(*this, id, onCircle);
+        if (centre.IsUndefined())
+            return true;
+        return StoreResult(m_pDoc->PixelsToMm(PointDistance(centre.x, centre.y, onCircle.x, onCircle.y)));
+    }
+    case okEllipse: {
+        const CPoint centre = EvalEllipse(id);
+        const CEllipse* ellipse = m_pScenario ? FindById(m_pScenario->m_ellipses, id) : nullptr;
+        if (centre.IsUndefined() || ellipse == nullptr)
+            return true;
+        // The larger semi-axis, rounded to whole pixels first.
+        const double larger = ellipse->m_dA <= ellipse->m_dB ? ellipse->m_dB : ellipse->m_dA;
+        return StoreResult(m_pDoc->PixelsToMm(RoundNearest(larger)));
+    }
+    default:
+        return false;
+    }
+}
+
+bool CScenarioRunner::MeasureReference()
+{
+    if (m_pToken == nullptr || m_pScenario == nullptr)
+        return false;
+    const CMeasure* measure = FindById(m_pScenario->m_measures, m_pToken->m_nObjectId);
+    if (measure == nullptr)
+        return false;
+    if (measure->m_nState != 1)
+        return true;
+    return StoreResult(measure->m_dValue);
+}
+
+bool CScenarioRunner::MeasureSurface()
+{
+    if (!ReadArgument(*this))
+        return false;
+    const int id = m_pToken->m_nObjectId;
+    switch (m_pToken->m_nKind) {
+    case okCurve: {
+        CPoint onCircle;
+        const CPoint centre = EvaluateCircle(*this, id, onCircle);
+        if (centre.IsUndefined())
+            return true;
+        const double r = m_pDoc->PixelsToMm(PointDistance(centre.x, centre.y, onCircle.x, onCircle.y));
+        return StoreResult(r * r * kPi);
+    }
+    case okEllipse: {
+        const CPoint centre = EvalEllipse(id);
+        const CEllipse* ellipse = m_pScenario ? FindById(m_pScenario->m_ellipses, id) : nullptr;
+        if (centre.IsUndefined() || ellipse == nullptr)
+            return true;
+        const double b = m_pDoc->PixelsToMm(ellipse->m_dB);
+        const double a = m_pDoc->PixelsToMm(ellipse->m_dA);
+        return StoreResult(b * a * kPi);
+    }
+    case okPolygon: {
+        const CPoint centre = EvalPolygon(id);
+        const CPolygon* polygon = m_pScenario ? FindById(m_pScenario->m_polygons, id) : nullptr;
+        if (centre.IsUndefined() || polygon == nullptr)
+            return true;
+        return StoreResult(PolygonArea(*polygon));
+    }
+    default:
+        return false;
+    }
+}
+
+bool CScenarioRunner::MeasureSide()
+{
+    return StoreResult(m_pDoc != nullptr && m_pDoc->m_nSide == sideLeft ? -1.0 : 1.0);
+}
+
+double CScenarioRunner::PolygonArea(const CPolygon& polygon)
+{
+    if (!LookUpPoint(polygon.m_nStartId) || m_pCurPoint == nullptr)
+        return 0.0;
+    std::vector<CPoint> vertices;
+    vertices.reserve(polygon.m_vertices.size() + 1);
+    vertices.push_back(m_pCurPoint->m_pt);
+    for (const auto& vertex : polygon.m_vertices)
+        vertices.push_back(vertex->m_pt);
+    const std::optional<int64_t> count = CountPolygonPixels(vertices);
+    if (!count)
+        return 0.0;
+    const double side = m_pDoc->PixelsToMm(std::sqrt(double(*count)));
+    return side * side;
+}

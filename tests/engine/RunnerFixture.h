@@ -1,0 +1,226 @@
+#pragma once
+// A measurement document whose runner plays a scenario built in the test:
+// points placed or not, constructions referring to them, measures of tokens,
+// and the document's scale settings.
+
+#include "engine/ScenarioRunner.h"
+#include "measuring/KalvorDoc.h"
+#include "tests/support/MessageRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace kalvor::test {
+
+inline CElementRef Ref(int kind, int id)
+{
+    return CElementRef{kind, id};
+}
+
+// Tokens of a calculation.
+inline std::unique_ptr<CToken> FunctionToken(int function, int objectId = 0)
+{
+    auto token = std::make_unique<CToken>();
+    token->m_nClass = tcFunction;
+    token->m_nFunction = function;
+    token->m_nObjectId = objectId;
+    return token;
+}
+
+inline std::unique_ptr<CToken> ObjectToken(int kind, int id)
+{
+    auto token = std::make_unique<CToken>();
+    token->m_nClass = tcObject;
+    token->m_nKind = kind;
+    token->m_nObjectId = id;
+    return token;
+}
+
+inline std::unique_ptr<CToken> ConstantToken(double value)
+{
+    auto token = std::make_unique<CToken>();
+    token->m_nClass = tcConstant;
+    token->m_dConstant = value;
+    return token;
+}
+
+// What a token list names: a function code with its object id, or an object.
+struct TokenSpec {
+    int tokenClass;
+    int code; // function code, or object kind
+    int id;
+};
+inline TokenSpec Fn(int function, int objectId = 0) { return {tcFunction, function, objectId}; }
+inline TokenSpec Obj(int kind, int id) { return {tcObject, kind, id}; }
+inline TokenSpec Const(double) { return {tcConstant, 0, 0}; }
+
+class RunnerFixture : public ::testing::Test {
+protected:
+    // Scale points of the "Sur mesure" scale: 500 pixels for 50 mm.
+    static constexpr int kScaleId1 = 90;
+    static constexpr int kScaleId2 = 91;
+
+    RunnerFixture()
+    {
+        runner.m_pScenario = &scenario;
+        doc.m_nResolution = 100;
+        doc.m_dFactor = 1.25;
+        doc.m_image.Create(8, 8, 8); // 2954 pixels per metre
+        Point(kScaleId1, 100, 100);
+        Point(kScaleId2, 600, 100);
+        scenario.m_scale.m_nMode = smTwoPoints;
+        scenario.m_scale.m_nId1 = kScaleId1;
+        scenario.m_scale.m_nId2 = kScaleId2;
+        scenario.m_scale.m_dValue = 50.0;
+        scenario.m_scale.m_nDefined = 1;
+    }
+
+    CMyPoint* Point(int id, int x, int y, bool placed = true)
+    {
+        auto point = std::make_unique<CMyPoint>();
+        point->m_nId = id;
+        point->m_pt = CPoint{x, y};
+        point->m_nState = placed ? 1 : 0;
+        return scenario.m_points.AddTail(std::move(point));
+    }
+
+    template <class T>
+    T* Add(CObList<T>& list, int id)
+    {
+        auto element = std::make_unique<T>();
+        element->m_nId = id;
+        return list.AddTail(std::move(element));
+    }
+
+    CAxis_2* Axis2(int id, CElementRef r1, CElementRef r2)
+    {
+        CAxis_2* axis = Add(scenario.m_axes2, id);
+        axis->m_ref1 = r1;
+        axis->m_ref2 = r2;
+        return axis;
+    }
+
+    CMiddle* Middle(int id, CElementRef r1, CElementRef r2)
+    {
+        CMiddle* middle = Add(scenario.m_middles, id);
+        middle->m_ref1 = r1;
+        middle->m_ref2 = r2;
+        return middle;
+    }
+
+    CPerpend* Perpend(int id, CElementRef line, CElementRef point)
+    {
+        CPerpend* perpend = Add(scenario.m_perpends, id);
+        perpend->m_line = line;
+        perpend->m_point = point;
+        return perpend;
+    }
+
+    CParallel* Parallel(int id, CElementRef line, CElementRef point)
+    {
+        CParallel* parallel = Add(scenario.m_parallels, id);
+        parallel->m_line = line;
+        parallel->m_point = point;
+        return parallel;
+    }
+
+    CEllipse* FittedEllipse(int id, int startId, double cx, double cy, double a, double b, double angle)
+    {
+        CEllipse* ellipse = Add(scenario.m_ellipses, id);
+        ellipse->m_nMode = emFitted;
+        ellipse->m_nStartId = startId;
+        ellipse->m_nState = 1;
+        ellipse->m_dCx = cx;
+        ellipse->m_dCy = cy;
+        ellipse->m_dA = a;
+        ellipse->m_dB = b;
+        ellipse->m_dAngle = angle;
+        return ellipse;
+    }
+
+    CPolygon* Polygon(int id, int startId, const std::vector<CPoint>& vertices, bool closed)
+    {
+        CPolygon* polygon = Add(scenario.m_polygons, id);
+        polygon->m_nStartId = startId;
+        polygon->m_nState = closed ? 1 : 0;
+        for (const CPoint& v : vertices) {
+            auto vertex = std::make_unique<CMyPoint>();
+            vertex->m_pt = v;
+            vertex->m_nState = 1;
+            polygon->m_vertices.AddTail(std::move(vertex));
+        }
+        return polygon;
+    }
+
+    // A loaded layer of group `groupId`, file `position`, with its
+    // significant points in picture pixels.
+    CLayer* Layer(int groupId, int position, const std::vector<CPoint>& points, double pixelsPerMm)
+    {
+        auto layer = std::make_unique<CLayer>();
+        layer->m_nKey = groupId * 256 + position;
+        layer->m_nPoints = int(points.size());
+        layer->m_dPixelsPerMm = pixelsPerMm;
+        for (const CPoint& p : points) {
+            auto point = std::make_unique<CMyPoint>();
+            point->m_pt = p;
+            point->m_nState = 1;
+            layer->m_points.AddTail(std::move(point));
+        }
+        return runner.m_layers.AddTail(std::move(layer));
+    }
+
+    CMeasure* Measure(int id, const std::vector<TokenSpec>& tokens)
+    {
+        CMeasure* measure = Add(scenario.m_measures, id);
+        for (const TokenSpec& t : tokens) {
+            if (t.tokenClass == tcFunction)
+                measure->m_tokens.AddTail(FunctionToken(t.code, t.id));
+            else if (t.tokenClass == tcObject)
+                measure->m_tokens.AddTail(ObjectToken(t.code, t.id));
+            else
+                measure->m_tokens.AddTail(ConstantToken(0.0));
+        }
+        return measure;
+    }
+
+    // Empties what one evaluation writes, as the runner does before each.
+    void ClearEvaluation()
+    {
+        runner.m_aSegments.clear();
+        runner.m_aAngleMarks.clear();
+        runner.m_aLines.clear();
+        runner.m_aCircles.clear();
+        runner.m_aMarkedPoints.clear();
+        runner.m_aOutlines.clear();
+        runner.m_nResultCount = 0;
+    }
+
+    // Calls the function whose token opens the measure's calculation, with
+    // the walk's position just after that token.
+    bool CallFunction(CMeasure& measure)
+    {
+        runner.m_pTokenList = &measure.m_tokens;
+        runner.m_pToken = measure.m_tokens.front().get();
+        runner.m_posToken = 1;
+        switch (runner.m_pToken->m_nFunction) {
+        case mfDistance: return runner.MeasureDistance();
+        case mfAngle: return runner.MeasureAngle(true);
+        case mfObtuseAngle: return runner.MeasureAngle(false);
+        case mfRadius: return runner.MeasureRadius();
+        case mfMeasure: return runner.MeasureReference();
+        case mfSurface: return runner.MeasureSurface();
+        case mfSide: return runner.MeasureSide();
+        default: ADD_FAILURE() << "no such function"; return false;
+        }
+    }
+
+    // No message box may wait for an answer during a test.
+    MessageRecorder messages;
+    CKalvorDoc doc;
+    CScenarioRunner& runner = doc.m_runner;
+    CScenario& scenario = doc.m_scenario;
+};
+
+} // namespace kalvor::test
