@@ -3,11 +3,11 @@
 // DDX_Control: enabling, text and check state. Unbound (no window), every
 // operation does nothing and reads give the defaults.
 
+#include <QAbstractButton>
 #include <QPointer>
 #include <QString>
 
 class CDataExchange;
-class QAbstractButton;
 
 class CButton {
 public:

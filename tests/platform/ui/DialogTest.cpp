@@ -1,6 +1,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Dialog.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,5 +1,6 @@
 #include "platform/ui/MessageBox.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QApplication>
 #include <QMessageBox>

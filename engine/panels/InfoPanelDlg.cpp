@@ -1,0 +1,40 @@
+#include "engine/panels/InfoPanelDlg.h"
+
+#include "engine/ScenarioRunner.h"
+#include "engine/panels/PanelPlacement.h"
+
+CInfoPanelDlg::CInfoPanelDlg(QWidget* pParent) : CDialog(IDD, pParent)
+{
+    m_template.cx = 100;
+    m_template.cy = 52;
+    m_template.hasCaption = false;
+    m_template.thinBorder = true;
+    m_template.tool = true;
+}
+
+CInfoPanelDlg::~CInfoPanelDlg() = default;
+
+void CInfoPanelDlg::BuildControls(QDialog*)
+{
+    AddStatic(QStringLiteral("Info : "), QRect(3, 4, 22, 8));
+    AddEdit(1043, QRect(25, 2, 72, 12), esReadOnly | esUpperCase);
+    AddEdit(1044, QRect(3, 16, 94, 33), esReadOnly | esMultiLine | esVScroll);
+}
+
+void CInfoPanelDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, 1043, m_strInfoName);
+    DDX_Text(pDX, 1044, m_strInfoText);
+}
+
+// Under the panels of the column, without taking a place in it.
+bool CInfoPanelDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    const MainFrameGeometry frame = MainFrame();
+    PlaceAtRightEdge(*this, frame, frame.window.y() + (m_pRunner ? m_pRunner->m_nPanelTop : 0));
+    return true;
+}
+
+void CInfoPanelDlg::OnOK() {}

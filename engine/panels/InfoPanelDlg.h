@@ -1,0 +1,26 @@
+#pragma once
+// The information panel: the construction the current point belongs to
+// (a name, then a description or a prompt).
+
+#include "platform/ui/Dialog.h"
+
+#include <QString>
+
+class CScenarioRunner;
+
+class CInfoPanelDlg : public CDialog {
+public:
+    enum { IDD = 147 };
+    explicit CInfoPanelDlg(QWidget* pParent = nullptr);
+    ~CInfoPanelDlg() override;
+
+    QString m_strInfoName;       // 1043, shown in capitals
+    QString m_strInfoText;       // 1044
+    CScenarioRunner* m_pRunner = nullptr;
+
+protected:
+    void BuildControls(QDialog* pWnd) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    bool OnInitDialog() override;
+    void OnOK() override;   // Enter does nothing
+};

@@ -1,0 +1,31 @@
+#pragma once
+// The measure panel: the current measure's name, description, result and
+// number, and the next and previous point to place.
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Dialog.h"
+
+#include <QString>
+
+class CScenarioRunner;
+
+class CMeasurePanelDlg : public CDialog {
+public:
+    enum { IDD = 146 };
+    explicit CMeasurePanelDlg(QWidget* pParent = nullptr);
+    ~CMeasurePanelDlg() override;
+
+    QString m_strMeasureName;    // 1040
+    QString m_strMeasureText;    // 1041
+    double m_dResult = 0.0;      // 1022
+    int m_nMeasureNumber = 0;    // 1058, 1-based
+    CButton m_btnNext;           // 1042 "Suivant"
+    CButton m_btnPrevious;       // 1043 "Précédent"
+    CScenarioRunner* m_pRunner = nullptr;
+
+protected:
+    void BuildControls(QDialog* pWnd) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    bool OnInitDialog() override;
+    void OnOK() override;   // Enter does nothing
+};

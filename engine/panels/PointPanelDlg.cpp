@@ -1,0 +1,48 @@
+#include "engine/panels/PointPanelDlg.h"
+
+#include "engine/ScenarioRunner.h"
+#include "engine/panels/PanelPlacement.h"
+
+CPointPanelDlg::CPointPanelDlg(QWidget* pParent) : CDialog(IDD, pParent)
+{
+    m_template.cx = 100;
+    m_template.cy = 65;
+    m_template.hasCaption = false;
+    m_template.thinBorder = true;
+    m_template.tool = true;
+}
+
+CPointPanelDlg::~CPointPanelDlg() = default;
+
+void CPointPanelDlg::BuildControls(QDialog*)
+{
+    AddStatic(QStringLiteral("Point : "), QRect(3, 4, 26, 8));
+    AddEdit(1045, QRect(29, 2, 68, 12), esReadOnly | esUpperCase);
+    AddEdit(1046, QRect(3, 16, 94, 30), esReadOnly | esMultiLine | esVScroll);
+    AddStatic(QStringLiteral("Coordonnées : X"), QRect(3, 52, 53, 8));
+    AddEdit(1047, QRect(56, 50, 18, 12), esReadOnly | esNumber);
+    AddStatic(QStringLiteral(", "), QRect(74, 52, 5, 8), Qt::AlignHCenter);
+    AddEdit(1048, QRect(79, 50, 18, 12), esReadOnly | esNumber);
+}
+
+void CPointPanelDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, 1045, m_strPointName);
+    DDX_Text(pDX, 1046, m_strPointText);
+    DDX_Text(pDX, 1047, m_nX);
+    DDX_Text(pDX, 1048, m_nY);
+}
+
+// Docked at the bottom of the column, above the contrast panel when there is one.
+bool CPointPanelDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    const MainFrameGeometry frame = MainFrame();
+    const int below = m_pRunner ? m_pRunner->m_nBottomPanelHeight : 0;
+    const int bottom = frame.window.y() + frame.window.height() - below - 4;   // exclusive
+    PlaceAtRightEdge(*this, frame, bottom - PanelSize(*this).height());
+    return true;
+}
+
+void CPointPanelDlg::OnOK() {}

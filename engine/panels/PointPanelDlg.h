@@ -1,0 +1,28 @@
+#pragma once
+// The point panel: the current point's name, description and position in
+// image pixels. Docked at the bottom of the column.
+
+#include "platform/ui/Dialog.h"
+
+#include <QString>
+
+class CScenarioRunner;
+
+class CPointPanelDlg : public CDialog {
+public:
+    enum { IDD = 148 };
+    explicit CPointPanelDlg(QWidget* pParent = nullptr);
+    ~CPointPanelDlg() override;
+
+    QString m_strPointName;      // 1045, shown in capitals
+    QString m_strPointText;      // 1046
+    int m_nX = 0;                // 1047
+    int m_nY = 0;                // 1048
+    CScenarioRunner* m_pRunner = nullptr;
+
+protected:
+    void BuildControls(QDialog* pWnd) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    bool OnInitDialog() override;
+    void OnOK() override;   // Enter does nothing
+};

@@ -1,0 +1,72 @@
+#include "engine/panels/ScenarioPanelDlg.h"
+
+#include "engine/ScenarioRunner.h"
+#include "engine/panels/PanelPlacement.h"
+
+#include <QPushButton>
+
+CScenarioPanelDlg::CScenarioPanelDlg(QWidget* pParent) : CDialog(IDD, pParent)
+{
+    m_template.cx = 100;
+    m_template.cy = 45;
+    m_template.hasCaption = false;
+    m_template.thinBorder = true;
+    m_template.tool = true;
+    MapCommand(1034, [this] {
+        if (m_pRunner)
+            m_pRunner->StepMeasure(true);
+    });
+    MapCommand(1035, [this] {
+        if (m_pRunner)
+            m_pRunner->StepMeasure(false);
+    });
+}
+
+CScenarioPanelDlg::~CScenarioPanelDlg() = default;
+
+void CScenarioPanelDlg::BuildControls(QDialog*)
+{
+    AddStatic(QStringLiteral("Scénario"), QRect(3, 4, 30, 8));
+    AddEdit(1033, QRect(33, 2, 64, 12), esReadOnly);
+    AddStatic(QStringLiteral("Mesure(s) définie(s) "), QRect(3, 18, 61, 8));
+    AddEdit(1036, QRect(64, 16, 14, 12), esReadOnly);
+    AddStatic(QStringLiteral("/"), QRect(78, 18, 5, 8), Qt::AlignHCenter);
+    AddEdit(1037, QRect(83, 16, 14, 12), esReadOnly);
+    AddButton(1034, QStringLiteral("Suivante"), QRect(3, 30, 46, 13))
+        ->setToolTip(QStringLiteral("Ctrl+Bouton Droit"));
+    AddButton(1035, QStringLiteral("Précedente"), QRect(51, 30, 46, 13));
+}
+
+void CScenarioPanelDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, 1034, m_btnNext);
+    DDX_Control(pDX, 1035, m_btnPrevious);
+    DDX_Text(pDX, 1033, m_strScenarioName);
+    DDX_Text(pDX, 1036, m_nDone);
+    DDX_Text(pDX, 1037, m_nMeasureTotal);
+}
+
+// The first panel of the column: it starts the column below half the
+// frame's non-client height and, without an image, sets the column's width
+// itself (with an image, the contrast panel does).
+bool CScenarioPanelDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    const MainFrameGeometry frame = MainFrame();
+    const QSize size = PanelSize(*this);
+    if (!m_pRunner) {
+        PlaceAtRightEdge(*this, frame, frame.window.y());
+        return true;
+    }
+    m_pRunner->m_nPanelTop = (frame.window.height() - frame.clientHeight) / 2;
+    PlaceAtRightEdge(*this, frame, frame.window.y() + m_pRunner->m_nPanelTop);
+    m_pRunner->m_nPanelTop += size.height();
+    if (!m_pRunner->m_bImageLoaded) {
+        m_pRunner->m_nPanelWidth = size.width();
+        m_pRunner->m_nBottomPanelHeight = 0;
+    }
+    return true;
+}
+
+void CScenarioPanelDlg::OnOK() {}

@@ -1,0 +1,30 @@
+#pragma once
+// The scenario panel: the scenario's name, the measures done out of the
+// total, and the next and previous measure. The first panel of the column.
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Dialog.h"
+
+#include <QString>
+
+class CScenarioRunner;
+
+class CScenarioPanelDlg : public CDialog {
+public:
+    enum { IDD = 145 };
+    explicit CScenarioPanelDlg(QWidget* pParent = nullptr);
+    ~CScenarioPanelDlg() override;
+
+    QString m_strScenarioName;   // 1033
+    int m_nDone = 0;             // 1036
+    int m_nMeasureTotal = 0;     // 1037
+    CButton m_btnNext;           // 1034 "Suivante"
+    CButton m_btnPrevious;       // 1035 "Précedente"
+    CScenarioRunner* m_pRunner = nullptr;
+
+protected:
+    void BuildControls(QDialog* pWnd) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    bool OnInitDialog() override;
+    void OnOK() override;   // Enter does nothing
+};

@@ -1,0 +1,20 @@
+#pragma once
+// The one-line wait message, shown centred on the screen while an image or
+// the layer files load: set the text, Create, do the work, DestroyWindow.
+
+#include "platform/ui/Dialog.h"
+
+#include <QString>
+
+class CWaitDlg : public CDialog {
+public:
+    enum { IDD = 173 };
+    explicit CWaitDlg(QWidget* pParent = nullptr);
+    ~CWaitDlg() override;
+
+    QString m_strText;           // 1070
+
+protected:
+    void BuildControls(QDialog* pWnd) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+};
