@@ -396,6 +396,8 @@ QSize CDialog::BaseUnits(const QFont& font)
 QRect CDialog::MapDialogRect(const QRect& du) const
 {
     QSize units = m_baseUnits;
+    if (units.isEmpty() && !QGuiApplication::instance())
+        units = QSize(4, 8);   // no fonts without an application: one pixel per unit
     if (units.isEmpty()) {
         QFont font(m_template.fontFamily);
         font.setStyleHint(QFont::SansSerif);
