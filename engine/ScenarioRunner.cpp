@@ -1,0 +1,770 @@
+// The scenario runner: start of a measurement, the scale phase, the measures
+// in turn with the points each one needs, the entry of polygon and ellipse
+// vertices, and the walk that recomputes the current measure after every
+// change.
+
+#include "engine/ScenarioRunner.h"
+
+#include "measuring/KalvorApp.h"
+#include "measuring/KalvorDoc.h"
+#include "model/Helpers.h"
+#include "platform/sound/Sound.h"
+#include "platform/text/Cp1252.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Panel dialog templates.
+constexpr int kScenarioPanelId = 145;
+constexpr int kMeasurePanelId = 146;
+constexpr int kInfoPanelId = 147;
+constexpr int kPointPanelId = 148;
+constexpr int kScalePanelId = 149;
+
+// The measure panel's result in blind measurements.
+constexpr double kHiddenResult = 999999.0;
+
+constexpr int kDone = 1;
+
+QString Text(const std::string& cp1252)
+{
+    return FromCp1252(cp1252);
+}
+
+bool IsPlacedVertex(const CMyPoint& vertex)
+{
+    return !vertex.m_pt.IsUndefined();
+}
+
+// Removes a last vertex that was never clicked; forgets it as the current
+// vertex when it was one.
+template <class Shape>
+void DropUnplacedLastVertex(CScenarioRunner& runner, Shape& shape)
+{
+    if (shape.m_vertices.empty() || IsPlacedVertex(*shape.m_vertices.back()))
+        return;
+    if (runner.m_pCurVertex == shape.m_vertices.back().get())
+        runner.m_pCurVertex = nullptr;
+    shape.m_vertices.pop_back();
+}
+
+// Deletes every vertex of a shape; the current vertex cannot point into them
+// any more.
+template <class Shape>
+void DeleteVertices(CScenarioRunner& runner, Shape& shape)
+{
+    shape.DeletePoints();
+    runner.m_pCurVertex = nullptr;
+}
+
+// The number of measure-function tokens in a calculation.
+int CountFunctionTokens(const CObList<CToken>& tokens)
+{
+    int count = 0;
+    for (const auto& token : tokens)
+        if (token && token->m_nClass == tcFunction)
+            ++count;
+    return count;
+}
+
+} // namespace
+
+// ---- Construction and destruction -------------------------------------------
+
+CScenarioRunner::CScenarioRunner()
+{
+    m_scenarioPanel.m_pRunner = this;
+    m_measurePanel.m_pRunner = this;
+    m_infoPanel.m_pRunner = this;
+    m_scalePanel.m_pRunner = this;
+    m_pointPanel.m_pRunner = this;
+}
+
+CScenarioRunner::~CScenarioRunner()
+{
+    DestroyPanels();
+    m_layers.clear();
+}
+
+void CScenarioRunner::DestroyPanels()
+{
+    if (m_infoPanel.IsWindowCreated())
+        m_infoPanel.DestroyWindow();
+    if (m_scalePanel.IsWindowCreated())
+        m_scalePanel.DestroyWindow();
+    if (m_pointPanel.IsWindowCreated())
+        m_pointPanel.DestroyWindow();
+    if (m_measurePanel.IsWindowCreated())
+        m_measurePanel.DestroyWindow();
+    if (m_scenarioPanel.IsWindowCreated())
+        m_scenarioPanel.DestroyWindow();
+}
+
+// ---- Start ------------------------------------------------------------------
+
+void CScenarioRunner::StartScenario()
+{
+    if (m_pDoc == nullptr)
+        return;
+    m_pScenario = &m_pDoc->m_scenario;
+    m_nMeasures = int(m_pScenario->m_measures.size());
+    if (m_nMeasures == 0)
+        return;
+
+    m_nPointCount = int(m_pScenario->m_points.size());
+
+    if (!m_pScenario->m_layerLists.empty() && !LoadLayers()) {
+        AfxMessageBox(QStringLiteral("Erreur de chargement des fichiers calques"));
+        return;
+    }
+    m_bIdle = false;
+
+    int done = 0;
+    for (const auto& measure : m_pScenario->m_measures)
+        if (measure->m_nState == kDone)
+            ++done;
+    m_nDone = done;
+    m_scenarioPanel.m_strScenarioName = Text(m_pScenario->m_strName);
+    m_scenarioPanel.m_nMeasureTotal = m_nMeasures;
+    m_scenarioPanel.m_nDone = m_nDone;
+    m_pCurMeasure = m_pScenario->m_measures.front().get();
+
+    QWidget* frame = KalvorApp().m_pMainWnd;
+    m_scenarioPanel.Create(kScenarioPanelId, frame);
+    m_pointPanel.Create(kPointPanelId, frame);
+
+    if (m_pDoc->m_nScaleType != stOnImage || !m_bImageLoaded) {
+        StartMeasures();
+        return;
+    }
+
+    // The scale phase: the reference points and the reference length.
+    m_bScalePhase = true;
+    const CScale& scale = m_pScenario->m_scale;
+    m_scalePanel.m_dValue = scale.m_nDefined ? scale.m_dValue : KalvorApp().m_dLastScaleValue;
+    m_scalePanel.Create(kScalePanelId, frame);
+
+    // Scale points stored placed (a reopened measurement) are drawn at once.
+    auto recordIfPlaced = [this](int id) {
+        m_nCurPointId = id;
+        SelectPoint();
+        if (IsPointPlaced(id))
+            SetPointPosition(id, GetPointPosition(id));
+    };
+    if (scale.m_nMode == smCircle)
+        recordIfPlaced(scale.m_nId3);
+    recordIfPlaced(scale.m_nId2);
+    m_nCurPointId = scale.m_nId1;
+    SelectPoint();
+    if (IsPointPlaced(scale.m_nId1))
+        StoreScalePoint();
+
+    m_pointPanel.UpdateData(false);
+    m_pDoc->UpdateAllViews();
+}
+
+void CScenarioRunner::StartMeasures()
+{
+    if (m_bIdle || m_pScenario == nullptr)
+        return;
+    m_bScalePhase = false;
+    const CScale& scale = m_pScenario->m_scale;
+    if (scale.m_nDefined == 1)
+        KalvorApp().m_dLastScaleValue = scale.m_dValue;
+
+    ClearPointPositions();
+
+    QWidget* frame = KalvorApp().m_pMainWnd;
+    m_measurePanel.Create(kMeasurePanelId, frame);
+    m_infoPanel.Create(kInfoPanelId, frame);
+
+    m_nCurMeasure = 1;
+    EnterMeasure();
+    if (m_pDoc != nullptr)
+        m_pDoc->UpdateAllViews();
+    m_measurePanel.UpdateData(false);
+}
+
+// ---- The scale phase -------------------------------------------------------
+
+void CScenarioRunner::StoreScalePoint()
+{
+    if (m_bIdle || !m_bScalePhase || m_pScenario == nullptr)
+        return;
+    if (m_pCurPoint != nullptr && m_pCurPoint->m_nId == m_nCurPointId)
+        SetPointPosition(m_nCurPointId, m_pCurPoint->m_pt);
+
+    const CScale& scale = m_pScenario->m_scale;
+    if (scale.m_nMode == smCircle) {
+        if (IsPointPlaced(scale.m_nId1) && IsPointPlaced(scale.m_nId2) && IsPointPlaced(scale.m_nId3)) {
+            const CPoint p1 = GetPointPosition(scale.m_nId1);
+            const CPoint p2 = GetPointPosition(scale.m_nId2);
+            const CPoint p3 = GetPointPosition(scale.m_nId3);
+            m_aCircles.clear();
+            m_aCircles.push_back(CircleCentre3Points(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y));
+            m_aCircles.push_back(p1);
+        }
+    } else if (IsPointPlaced(scale.m_nId1) && IsPointPlaced(scale.m_nId2)) {
+        m_aSegments.clear();
+        m_aSegments.push_back(GetPointPosition(scale.m_nId1));
+        m_aSegments.push_back(GetPointPosition(scale.m_nId2));
+    }
+}
+
+// ---- Lookups ---------------------------------------------------------------
+
+void CScenarioRunner::SelectPoint()
+{
+    LookUpPoint(m_nCurPointId);
+}
+
+bool CScenarioRunner::LookUpPoint(int id)
+{
+    if (m_pScenario == nullptr)
+        return false;
+    CMyPoint* point = FindById(m_pScenario->m_points, id);
+    if (point == nullptr)
+        return false;
+    m_pCurPoint = point;
+    m_pointPanel.m_strPointName = Text(point->m_strName);
+    m_pointPanel.m_strPointText = Text(point->m_strText);
+    m_pointPanel.m_nX = point->m_pt.x;
+    m_pointPanel.m_nY = point->m_pt.y;
+    return true;
+}
+
+CPoint CScenarioRunner::GetPointPosition(int id)
+{
+    if (m_pScenario != nullptr)
+        if (const CMyPoint* point = FindById(m_pScenario->m_points, id))
+            return point->m_pt;
+    return m_pCurPoint != nullptr ? m_pCurPoint->m_pt : CPoint{};
+}
+
+bool CScenarioRunner::IsPointPlaced(int id)
+{
+    if (m_pScenario == nullptr)
+        return false;
+    const CMyPoint* point = FindById(m_pScenario->m_points, id);
+    return point != nullptr && point->m_nState == 1;
+}
+
+bool CScenarioRunner::FindLayerListAt()
+{
+    if (m_pScenario == nullptr)
+        return false;
+    for (auto& group : m_pScenario->m_layerLists) {
+        if (group->m_nAnchorId == m_nCurPointId) {
+            m_pCurLayerList = group.get();
+            return true;
+        }
+    }
+    return false;
+}
+
+int CScenarioRunner::PointKind(int id) const
+{
+    const auto it = m_aPointKind.find(id);
+    return it == m_aPointKind.end() ? 0 : it->second;
+}
+
+int CScenarioRunner::PointOwner(int id) const
+{
+    const auto it = m_aPointOwner.find(id);
+    return it == m_aPointOwner.end() ? 0 : it->second;
+}
+
+void CScenarioRunner::SetPointPosition(int id, CPoint position)
+{
+    // An entry at (0, 0) is no entry.
+    if (position.IsUndefined())
+        m_aPointPos.erase(id);
+    else
+        m_aPointPos[id] = position;
+}
+
+void CScenarioRunner::ClearPointPositions()
+{
+    m_aPointPos.clear();
+}
+
+// ---- Points of the current measure ----------------------------------------
+
+void CScenarioRunner::StepPoint(bool next)
+{
+    if (m_bIdle || m_pScenario == nullptr)
+        return;
+
+    if (m_bScalePhase) {
+        // Both directions go forward through the scale points.
+        const CScale& scale = m_pScenario->m_scale;
+        const bool circle = scale.m_nMode == smCircle;
+        if (m_nCurPointId == scale.m_nId1)
+            m_nCurPointId = scale.m_nId2;
+        else if (m_nCurPointId == scale.m_nId2 && circle)
+            m_nCurPointId = scale.m_nId3;
+        else
+            m_nCurPointId = scale.m_nId1;
+    } else if (m_bPolygonEntry || m_bEllipseEntry) {
+        if (next)
+            AddOrFinishVertex(false);
+        else
+            AfxMessageBox(QStringLiteral("Impossible pendant les définitions de polygones et d'ellipse."));
+        return;
+    } else {
+        if (m_nToPlaceLast < 0)
+            return;
+        if (next)
+            m_nToPlace = m_nToPlace >= m_nToPlaceLast ? 0 : m_nToPlace + 1;
+        else
+            m_nToPlace = m_nToPlace <= 0 ? m_nToPlaceLast : m_nToPlace - 1;
+        m_nCurPointId = m_aToPlace[size_t(m_nToPlace)];
+    }
+
+    m_bOnLayerPoint = FindLayerListAt();
+    SelectPoint();
+    if (!m_bScalePhase)
+        UpdatePointInfo();
+    m_pointPanel.UpdateData(false);
+    if (m_pDoc != nullptr) {
+        m_pDoc->m_bKeepView = true;
+        m_pDoc->UpdateAllViews();
+    }
+}
+
+void CScenarioRunner::UpdatePointInfo()
+{
+    if (m_bIdle || m_pScenario == nullptr)
+        return;
+    const int kind = PointKind(m_nCurPointId);
+    const int owner = PointOwner(m_nCurPointId);
+    CScenario& scenario = *m_pScenario;
+
+    QString name = QStringLiteral(" ");
+    QString text = QStringLiteral(" ");
+    // Name and description of the owning construction, with a suffix.
+    auto describe = [&](auto& list, const char* suffix) {
+        const auto* element = FindById(list, owner);
+        if (element == nullptr)
+            return false;
+        name = Text(element->m_strName);
+        text = Text(element->m_strText) + QString::fromUtf8(suffix);
+        return true;
+    };
+
+    switch (kind) {
+    case okAxis2:
+        if (!describe(scenario.m_axes2, " (Axe 2 points)"))
+            return;
+        break;
+    case okAxis4:
+        if (!describe(scenario.m_axes4, " (Axe 4 points)"))
+            return;
+        break;
+    case okPerpend:
+        if (!describe(scenario.m_perpends, " (Perpend.)"))
+            return;
+        break;
+    case okParallel:
+        if (!describe(scenario.m_parallels, " (Parallèle)"))
+            return;
+        break;
+    case okCurve:
+        if (!describe(scenario.m_curves, " (Cercle)"))
+            return;
+        break;
+    case okEllipse: {
+        const CEllipse* ellipse = FindById(scenario.m_ellipses, owner);
+        if (ellipse == nullptr)
+            return;
+        name = Text(ellipse->m_strName);
+        if (ellipse->m_nMode == emFitted)
+            text = QStringLiteral("Placez ou déplacez le point pour commencer la définition d'Ellipse.    ")
+                   + QStringLiteral("Touche C pour terminer.");
+        else
+            text = Text(ellipse->m_strText) + QStringLiteral(" (Ellipse)");
+        break;
+    }
+    case okPolygon: {
+        const CPolygon* polygon = FindById(scenario.m_polygons, owner);
+        if (polygon == nullptr)
+            return;
+        name = Text(polygon->m_strName);
+        text = QStringLiteral("Placez ou déplacez le point pour commencer la définition du Polygone. ")
+               + QStringLiteral("Touche C pour terminer.");
+        break;
+    }
+    case okLayerPoint: {
+        const CLayerList* group = FindById(scenario.m_layerLists, owner);
+        if (group == nullptr)
+            return;
+        const int key = group->m_nId * 256 + group->m_nSelected;
+        const CLayer* shown = nullptr;
+        for (const auto& layer : m_layers) {
+            if (layer->m_nKey == key) {
+                shown = layer.get();
+                break;
+            }
+        }
+        if (shown == nullptr)
+            return;
+        name = Text(shown->m_strName);
+        text = Text(group->m_strText + " TAILLE:" + shown->m_strSize);
+        break;
+    }
+    default:
+        break;
+    }
+
+    m_infoPanel.m_strInfoName = name;
+    m_infoPanel.m_strInfoText = text;
+    m_infoPanel.UpdateData(false);
+}
+
+// ---- Clicks and shape entry ------------------------------------------------
+
+void CScenarioRunner::MoveCurrentPoint(int x, int y)
+{
+    if (m_bIdle || m_pScenario == nullptr || m_pCurPoint == nullptr)
+        return;
+    CScenario& scenario = *m_pScenario;
+
+    if (!m_bPolygonEntry && !m_bEllipseEntry) {
+        // The start point of a fitted ellipse or of a polygon begins its
+        // entry; a point that starts both starts the polygon.
+        for (const auto& ellipse : scenario.m_ellipses) {
+            if (ellipse->m_nMode == emFitted && ellipse->m_nStartId == m_pCurPoint->m_nId) {
+                m_bEllipseEntry = true;
+                m_nShapeId = ellipse->m_nId;
+                break;
+            }
+        }
+        for (const auto& polygon : scenario.m_polygons) {
+            if (polygon->m_nStartId == m_pCurPoint->m_nId) {
+                m_bPolygonEntry = true;
+                m_bEllipseEntry = false;
+                m_nShapeId = polygon->m_nId;
+                break;
+            }
+        }
+    }
+
+    if (!m_bPolygonEntry && !m_bEllipseEntry) {
+        m_pCurPoint->m_pt = CPoint{x, y};
+        return;
+    }
+
+    // The shape being entered, through its vertex list and state.
+    CObList<CMyPoint>* vertices = nullptr;
+    int32_t* state = nullptr;
+    if (m_bPolygonEntry) {
+        if (CPolygon* polygon = FindById(scenario.m_polygons, m_nShapeId)) {
+            vertices = &polygon->m_vertices;
+            state = &polygon->m_nState;
+        }
+    } else if (CEllipse* ellipse = FindById(scenario.m_ellipses, m_nShapeId)) {
+        vertices = &ellipse->m_vertices;
+        state = &ellipse->m_nState;
+    }
+    if (vertices == nullptr) {
+        m_pCurPoint->m_pt = CPoint{x, y};
+        return;
+    }
+
+    // No vertex left after the start point: there is nothing to move but it.
+    if (m_bVertexStarted && vertices->empty())
+        m_bVertexStarted = false;
+
+    if (m_bVertexStarted) {
+        CMyPoint* last = vertices->back().get();
+        last->m_pt = CPoint{x, y};
+        m_pCurVertex = last;
+    } else {
+        // The start point placed again: the shape is entered anew.
+        *state = 0;
+        vertices->clear();
+        m_pCurVertex = nullptr;
+        m_pCurPoint->m_pt = CPoint{x, y};
+    }
+}
+
+void CScenarioRunner::AddOrFinishVertex(bool finish)
+{
+    if (m_bIdle || m_pScenario == nullptr || (!m_bPolygonEntry && !m_bEllipseEntry))
+        return;
+    CScenario& scenario = *m_pScenario;
+    CPolygon* polygon = m_bPolygonEntry ? FindById(scenario.m_polygons, m_nShapeId) : nullptr;
+    CEllipse* ellipse = m_bPolygonEntry ? nullptr : FindById(scenario.m_ellipses, m_nShapeId);
+    if (polygon == nullptr && ellipse == nullptr)
+        return;
+    CObList<CMyPoint>& vertices = polygon ? polygon->m_vertices : ellipse->m_vertices;
+
+    if (!finish) {
+        if (m_bVertexStarted && vertices.empty())
+            m_bVertexStarted = false;
+        if (!m_bVertexStarted) {
+            vertices.AddTail(std::make_unique<CMyPoint>());
+            m_pCurVertex = nullptr;
+            m_bVertexStarted = true;
+        } else if (IsPlacedVertex(*vertices.back())) {
+            vertices.AddTail(std::make_unique<CMyPoint>());
+        }
+        return;
+    }
+
+    if (ellipse != nullptr) {
+        DropUnplacedLastVertex(*this, *ellipse);
+        if (ellipse->m_vertices.size() < 4) {
+            AfxMessageBox(QStringLiteral("Il faut au moins 5 points pour définir une ellipse."));
+            if (ellipse->m_vertices.empty())
+                m_bVertexStarted = false;
+            return;
+        }
+        if (FitEllipse(*ellipse)) {
+            ellipse->m_nState = 1;
+        } else {
+            AfxMessageBox(QStringLiteral("Les points choisis ne permettent pas de déterminer une ellipse."));
+            DeleteVertices(*this, *ellipse);
+        }
+        m_bEllipseEntry = false;
+        m_bVertexStarted = false;
+        return;
+    }
+
+    DropUnplacedLastVertex(*this, *polygon);
+    if (polygon->m_vertices.size() < 2) {
+        AfxMessageBox(QStringLiteral("Il faut au moins 3 points pour définir un polygone."));
+        if (polygon->m_vertices.empty())
+            m_bVertexStarted = false;
+        return;
+    }
+    polygon->m_nState = 1;
+    m_bPolygonEntry = false;
+    m_bVertexStarted = false;
+}
+
+void CScenarioRunner::FinishShape()
+{
+    if (m_bIdle)
+        return;
+    AddOrFinishVertex(true);
+    RecomputeMeasure();
+}
+
+// ---- Measures ----------------------------------------------------------------
+
+void CScenarioRunner::StepMeasure(bool next)
+{
+    if (m_nMeasures == 0 || m_bIdle)
+        return;
+    if (m_bScalePhase) {
+        m_scalePanel.OnOK();
+        return;
+    }
+    if (next)
+        m_nCurMeasure = m_nCurMeasure >= m_nMeasures ? 1 : m_nCurMeasure + 1;
+    else
+        m_nCurMeasure = m_nCurMeasure <= 1 ? m_nMeasures : m_nCurMeasure - 1;
+    PlayWaveSync("Change.wav");
+    ClearPointPositions();
+    EnterMeasure();
+    if (m_pDoc != nullptr) {
+        m_pDoc->m_bKeepView = true;
+        m_pDoc->UpdateAllViews();
+    }
+    m_measurePanel.UpdateData(false);
+}
+
+void CScenarioRunner::EnterMeasure()
+{
+    if (m_bIdle || m_pScenario == nullptr)
+        return;
+    CObList<CMeasure>& measures = m_pScenario->m_measures;
+    if (m_nCurMeasure < 1 || size_t(m_nCurMeasure) > measures.size()) {
+        m_pCurMeasure = nullptr;
+        return;
+    }
+    m_pCurMeasure = measures[size_t(m_nCurMeasure - 1)].get();
+
+    m_measurePanel.m_strMeasureName = Text(m_pCurMeasure->m_strName);
+    m_measurePanel.m_strMeasureText = Text(m_pCurMeasure->m_strText);
+    m_measurePanel.m_nMeasureNumber = m_nCurMeasure;
+    m_measurePanel.m_dResult = 0.0;
+
+    m_pTokenList = &m_pCurMeasure->m_tokens;
+    m_aToPlace.fill(0);
+    m_aPointKind.clear();
+    m_bVertexStarted = false;
+    m_bPolygonEntry = false;
+    m_bEllipseEntry = false;
+    m_bOnLayerPoint = false;
+    m_pCurVertex = nullptr;
+    m_bWarnEllipse = true;
+    m_nToPlace = 0;
+
+    // The collecting walk lists the points to place in the order it meets them.
+    m_bCollect = true;
+    RecomputeMeasure();
+    m_bCollect = false;
+
+    const int count = std::clamp(m_nToPlace, 0, kMaxToPlace);
+    m_nToPlaceLast = count - 1;
+    m_nToPlace = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!IsPointPlaced(m_aToPlace[size_t(i)])) {
+            m_nToPlace = i;
+            break;
+        }
+    }
+
+    m_nCurPointId = m_aToPlace[size_t(m_nToPlace)];
+    m_bOnLayerPoint = FindLayerListAt();
+    SelectPoint();
+    UpdatePointInfo();
+    m_pointPanel.UpdateData(false);
+}
+
+void CScenarioRunner::RecomputeMeasure()
+{
+    if (m_bIdle || m_pCurMeasure == nullptr || m_pTokenList == nullptr)
+        return;
+    CMeasure& measure = *m_pCurMeasure;
+
+    m_nResultCount = 0;
+    m_nFunctionTokens = 0;
+    m_infoPanel.m_strInfoName = QStringLiteral(" ");
+    m_infoPanel.m_strInfoText = QStringLiteral(" ");
+
+    const bool drawn = EvaluateTokens();
+    if (!drawn)
+        AfxMessageBox(QStringLiteral("Erreur dans le dessin de la mesure."));
+
+    // Every function must have given its value in this walk; after a walk
+    // that stopped early, the functions it never reached have none.
+    bool valued = m_nResultCount == m_nFunctionTokens;
+    if (valued && !drawn)
+        valued = m_nFunctionTokens == CountFunctionTokens(*m_pTokenList);
+
+    if (valued) {
+        if (!EvaluateExpression()) {
+            AfxMessageBox(QStringLiteral("Erreur dans le calcul de la mesure."));
+            SelectPoint();
+            return;
+        }
+        double value = m_dResult;
+        RoundTo2Decimals(value);
+        // A result that is not a number (coincident scale points, an empty
+        // image) is no value.
+        valued = std::isfinite(value);
+        if (valued) {
+            measure.m_dValue = value;
+            m_measurePanel.m_dResult = KalvorApp().m_bShowResults ? value : kHiddenResult;
+            m_measurePanel.UpdateData(false);
+            if (measure.m_nState != kDone) {
+                measure.m_nState = kDone;
+                ++m_nDone;
+                m_scenarioPanel.m_nDone = m_nDone;
+                m_scenarioPanel.UpdateData(false);
+                if (m_nDone == m_nMeasures)
+                    PlayWaveSync("All.wav");
+            }
+        }
+    }
+
+    if (!valued && measure.m_nState == kDone) {
+        measure.m_nState = 0;
+        measure.m_dValue = 0.0;
+        m_measurePanel.m_dResult = 0.0;
+        m_measurePanel.UpdateData(false);
+        --m_nDone;
+        m_scenarioPanel.m_nDone = m_nDone;
+        m_scenarioPanel.UpdateData(false);
+    }
+
+    SelectPoint();
+}
+
+// ---- The token walk -------------------------------------------------------
+
+bool CScenarioRunner::EvaluateTokens()
+{
+    m_posToken = 0;
+    m_aSegments.clear();
+    m_aAngleMarks.clear();
+    m_aLines.clear();
+    m_aCircles.clear();
+    m_aMarkedPoints.clear();
+    m_aOutlines.clear();
+    m_nEvalDepth = 0;
+    if (m_pTokenList == nullptr)
+        return false;
+
+    while (m_posToken < m_pTokenList->size()) {
+        m_pToken = (*m_pTokenList)[m_posToken++].get();
+        if (m_pToken == nullptr)
+            return false;
+        switch (m_pToken->m_nClass) {
+        case tcFunction:
+            if (!EvaluateFunction())
+                return false;
+            break;
+        case tcObject:
+            if (!EvaluateObject())
+                return false;
+            break;
+        case tcConstant:
+        case tcOperator:
+        case tcParen:
+        case tcSeparator:
+            break; // read by the arithmetic
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CScenarioRunner::EvaluateFunction()
+{
+    ++m_nFunctionTokens;
+    switch (m_pToken->m_nFunction) {
+    case mfDistance: return MeasureDistance();
+    case mfAngle: return MeasureAngle(true);
+    case mfObtuseAngle: return MeasureAngle(false);
+    case mfRadius: return MeasureRadius();
+    case mfMeasure: return MeasureReference();
+    case mfSurface: return MeasureSurface();
+    case mfSide: return MeasureSide();
+    default: return false;
+    }
+}
+
+bool CScenarioRunner::EvaluateObject()
+{
+    // An object standing alone is evaluated for what it draws and collects;
+    // its value is dropped.
+    const int id = m_pToken->m_nObjectId;
+    switch (m_pToken->m_nKind) {
+    case okPoint: EvalPoint(id); break;
+    case okAxis2: EvalAxis2(id); break;
+    case okAxis4: EvalAxis4(id); break;
+    case okPerpend: EvalPerpend(id); break;
+    case okParallel: EvalParallel(id); break;
+    case okMiddle: EvalMiddle(id); break;
+    case okIntersec: EvalIntersec(id); break;
+    case okCurve: EvalCurve(id); break;
+    case okArrow: EvalArrow(id); break;
+    case okEllipse: EvalEllipse(id); break;
+    case okPolygon: EvalPolygon(id); break;
+    case okLayerPoint: EvalLayerPoint(id); break;
+    default: return false;
+    }
+    return true;
+}

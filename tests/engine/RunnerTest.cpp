@@ -1,0 +1,1182 @@
+// The scenario runner played headless on small scenarios built here: the
+// start and the idle runner, the scale phase, the points each measure asks
+// for and their order, stepping, shape entry, done and not-done measures,
+// blind mode, and the messages and sounds of each step.
+
+#include "engine/ScenarioRunner.h"
+#include "measuring/KalvorApp.h"
+#include "measuring/KalvorDoc.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/SoundRecorder.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A token of a calculation written in the test.
+struct Tok {
+    int cls;
+    int code = 0;   // function, object kind, operator or parenthesis
+    int id = 0;     // object id
+    double value = 0.0;
+};
+
+Tok Fn(int function, int id = 0) { return {tcFunction, function, id}; }
+Tok Obj(int kind, int id) { return {tcObject, kind, id}; }
+Tok Pt(int id) { return Obj(okPoint, id); }
+Tok C(double v) { return {tcConstant, 0, 0, v}; }
+Tok Op(int op) { return {tcOperator, op}; }
+const Tok Side = Fn(mfSide);
+const Tok Plus = Op(opPlus);
+
+const QString kDrawError = QString::fromUtf8("Erreur dans le dessin de la mesure.");
+const QString kCalcError = QString::fromUtf8("Erreur dans le calcul de la mesure.");
+const QString kNoStepBack = QString::fromUtf8("Impossible pendant les définitions de polygones et d'ellipse.");
+const QString kPolygonTooFew = QString::fromUtf8("Il faut au moins 3 points pour définir un polygone.");
+const QString kEllipseTooFew = QString::fromUtf8("Il faut au moins 5 points pour définir une ellipse.");
+const QString kNoEllipse = QString::fromUtf8("Les points choisis ne permettent pas de déterminer une ellipse.");
+const QString kLayerError = QString::fromUtf8("Erreur de chargement des fichiers calques");
+
+// Replaces a measure's calculation.
+void SetTokens(CMeasure& m, const std::vector<Tok>& tokens)
+{
+    m.m_tokens.clear();
+    for (const Tok& t : tokens) {
+        auto token = std::make_unique<CToken>();
+        token->m_nClass = t.cls;
+        token->m_nFunction = t.cls == tcFunction ? t.code : 0;
+        token->m_nKind = t.cls == tcObject ? t.code : 0;
+        token->m_nOperator = t.cls == tcOperator ? t.code : 0;
+        token->m_nParen = t.cls == tcParen ? t.code : 0;
+        token->m_nObjectId = t.id;
+        token->m_dConstant = t.value;
+        m.m_tokens.AddTail(std::move(token));
+    }
+}
+
+class RunnerTest : public ::testing::Test {
+protected:
+    RunnerTest()
+    {
+        frame.setGeometry(0, 0, 1200, 900);
+        KalvorApp().m_pMainWnd = &frame;
+        KalvorApp().m_bShowResults = true;
+        KalvorApp().m_dLastScaleValue = 0.0;
+        Reset();
+    }
+
+    // A new measurement document: 100 dots per inch and no magnification,
+    // so that 1 pixel is 0.254 x 1.015 mm.
+    void Reset(int scaleType = stComputed)
+    {
+        doc.reset();
+        doc = std::make_unique<CKalvorDoc>();
+        D().m_nScaleType = scaleType;
+        D().m_nResolution = 100;
+        D().m_dFactor = 1.0;
+        D().m_onUpdateViews = [this] { ++viewUpdates; };
+    }
+    CKalvorDoc& D() { return *doc; }
+    CScenarioRunner& R() { return doc->m_runner; }
+    CScenario& S() { return doc->m_scenario; }
+    ~RunnerTest() override
+    {
+        KalvorApp().m_pMainWnd = nullptr;
+        KalvorApp().m_bShowResults = true;
+        KalvorApp().m_dLastScaleValue = 0.0;
+    }
+
+    CMyPoint* Point(int id, int x = 0, int y = 0, bool placed = false, const std::string& name = "P")
+    {
+        auto point = std::make_unique<CMyPoint>();
+        point->m_nId = id;
+        point->m_pt = CPoint{x, y};
+        point->m_nState = placed ? 1 : 0;
+        point->m_strName = name + std::to_string(id);
+        return S().m_points.AddTail(std::move(point));
+    }
+
+    template <class T>
+    T* Add(CObList<T>& list, int id, const std::string& name = "E", const std::string& text = " ")
+    {
+        auto element = std::make_unique<T>();
+        element->m_nId = id;
+        element->m_strName = name;
+        element->m_strText = text;
+        return list.AddTail(std::move(element));
+    }
+
+    CMeasure* Measure(int id, const std::vector<Tok>& tokens, const std::string& name = "M")
+    {
+        CMeasure* measure = Add(S().m_measures, id, name + std::to_string(id));
+        SetTokens(*measure, tokens);
+        return measure;
+    }
+
+    CPolygon* Polygon(int id, int startId)
+    {
+        CPolygon* polygon = Add(S().m_polygons, id);
+        polygon->m_nStartId = startId;
+        return polygon;
+    }
+
+    CEllipse* FittedEllipse(int id, int startId)
+    {
+        CEllipse* ellipse = Add(S().m_ellipses, id);
+        ellipse->m_nMode = emFitted;
+        ellipse->m_nStartId = startId;
+        return ellipse;
+    }
+
+    // What the view does for a Shift+click in the measure phase.
+    void Click(int x, int y)
+    {
+        ASSERT_NE(R().m_pCurPoint, nullptr);
+        R().m_pCurPoint->m_nState = 1;
+        R().MoveCurrentPoint(x, y);
+        R().RecomputeMeasure();
+    }
+
+    // What the view does for a Shift+click in the scale phase.
+    void ScaleClick(int x, int y)
+    {
+        ASSERT_NE(R().m_pCurPoint, nullptr);
+        R().m_pCurPoint->m_pt = CPoint{x, y};
+        R().m_pCurPoint->m_nState = 1;
+        R().StoreScalePoint();
+    }
+
+    std::vector<int> ToPlace()
+    {
+        return std::vector<int>(R().m_aToPlace.begin(), R().m_aToPlace.begin() + (R().m_nToPlaceLast + 1));
+    }
+
+    static std::vector<CPoint> Vertices(const CObList<CMyPoint>& list)
+    {
+        std::vector<CPoint> points;
+        for (const auto& v : list)
+            points.push_back(v->m_pt);
+        return points;
+    }
+
+    bool AnyPanelCreated()
+    {
+        return R().m_scenarioPanel.IsWindowCreated() || R().m_measurePanel.IsWindowCreated()
+               || R().m_infoPanel.IsWindowCreated() || R().m_scalePanel.IsWindowCreated()
+               || R().m_pointPanel.IsWindowCreated();
+    }
+
+    QWidget frame;
+    MessageRecorder messages;
+    SoundRecorder sounds;
+    int viewUpdates = 0;
+    std::unique_ptr<CKalvorDoc> doc;
+};
+
+// ---- The start and the idle runner ---------------------------------------
+
+TEST_F(RunnerTest, ScenarioWithoutMeasuresStaysIdle)
+{
+    CMyPoint* p = Point(1, 5, 5, true);
+    R().StartScenario();
+    EXPECT_EQ(R().m_nMeasures, 0);
+    EXPECT_FALSE(AnyPanelCreated());
+
+    R().StepPoint(true);
+    R().StepMeasure(true);
+    R().MoveCurrentPoint(30, 40);
+    R().FinishShape();
+    R().RecomputeMeasure();
+    EXPECT_EQ(R().m_pCurPoint, nullptr);
+    EXPECT_EQ(p->m_pt, (CPoint{5, 5}));
+    EXPECT_EQ(messages.Count(), 0);
+    EXPECT_TRUE(sounds.Played().empty());
+}
+
+// A layer file that cannot be read leaves the runner idle for good: no
+// panel, and its point, vertex and measure operations do nothing, even with
+// a current point forced on it.
+TEST_F(RunnerTest, FailedLayerLoadLeavesRunnerIdle)
+{
+    CMyPoint* p = Point(1, 5, 5, true);
+    Polygon(1, 1);
+    CMeasure* m = Measure(1, {Side});
+    CLayerList* group = Add(S().m_layerLists, 1);
+    group->m_nAnchorId = 1;
+    group->m_nFiles = 1;
+    group->m_files = {"no-such-layer-of-the-runner-tests.lay"};
+
+    R().StartScenario();
+    EXPECT_EQ(messages.Texts(), QStringList{kLayerError});
+    EXPECT_FALSE(AnyPanelCreated());
+    EXPECT_FALSE(R().m_bScalePhase);
+
+    messages.Clear();
+    R().m_pCurPoint = p;
+    R().m_nCurPointId = 1;
+    R().MoveCurrentPoint(30, 40);
+    R().StepPoint(true);
+    R().StepPoint(false);
+    R().AddOrFinishVertex(false);
+    R().FinishShape();
+    R().StepMeasure(true);
+    R().EnterMeasure();
+    R().RecomputeMeasure();
+    R().StartMeasures();
+    R().StoreScalePoint();
+    EXPECT_EQ(p->m_pt, (CPoint{5, 5}));
+    EXPECT_FALSE(R().m_bPolygonEntry);
+    EXPECT_TRUE(S().m_polygons.front()->m_vertices.empty());
+    EXPECT_EQ(m->m_nState, 0);
+    EXPECT_EQ(R().m_nDone, 0);
+    EXPECT_FALSE(AnyPanelCreated());
+    EXPECT_EQ(messages.Count(), 0);
+    EXPECT_TRUE(sounds.Played().empty());
+}
+
+TEST_F(RunnerTest, StartFillsTheScenarioPanelAndCountsStoredDoneMeasures)
+{
+    S().m_strName = "Hanche \xe9paule"; // code page 1252
+    Point(1);
+    Point(2);
+    Measure(1, {Fn(mfDistance), Pt(1), Pt(2)});
+    CMeasure* reopened = Measure(2, {Side});
+    reopened->m_nState = 1;
+    reopened->m_dValue = 1.0;
+    Measure(3, {Fn(mfDistance), Pt(2), Pt(1)});
+
+    R().StartScenario();
+    EXPECT_EQ(R().m_scenarioPanel.m_strScenarioName, QString::fromUtf8("Hanche épaule"));
+    EXPECT_EQ(R().m_scenarioPanel.m_nMeasureTotal, 3);
+    EXPECT_EQ(R().m_scenarioPanel.m_nDone, 1);
+    EXPECT_EQ(R().m_nDone, 1);
+    EXPECT_EQ(R().m_pCurMeasure, S().m_measures.front().get());
+    EXPECT_EQ(R().m_nCurMeasure, 1);
+    // Without a scale phase every panel but the scale panel stands.
+    EXPECT_TRUE(R().m_scenarioPanel.IsWindowCreated());
+    EXPECT_TRUE(R().m_pointPanel.IsWindowCreated());
+    EXPECT_TRUE(R().m_measurePanel.IsWindowCreated());
+    EXPECT_TRUE(R().m_infoPanel.IsWindowCreated());
+    EXPECT_FALSE(R().m_scalePanel.IsWindowCreated());
+    EXPECT_EQ(R().m_measurePanel.m_strMeasureName, QStringLiteral("M1"));
+    EXPECT_EQ(R().m_measurePanel.m_nMeasureNumber, 1);
+
+    R().DestroyPanels();
+    EXPECT_FALSE(AnyPanelCreated());
+}
+
+// ---- The points of a measure ------------------------------------------------
+
+class RunnerPointsTest : public RunnerTest {
+protected:
+    // Distance[ P1, perpendicular through the middle of P2 and P5 to the axis
+    // P4-P6 ] + Distance[ P5, P1 ]: P1 first, then the perpendicular's line
+    // before its point, depth first; P5 and P1 again are not listed twice.
+    void BuildScenario()
+    {
+        for (int id = 1; id <= 6; ++id)
+            Point(id, 10 * id, 7 * id + 3);
+        CAxis_2* axis = Add(S().m_axes2, 1, "AXE");
+        axis->m_ref1 = {okPoint, 4};
+        axis->m_ref2 = {okPoint, 6};
+        CMiddle* middle = Add(S().m_middles, 1);
+        middle->m_ref1 = {okPoint, 2};
+        middle->m_ref2 = {okPoint, 5};
+        CPerpend* perpend = Add(S().m_perpends, 1);
+        perpend->m_line = {okAxis2, 1};
+        perpend->m_point = {okMiddle, 1};
+        Measure(1, {Fn(mfDistance), Pt(1), Obj(okPerpend, 1), Plus, Fn(mfDistance), Pt(5), Pt(1)});
+    }
+    static CMyPoint* FindById(CObList<CMyPoint>& list, int id) { return CScenarioRunner::FindById(list, id); }
+};
+
+TEST_F(RunnerPointsTest, CollectsPointsInTheOrderFirstMetOnce)
+{
+    BuildScenario();
+    R().StartScenario();
+    EXPECT_EQ(ToPlace(), (std::vector<int>{1, 4, 6, 2, 5}));
+    EXPECT_EQ(R().m_nToPlaceLast, 4);
+    EXPECT_FALSE(R().m_bCollect);
+}
+
+TEST_F(RunnerPointsTest, FirstUnplacedPointBecomesCurrent)
+{
+    struct Case {
+        std::vector<int> placed;
+        int index;
+        int id;
+    };
+    const std::vector<Case> cases = {
+        {{}, 0, 1},
+        {{1}, 1, 4},
+        {{1, 4, 6}, 3, 2},
+        {{4, 6, 2, 5}, 0, 1},
+        {{1, 4, 6, 2}, 4, 5},
+        {{1, 2, 3, 4, 5, 6}, 0, 1}, // all placed: the first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.placed));
+        Reset();
+        BuildScenario();
+        for (int id : c.placed)
+            FindById(S().m_points, id)->m_nState = 1;
+        R().StartScenario();
+        EXPECT_EQ(R().m_nToPlace, c.index);
+        EXPECT_EQ(R().m_nCurPointId, c.id);
+        ASSERT_NE(R().m_pCurPoint, nullptr);
+        EXPECT_EQ(R().m_pCurPoint->m_nId, c.id);
+        EXPECT_EQ(R().m_pointPanel.m_strPointName, QString("P%1").arg(c.id));
+        EXPECT_EQ(R().m_pointPanel.m_nX, 10 * c.id);
+        EXPECT_EQ(R().m_pointPanel.m_nY, 7 * c.id + 3);
+    }
+}
+
+TEST_F(RunnerPointsTest, StepsThroughThePointsWithWrapAround)
+{
+    BuildScenario();
+    R().StartScenario();
+    ASSERT_EQ(R().m_nCurPointId, 1);
+
+    struct Step {
+        bool next;
+        int id;
+    };
+    const std::vector<Step> steps = {
+        {true, 4}, {true, 6}, {true, 2}, {true, 5}, {true, 1}, // next from the last goes to the first
+        {false, 5},                                            // previous from the first goes to the last
+        {false, 2}, {true, 5},
+    };
+    for (const Step& s : steps) {
+        D().m_bKeepView = false;
+        const int updates = viewUpdates;
+        R().StepPoint(s.next);
+        EXPECT_EQ(R().m_nCurPointId, s.id);
+        EXPECT_EQ(R().m_pCurPoint->m_nId, s.id);
+        EXPECT_EQ(R().m_pointPanel.m_strPointName, QString("P%1").arg(s.id));
+        EXPECT_TRUE(D().m_bKeepView);
+        EXPECT_EQ(viewUpdates, updates + 1);
+    }
+    EXPECT_EQ(messages.Count(), 0);
+}
+
+TEST_F(RunnerTest, MeasureWithoutPointsKeepsTheCurrentPoint)
+{
+    Point(1, 4, 4);
+    Measure(1, {Fn(mfDistance), Pt(1), Pt(1)});
+    Measure(2, {Side, Op(opTimes), C(2)});
+    R().StartScenario();
+    CMyPoint* current = R().m_pCurPoint;
+    ASSERT_NE(current, nullptr);
+
+    R().StepMeasure(true);
+    EXPECT_EQ(R().m_nCurPointId, 0);
+    EXPECT_EQ(R().m_nToPlaceLast, -1);
+    EXPECT_EQ(R().m_pCurPoint, current);
+    const int updates = viewUpdates;
+    R().StepPoint(true);
+    R().StepPoint(false);
+    EXPECT_EQ(R().m_nCurPointId, 0);
+    EXPECT_EQ(R().m_pCurPoint, current);
+    EXPECT_EQ(viewUpdates, updates);
+    EXPECT_EQ(S().m_measures[1]->m_dValue, 2.0);
+}
+
+// Ids from a file may lie far beyond 100 or 200; more than 100 points may be
+// asked for. Nothing is written outside a table.
+TEST_F(RunnerTest, LargeIdsAndManyPoints)
+{
+    Point(5000, 10, 10);
+    Point(250, 20, 30);
+    Point(7, 40, 70);
+    CAxis_2* axis = Add(S().m_axes2, 3, "AXE LOIN", "loin");
+    axis->m_ref1 = {okPoint, 250};
+    axis->m_ref2 = {okPoint, 7};
+    Measure(1, {Fn(mfDistance), Pt(5000), Obj(okAxis2, 3)});
+    std::vector<Tok> many;
+    for (int id = 1000; id < 1120; ++id) {
+        Point(id, id, 1);
+        many.push_back(Fn(mfDistance));
+        many.push_back(Pt(id));
+        many.push_back(Pt(id));
+    }
+    Measure(2, many);
+
+    R().StartScenario();
+    EXPECT_EQ(ToPlace(), (std::vector<int>{5000, 250, 7}));
+    EXPECT_EQ(R().PointKind(250), okAxis2);
+    EXPECT_EQ(R().PointOwner(7), 3);
+    EXPECT_EQ(R().PointKind(5000), 0);
+
+    R().StepPoint(true);
+    EXPECT_EQ(R().m_nCurPointId, 250);
+    EXPECT_EQ(R().m_infoPanel.m_strInfoName, QStringLiteral("AXE LOIN"));
+    EXPECT_EQ(R().m_infoPanel.m_strInfoText, QStringLiteral("loin (Axe 2 points)"));
+    Click(25, 35);
+    EXPECT_EQ(R().m_aPointPos.at(250), (CPoint{25, 35}));
+
+    R().StepMeasure(true);
+    EXPECT_EQ(R().m_nToPlaceLast, CScenarioRunner::kMaxToPlace - 1);
+    EXPECT_EQ(R().m_aToPlace[0], 1000);
+    EXPECT_EQ(R().m_aToPlace[CScenarioRunner::kMaxToPlace - 1], 1099);
+    R().StepPoint(false);
+    EXPECT_EQ(R().m_nCurPointId, 1099);
+}
+
+// ---- Lookups ---------------------------------------------------------------
+
+TEST_F(RunnerTest, Lookups)
+{
+    R().m_pScenario = &S();
+    EXPECT_EQ(R().GetPointPosition(3), (CPoint{0, 0})); // nothing, no current point
+    Point(1, 11, 12, true);
+    Point(2, 21, 22, false);
+    EXPECT_TRUE(R().IsPointPlaced(1));
+    EXPECT_FALSE(R().IsPointPlaced(2));
+    EXPECT_FALSE(R().IsPointPlaced(3));
+    EXPECT_EQ(R().GetPointPosition(2), (CPoint{21, 22}));
+
+    R().m_nCurPointId = 2;
+    R().SelectPoint();
+    EXPECT_EQ(R().m_pCurPoint->m_nId, 2);
+    EXPECT_EQ(R().GetPointPosition(3), (CPoint{21, 22})); // not found: the current point's
+    EXPECT_TRUE(R().LookUpPoint(1));
+    EXPECT_EQ(R().m_nCurPointId, 2);
+    EXPECT_EQ(R().m_pCurPoint->m_nId, 1);
+    EXPECT_FALSE(R().LookUpPoint(9));
+    EXPECT_EQ(R().m_pCurPoint->m_nId, 1);
+    R().m_nCurPointId = 9;
+    R().SelectPoint();
+    EXPECT_EQ(R().m_pCurPoint->m_nId, 1);
+
+    CLayerList* first = Add(S().m_layerLists, 4);
+    first->m_nAnchorId = 2;
+    CLayerList* second = Add(S().m_layerLists, 5);
+    second->m_nAnchorId = 2;
+    R().m_nCurPointId = 2;
+    EXPECT_TRUE(R().FindLayerListAt());
+    EXPECT_EQ(R().m_pCurLayerList, first);
+    R().m_nCurPointId = 1;
+    EXPECT_FALSE(R().FindLayerListAt());
+    EXPECT_EQ(R().m_pCurLayerList, first);
+}
+
+// ---- The information panel -----------------------------------------------
+
+TEST_F(RunnerTest, InformationOnTheCurrentPointsConstruction)
+{
+    Point(7);
+    Measure(1, {Side});
+    Add(S().m_axes2, 2, "AXE A", "diaphyse");
+    Add(S().m_axes4, 3, "AXE B", "col");
+    Add(S().m_perpends, 4, "PERP", "au col");
+    Add(S().m_parallels, 5, "PARA", "plateau");
+    Add(S().m_curves, 8, "TETE", "t\xeate"); // code page 1252
+    CEllipse* fitted = Add(S().m_ellipses, 12, "ELL1", "cotyle");
+    fitted->m_nMode = emFitted;
+    CEllipse* five = Add(S().m_ellipses, 13, "ELL0", "cupule");
+    five->m_nMode = emFivePoints;
+    Add(S().m_polygons, 9, "POLY", "ignored");
+    CLayerList* group = Add(S().m_layerLists, 3, "CALQUE", "Tige");
+    group->m_nSelected = 2;
+    auto layer = std::make_unique<CLayer>();
+    layer->m_nKey = 3 * 256 + 2;
+    layer->m_strName = "TIGE 12";
+    layer->m_strSize = "12";
+    R().m_layers.AddTail(std::move(layer));
+    auto other = std::make_unique<CLayer>();
+    other->m_nKey = 3 * 256 + 1;
+    other->m_strName = "TIGE 10";
+    R().m_layers.AddTail(std::move(other));
+    R().StartScenario();
+
+    const QString ellipsePrompt = QString::fromUtf8(
+        "Placez ou déplacez le point pour commencer la définition d'Ellipse.    Touche C pour terminer.");
+    const QString polygonPrompt = QString::fromUtf8(
+        "Placez ou déplacez le point pour commencer la définition du Polygone. Touche C pour terminer.");
+    struct Case {
+        int kind;
+        int owner;
+        QString name;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {okAxis2, 2, "AXE A", "diaphyse (Axe 2 points)"},
+        {okAxis4, 3, "AXE B", "col (Axe 4 points)"},
+        {okPerpend, 4, "PERP", "au col (Perpend.)"},
+        {okParallel, 5, "PARA", QString::fromUtf8("plateau (Parallèle)")},
+        {okCurve, 8, "TETE", QString::fromUtf8("tête (Cercle)")},
+        {okEllipse, 12, "ELL1", ellipsePrompt},
+        {okEllipse, 13, "ELL0", "cupule (Ellipse)"},
+        {okPolygon, 9, "POLY", polygonPrompt},
+        {okLayerPoint, 3, "TIGE 12", "Tige TAILLE:12"},
+        {okPoint, 2, " ", " "},
+        {okMiddle, 2, " ", " "},
+        {okIntersec, 2, " ", " "},
+        {okArrow, 2, " ", " "},
+        {0, 2, " ", " "},
+        // Owner, or the layer shown, not found: the texts stay as they were.
+        {okAxis2, 99, "before", "before"},
+        {okLayerPoint, 4, "before", "before"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " owner " << c.owner);
+        R().m_infoPanel.m_strInfoName = "before";
+        R().m_infoPanel.m_strInfoText = "before";
+        R().m_nCurPointId = 7;
+        R().m_aPointKind[7] = c.kind;
+        R().m_aPointOwner[7] = c.owner;
+        R().UpdatePointInfo();
+        EXPECT_EQ(R().m_infoPanel.m_strInfoName, c.name);
+        EXPECT_EQ(R().m_infoPanel.m_strInfoText, c.text);
+    }
+    // A layer group whose selected file is not loaded.
+    group->m_nSelected = 3;
+    R().m_aPointKind[7] = okLayerPoint;
+    R().m_aPointOwner[7] = 3;
+    R().m_infoPanel.m_strInfoName = "before";
+    R().UpdatePointInfo();
+    EXPECT_EQ(R().m_infoPanel.m_strInfoName, QStringLiteral("before"));
+
+    // A recomputation blanks both texts.
+    R().RecomputeMeasure();
+    EXPECT_EQ(R().m_infoPanel.m_strInfoName, QStringLiteral(" "));
+    EXPECT_EQ(R().m_infoPanel.m_strInfoText, QStringLiteral(" "));
+}
+
+// ---- The scale phase ---------------------------------------------------------
+
+class RunnerScaleTest : public RunnerTest {
+protected:
+    void BuildScenario(int mode)
+    {
+        Point(90, 0, 0, false, "S");
+        Point(91, 0, 0, false, "S");
+        Point(92, 0, 0, false, "S");
+        Point(5, 0, 0, false);
+        Measure(1, {Fn(mfDistance), Pt(5), Pt(90)});
+        S().m_scale.m_nMode = mode;
+        S().m_scale.m_nId1 = 90;
+        S().m_scale.m_nId2 = 91;
+        S().m_scale.m_nId3 = mode == smCircle ? 92 : 0;
+        D().m_nScaleType = stOnImage;
+    }
+};
+
+TEST_F(RunnerScaleTest, BothDirectionsStepForwardThroughTheScalePoints)
+{
+    struct Case {
+        int mode;
+        std::vector<int> forward;
+    };
+    const std::vector<Case> cases = {
+        {smTwoPoints, {91, 90, 91, 90}},
+        {smCircle, {91, 92, 90, 91, 92}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Reset(stOnImage);
+        BuildScenario(c.mode);
+        R().StartScenario();
+        ASSERT_TRUE(R().m_bScalePhase);
+        ASSERT_EQ(R().m_nCurPointId, 90);
+        for (size_t i = 0; i < c.forward.size(); ++i) {
+            R().StepPoint(i % 2 == 0); // alternately next and previous
+            EXPECT_EQ(R().m_nCurPointId, c.forward[i]);
+            EXPECT_EQ(R().m_pCurPoint->m_nId, c.forward[i]);
+        }
+        // A current point that is not a scale point goes to the first.
+        R().m_nCurPointId = 5;
+        R().StepPoint(false);
+        EXPECT_EQ(R().m_nCurPointId, 90);
+    }
+    EXPECT_EQ(messages.Count(), 0);
+}
+
+TEST_F(RunnerScaleTest, ScalePhaseRunsOnlyOnAReferenceLengthWithTheImage)
+{
+    struct Case {
+        int scaleType;
+        bool imageLoaded;
+        bool scalePhase;
+    };
+    const std::vector<Case> cases = {
+        {stOnImage, true, true},
+        {stOnImage, false, false},
+        {stComputed, true, false},
+        {stPredefined, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scaleType << " " << c.imageLoaded);
+        Reset(c.scaleType);
+        Point(1);
+        Point(2);
+        Measure(1, {Side});
+        S().m_scale.m_nId1 = 1;
+        S().m_scale.m_nId2 = 2;
+        R().m_bImageLoaded = c.imageLoaded;
+        R().StartScenario();
+        EXPECT_EQ(R().m_bScalePhase, c.scalePhase);
+        EXPECT_EQ(R().m_scalePanel.IsWindowCreated(), c.scalePhase);
+        EXPECT_EQ(R().m_measurePanel.IsWindowCreated(), !c.scalePhase);
+        EXPECT_EQ(R().m_infoPanel.IsWindowCreated(), !c.scalePhase);
+        EXPECT_TRUE(R().m_scenarioPanel.IsWindowCreated());
+        EXPECT_TRUE(R().m_pointPanel.IsWindowCreated());
+        EXPECT_EQ(S().m_measures.front()->m_nState, c.scalePhase ? 0 : 1);
+    }
+}
+
+TEST_F(RunnerScaleTest, ScalePanelValue)
+{
+    struct Case {
+        int defined;
+        double value;
+        double last;
+        double shown;
+    };
+    const std::vector<Case> cases = {
+        {1, 50.0, 30.0, 50.0},
+        {0, 50.0, 30.0, 30.0},
+    };
+    for (const Case& c : cases) {
+        Reset(stOnImage);
+        Measure(1, {Side});
+        S().m_scale.m_nDefined = c.defined;
+        S().m_scale.m_dValue = c.value;
+        KalvorApp().m_dLastScaleValue = c.last;
+        R().StartScenario();
+        EXPECT_EQ(R().m_scalePanel.m_dValue, c.shown);
+    }
+}
+
+TEST_F(RunnerScaleTest, PlacingTheTwoScalePointsDrawsTheSegment)
+{
+    BuildScenario(smTwoPoints);
+    R().StartScenario();
+    EXPECT_EQ(R().m_nCurPointId, 90);
+    EXPECT_TRUE(R().m_aSegments.empty());
+
+    ScaleClick(100, 100);
+    EXPECT_EQ(R().m_aPointPos.at(90), (CPoint{100, 100}));
+    EXPECT_TRUE(R().m_aSegments.empty());
+    R().StepPoint(true);
+    ScaleClick(600, 100);
+    EXPECT_EQ(R().m_aPointPos.at(91), (CPoint{600, 100}));
+    EXPECT_EQ(R().m_aSegments, (std::vector<CPoint>{{100, 100}, {600, 100}}));
+    ScaleClick(600, 200); // moved again
+    EXPECT_EQ(R().m_aSegments, (std::vector<CPoint>{{100, 100}, {600, 200}}));
+}
+
+TEST_F(RunnerScaleTest, ReopenedMeasurementDrawsItsStoredScale)
+{
+    struct Case {
+        int mode;
+        std::vector<CPoint> segments;
+        std::vector<CPoint> circles;
+    };
+    // The circle through (0, 10), (10, 0) and (20, 10) has its centre at (10, 10).
+    const std::vector<Case> cases = {
+        {smTwoPoints, {{0, 10}, {10, 0}}, {}},
+        {smCircle, {}, {{10, 10}, {0, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Reset(stOnImage);
+        Point(90, 0, 10, true);
+        Point(91, 10, 0, true);
+        Point(92, 20, 10, true);
+        Measure(1, {Side});
+        CScale& scale = S().m_scale;
+        scale.m_nMode = c.mode;
+        scale.m_nId1 = 90;
+        scale.m_nId2 = 91;
+        scale.m_nId3 = 92;
+        scale.m_nDefined = 1;
+        scale.m_dValue = 25.0;
+        R().StartScenario();
+        EXPECT_TRUE(R().m_bScalePhase);
+        EXPECT_EQ(R().m_nCurPointId, 90);
+        EXPECT_EQ(R().m_pCurPoint->m_nId, 90);
+        EXPECT_EQ(R().m_aSegments, c.segments);
+        EXPECT_EQ(R().m_aCircles, c.circles);
+        EXPECT_EQ(R().m_aPointPos.at(90), (CPoint{0, 10}));
+        EXPECT_EQ(R().m_aPointPos.at(91), (CPoint{10, 0}));
+        EXPECT_EQ(R().m_aPointPos.count(92), c.mode == smCircle ? 1u : 0u);
+        EXPECT_EQ(R().m_scalePanel.m_dValue, 25.0);
+    }
+}
+
+// "Suivante" during the scale phase is the scale panel's "Validation".
+TEST_F(RunnerScaleTest, NextMeasureValidatesTheScale)
+{
+    BuildScenario(smTwoPoints);
+    R().StartScenario();
+    R().m_scalePanel.m_dValue = 40.0;
+    R().m_scalePanel.UpdateData(false);
+
+    R().StepMeasure(true);
+    EXPECT_EQ(messages.Texts(), QStringList{"Vous devez tout d'abord selectionner les points."});
+    EXPECT_TRUE(R().m_bScalePhase);
+    EXPECT_FALSE(R().m_measurePanel.IsWindowCreated());
+
+    messages.Clear();
+    ScaleClick(100, 100);
+    R().StepPoint(true);
+    ScaleClick(600, 100);
+    R().StepMeasure(false);
+    EXPECT_EQ(messages.Count(), 0);
+    EXPECT_FALSE(R().m_bScalePhase);
+    EXPECT_FALSE(R().m_scalePanel.IsWindowCreated());
+    EXPECT_TRUE(R().m_measurePanel.IsWindowCreated());
+    EXPECT_TRUE(R().m_infoPanel.IsWindowCreated());
+    EXPECT_EQ(S().m_scale.m_dValue, 40.0);
+    EXPECT_EQ(S().m_scale.m_nDefined, 1);
+    EXPECT_EQ(KalvorApp().m_dLastScaleValue, 40.0);
+    EXPECT_EQ(R().m_nCurMeasure, 1);
+    EXPECT_TRUE(sounds.Played().empty()); // no change of measure
+    // The first measure's points: P5 unplaced, then the first scale point.
+    EXPECT_EQ(ToPlace(), (std::vector<int>{5, 90}));
+    EXPECT_EQ(R().m_nCurPointId, 5);
+    // Its points positions only: the second scale point is not one of them.
+    EXPECT_EQ(R().m_aPointPos.count(91), 0u);
+}
+
+// A scenario's own default reference length is the next default even
+// without a scale phase.
+TEST_F(RunnerTest, DefinedScaleValueBecomesTheNextDefault)
+{
+    Measure(1, {Side});
+    S().m_scale.m_nDefined = 1;
+    S().m_scale.m_dValue = 33.0;
+    R().StartScenario();
+    EXPECT_EQ(KalvorApp().m_dLastScaleValue, 33.0);
+}
+
+// ---- Polygon entry -----------------------------------------------------------
+
+TEST_F(RunnerTest, PolygonEntry)
+{
+    Point(1);
+    CPolygon* polygon = Polygon(4, 1);
+    CMeasure* m = Measure(1, {Fn(mfSurface), Obj(okPolygon, 4)});
+    R().StartScenario();
+    ASSERT_EQ(R().m_nCurPointId, 1);
+    EXPECT_EQ(R().m_infoPanel.m_strInfoName, QStringLiteral("E"));
+
+    Click(10, 10); // the start point begins the entry
+    EXPECT_TRUE(R().m_bPolygonEntry);
+    EXPECT_FALSE(R().m_bEllipseEntry);
+    EXPECT_EQ(R().m_nShapeId, 4);
+    EXPECT_FALSE(R().m_bVertexStarted);
+    EXPECT_EQ(R().m_pCurPoint->m_pt, (CPoint{10, 10}));
+
+    R().StepPoint(false);
+    EXPECT_EQ(messages.Texts(), QStringList{kNoStepBack});
+    EXPECT_TRUE(R().m_bPolygonEntry);
+
+    messages.Clear();
+    R().StepPoint(true);
+    EXPECT_TRUE(R().m_bVertexStarted);
+    EXPECT_EQ(R().m_pCurVertex, nullptr);
+    EXPECT_EQ(Vertices(polygon->m_vertices), (std::vector<CPoint>{{0, 0}}));
+    R().StepPoint(true); // the new vertex is not clicked yet: nothing added
+    EXPECT_EQ(polygon->m_vertices.size(), 1u);
+
+    Click(50, 10);
+    EXPECT_EQ(Vertices(polygon->m_vertices), (std::vector<CPoint>{{50, 10}}));
+    EXPECT_EQ(R().m_pCurVertex, polygon->m_vertices.back().get());
+    EXPECT_EQ(R().m_pCurPoint->m_pt, (CPoint{10, 10}));
+    EXPECT_EQ(R().m_nCurPointId, 1);
+
+    R().FinishShape();
+    EXPECT_EQ(messages.Texts(), QStringList{kPolygonTooFew});
+    EXPECT_TRUE(R().m_bPolygonEntry);
+    EXPECT_TRUE(R().m_bVertexStarted);
+    EXPECT_EQ(polygon->m_nState, 0);
+
+    messages.Clear();
+    R().StepPoint(true);
+    Click(50, 50);
+    R().StepPoint(true); // an unplaced last vertex is dropped on finishing
+    EXPECT_EQ(polygon->m_vertices.size(), 3u);
+    R().FinishShape();
+    EXPECT_EQ(messages.Count(), 0);
+    EXPECT_EQ(Vertices(polygon->m_vertices), (std::vector<CPoint>{{50, 10}, {50, 50}}));
+    EXPECT_EQ(polygon->m_nState, 1);
+    EXPECT_FALSE(R().m_bPolygonEntry);
+    EXPECT_FALSE(R().m_bVertexStarted);
+    EXPECT_EQ(m->m_nState, 1);
+    EXPECT_EQ(R().m_nDone, 1);
+
+    // The start point clicked again discards the polygon.
+    Click(12, 12);
+    EXPECT_TRUE(R().m_bPolygonEntry);
+    EXPECT_TRUE(polygon->m_vertices.empty());
+    EXPECT_EQ(polygon->m_nState, 0);
+    EXPECT_EQ(R().m_pCurVertex, nullptr);
+    EXPECT_EQ(m->m_nState, 0);
+    EXPECT_EQ(R().m_nDone, 0);
+    EXPECT_EQ(messages.Count(), 0);
+}
+
+// Finishing with a single vertex not yet clicked empties the vertex list: the
+// entry goes on from the start point, and nothing refers to a vertex.
+TEST_F(RunnerTest, ShapeEntryThatReachesAnEmptyVertexList)
+{
+    struct Case {
+        bool ellipse;
+        QString message;
+    };
+    for (const Case& c : {Case{false, kPolygonTooFew}, Case{true, kEllipseTooFew}}) {
+        SCOPED_TRACE(c.ellipse ? "ellipse" : "polygon");
+        Reset();
+        messages.Clear();
+        Point(1);
+        CObList<CMyPoint>& vertices = c.ellipse ? FittedEllipse(2, 1)->m_vertices : Polygon(2, 1)->m_vertices;
+        Measure(1, {Fn(mfSurface), Obj(c.ellipse ? okEllipse : okPolygon, 2)});
+        R().StartScenario();
+        Click(10, 10);
+        ASSERT_TRUE(R().m_bPolygonEntry || R().m_bEllipseEntry);
+        R().StepPoint(true);
+        ASSERT_EQ(vertices.size(), 1u);
+        R().FinishShape();
+        EXPECT_EQ(messages.Texts(), QStringList{c.message});
+        EXPECT_TRUE(vertices.empty());
+        EXPECT_FALSE(R().m_bVertexStarted);
+        EXPECT_EQ(R().m_pCurVertex, nullptr);
+        EXPECT_TRUE(R().m_bPolygonEntry || R().m_bEllipseEntry);
+
+        Click(30, 40); // moves the start point: there is no vertex to move
+        EXPECT_EQ(R().m_pCurPoint->m_pt, (CPoint{30, 40}));
+        EXPECT_TRUE(vertices.empty());
+        R().StepPoint(true); // the vertices start again
+        EXPECT_EQ(vertices.size(), 1u);
+        EXPECT_TRUE(R().m_bVertexStarted);
+        Click(50, 60);
+        EXPECT_EQ(Vertices(vertices), (std::vector<CPoint>{{50, 60}}));
+        EXPECT_EQ(R().m_pCurVertex, vertices.front().get());
+    }
+}
+
+TEST_F(RunnerTest, PointStartingBothShapesStartsThePolygon)
+{
+    Point(1);
+    FittedEllipse(3, 1);
+    Polygon(5, 1);
+    Measure(1, {Fn(mfSurface), Obj(okEllipse, 3), Fn(mfSurface), Obj(okPolygon, 5)});
+    R().StartScenario();
+    Click(10, 10);
+    EXPECT_TRUE(R().m_bPolygonEntry);
+    EXPECT_FALSE(R().m_bEllipseEntry);
+    EXPECT_EQ(R().m_nShapeId, 5);
+}
+
+// A click with no current point does nothing.
+TEST_F(RunnerTest, ClickWithoutCurrentPoint)
+{
+    Measure(1, {Side});
+    R().StartScenario();
+    ASSERT_EQ(R().m_pCurPoint, nullptr);
+    R().MoveCurrentPoint(10, 10);
+    R().StepPoint(true);
+    R().FinishShape();
+    EXPECT_EQ(R().m_pCurPoint, nullptr);
+    EXPECT_EQ(messages.Count(), 0);
+}
+
+// ---- Ellipse entry -----------------------------------------------------------
+
+TEST_F(RunnerTest, EllipseEntryNeedsFivePointsAndFits)
+{
+    Point(1);
+    CEllipse* ellipse = FittedEllipse(2, 1);
+    CMeasure* m = Measure(1, {Fn(mfRadius), Obj(okEllipse, 2)});
+    R().StartScenario();
+    ASSERT_EQ(R().m_nCurPointId, 1);
+
+    // Points of the ellipse centred on (100, 100) with semi-axes 40 and 20.
+    Click(140, 100);
+    EXPECT_TRUE(R().m_bEllipseEntry);
+    EXPECT_EQ(R().m_nShapeId, 2);
+    for (CPoint v : {CPoint{100, 120}, CPoint{60, 100}, CPoint{100, 80}}) {
+        R().StepPoint(true);
+        Click(v.x, v.y);
+    }
+    R().FinishShape();
+    EXPECT_EQ(messages.Texts(), QStringList{kEllipseTooFew});
+    EXPECT_TRUE(R().m_bEllipseEntry);
+    EXPECT_EQ(ellipse->m_vertices.size(), 3u);
+    EXPECT_EQ(m->m_nState, 0);
+
+    messages.Clear();
+    R().StepPoint(true);
+    Click(124, 116);
+    R().FinishShape();
+    EXPECT_EQ(messages.Count(), 0);
+    EXPECT_EQ(ellipse->m_nState, 1);
+    EXPECT_FALSE(R().m_bEllipseEntry);
+    EXPECT_FALSE(R().m_bVertexStarted);
+    EXPECT_NEAR(ellipse->m_dCx, 100.0, 1e-6);
+    EXPECT_NEAR(ellipse->m_dCy, 100.0, 1e-6);
+    // The radius is the larger semi-axis, 40 pixels: 40 / 100 x 25.4 x 1.015
+    // = 10.3124 mm, 10.31 rounded.
+    EXPECT_EQ(m->m_nState, 1);
+    EXPECT_DOUBLE_EQ(m->m_dValue, 10.31);
+    EXPECT_DOUBLE_EQ(R().m_measurePanel.m_dResult, 10.31);
+
+    // Clicking the start point again discards the vertices and the fit.
+    Click(141, 100);
+    EXPECT_TRUE(R().m_bEllipseEntry);
+    EXPECT_TRUE(ellipse->m_vertices.empty());
+    EXPECT_EQ(ellipse->m_nState, 0);
+    EXPECT_EQ(m->m_nState, 0);
+}
+
+TEST_F(RunnerTest, EllipseThatCannotBeFitted)
+{
+    Point(1);
+    CEllipse* ellipse = FittedEllipse(2, 1);
+    Measure(1, {Fn(mfRadius), Obj(okEllipse, 2)});
+    R().StartScenario();
+    Click(10, 10);
+    for (int k = 2; k <= 5; ++k) {
+        R().StepPoint(true);
+        Click(10 * k, 10 * k);
+    }
+    ASSERT_NE(R().m_pCurVertex, nullptr);
+    R().FinishShape();
+    EXPECT_EQ(messages.Texts(), QStringList{kNoEllipse});
+    EXPECT_TRUE(ellipse->m_vertices.empty());
+    EXPECT_EQ(ellipse->m_nState, 0);
+    EXPECT_FALSE(R().m_bEllipseEntry);
+    EXPECT_FALSE(R().m_bVertexStarted);
+    EXPECT_EQ(R().m_pCurVertex, nullptr);
+}
+
+// ---- Done and not done ---------------------------------------------------------
+
+TEST_F(RunnerTest, DoneAndNotDoneMeasuresAndTheSoundOfTheLast)
+{
+    Point(1);
+    Point(2);
+    CMeasure* side = Measure(1, {Side});
+    CMeasure* distance = Measure(2, {Fn(mfDistance), Pt(1), Pt(2)});
+    R().StartScenario();
+    EXPECT_EQ(side->m_nState, 1);
+    EXPECT_EQ(side->m_dValue, 1.0);
+    EXPECT_EQ(R().m_nDone, 1);
+    EXPECT_EQ(R().m_scenarioPanel.m_nDone, 1);
+    EXPECT_TRUE(sounds.Played().empty());
+
+    R().StepMeasure(true);
+    EXPECT_EQ(sounds.Played(), (std::vector<std::string>{"Change.wav"}));
+    EXPECT_EQ(R().m_pCurMeasure, distance);
+    EXPECT_EQ(R().m_nCurPointId, 1);
+    Click(100, 100);
+    EXPECT_EQ(distance->m_nState, 0);
+    R().StepPoint(true);
+    Click(160, 180);
+    // 100 pixels: 100 / 100 x 25.4 x 1.015 = 25.781 mm, 25.78 rounded.
+    EXPECT_EQ(distance->m_nState, 1);
+    EXPECT_DOUBLE_EQ(distance->m_dValue, 25.78);
+    EXPECT_DOUBLE_EQ(R().m_measurePanel.m_dResult, 25.78);
+    EXPECT_EQ(R().m_nDone, 2);
+    EXPECT_EQ(R().m_scenarioPanel.m_nDone, 2);
+    EXPECT_EQ(sounds.Played(), (std::vector<std::string>{"Change.wav", "All.wav"}));
+
+    R().RecomputeMeasure(); // still done: no second sound
+    Click(160, 180);
+    EXPECT_EQ(R().m_nDone, 2);
+    EXPECT_EQ(sounds.Played().size(), 2u);
+
+    // A point no longer placed: the distance has no value.
+    R().m_pCurPoint->m_nState = 0;
+    R().RecomputeMeasure();
+    EXPECT_EQ(distance->m_nState, 0);
+    EXPECT_EQ(distance->m_dValue, 0.0);
+    EXPECT_EQ(R().m_measurePanel.m_dResult, 0.0);
+    EXPECT_EQ(R().m_nDone, 1);
+    EXPECT_EQ(R().m_scenarioPanel.m_nDone, 1);
+    EXPECT_EQ(messages.Count(), 0);
+}
+
+TEST_F(RunnerTest, StepsThroughTheMeasuresWithWrapAround)
+{
+    for (int id = 1; id <= 3; ++id)
+        Measure(10 + id, {C(id)});
+    R().StartScenario();
+    EXPECT_EQ(R().m_nCurMeasure, 1);
+
+    struct Step {
+        bool next;
+        int number;
+    };
+    for (const Step& s : {Step{true, 2}, Step{true, 3}, Step{true, 1}, Step{false, 3}, Step{false, 2}}) {
+        R().m_aPointPos[4] = CPoint{1, 1};
+        D().m_bKeepView = false;
+        R().StepMeasure(s.next);
+        EXPECT_EQ(R().m_nCurMeasure, s.number);
+        EXPECT_EQ(R().m_pCurMeasure, S().m_measures[size_t(s.number - 1)].get());
+        EXPECT_EQ(R().m_measurePanel.m_nMeasureNumber, s.number);
+        EXPECT_EQ(R().m_measurePanel.m_strMeasureName, QString("M%1").arg(10 + s.number));
+        EXPECT_EQ(R().m_measurePanel.m_dResult, double(s.number));
+        EXPECT_TRUE(R().m_aPointPos.empty());
+        EXPECT_TRUE(D().m_bKeepView);
+    }
+    // The third measure, a constant, is done as soon as it is entered: all are.
+    EXPECT_EQ(sounds.Played(), (std::vector<std::string>{"Change.wav", "Change.wav", "All.wav", "Change.wav",
+                                                         "Change.wav", "Change.wav"}));
+}
+
+TEST_F(RunnerTest, BlindModeShowsTheMarkerAndStoresTheValue)
+{
+    struct Case {
+        bool showResults;
+        double shown;
+    };
+    // "ASin" 1 is 90.0000008, 90.00 after rounding.
+    for (const Case& c : {Case{false, 999999.0}, Case{true, 90.0}}) {
+        Reset();
+        CMeasure* m = Measure(1, {Op(opASin), C(1.0)});
+        KalvorApp().m_bShowResults = c.showResults;
+        R().StartScenario();
+        EXPECT_EQ(m->m_nState, 1);
+        EXPECT_EQ(m->m_dValue, 90.0);
+        EXPECT_EQ(R().m_measurePanel.m_dResult, c.shown);
+        EXPECT_EQ(sounds.Played(), (std::vector<std::string>{"All.wav"}));
+        sounds.Clear();
+    }
+}
+
+// The token walk that stops early: the functions it never reached have no
+// value, so no value left from an earlier evaluation is taken for theirs.
+TEST_F(RunnerTest, FailedWalkNeverUsesAnEarlierEvaluationsValues)
+{
+    struct Case {
+        const char* name;
+        std::vector<Tok> tokens;
+        int state;
+        double value;
+    };
+    const std::vector<Case> cases = {
+        {"a function not reached", {Side, Obj(okHorizontal, 1), Plus, Side}, 0, 0.0},
+        {"every function reached", {Side, Plus, Side, Obj(okHorizontal, 1)}, 1, 2.0},
+        {"an unknown function", {Side, Plus, Fn(9)}, 0, 0.0},
+        {"a vertical standing alone after the last function", {Side, Plus, Side, Obj(okVertical, 1)}, 1, 2.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        // The first measure leaves two function values of 1 behind it.
+        Measure(1, {Side, Plus, Side});
+        CMeasure* m = Measure(2, c.tokens);
+        R().StartScenario();
+        ASSERT_EQ(S().m_measures[0]->m_dValue, 2.0);
+        messages.Clear();
+        R().StepMeasure(true);
+        EXPECT_EQ(messages.Texts(), QStringList{kDrawError});
+        EXPECT_EQ(m->m_nState, c.state);
+        EXPECT_EQ(m->m_dValue, c.value);
+        EXPECT_EQ(R().m_nDone, 1 + c.state);
+    }
+}
+
+// A result that is not a finite number is no value: a done measure becomes
+// not done.
+TEST_F(RunnerTest, ResultThatIsNotFiniteIsNoValue)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Tok times = Op(opTimes);
+    struct Case {
+        const char* name;
+        std::vector<Tok> tokens;
+    };
+    const std::vector<Case> cases = {
+        {"an infinite product", {C(1e300), times, C(1e10)}},
+        {"a product that overflows once rounded", {C(1e300), times, C(1e7)}},
+        {"a NaN constant", {C(nan), times, C(1.0)}},
+        {"the arc tangent of a NaN", {Op(opATan), C(nan)}},
+        {"an infinite constant", {C(std::numeric_limits<double>::infinity())}},
+    };
+    CMeasure* m = Measure(1, {C(2.5), times, C(2)});
+    Measure(2, {Side});
+    R().StartScenario();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetTokens(*m, {C(2.5), times, C(2)});
+        R().RecomputeMeasure();
+        ASSERT_EQ(m->m_nState, 1);
+        ASSERT_EQ(m->m_dValue, 5.0);
+        ASSERT_EQ(R().m_nDone, 1);
+
+        SetTokens(*m, c.tokens);
+        R().RecomputeMeasure();
+        EXPECT_EQ(m->m_nState, 0);
+        EXPECT_EQ(m->m_dValue, 0.0);
+        EXPECT_EQ(R().m_nDone, 0);
+        EXPECT_EQ(R().m_measurePanel.m_dResult, 0.0);
+    }
+    // The largest product that stays finite after rounding is a value.
+    SetTokens(*m, {C(1e300), times, C(1e6)});
+    R().RecomputeMeasure();
+    EXPECT_EQ(m->m_nState, 1);
+    EXPECT_EQ(m->m_dValue, 1e306);
+    EXPECT_EQ(messages.Count(), 0);
+}
+
+// A calculation that fails keeps the measure's value and state; its own
+// message, if any, comes first.
+TEST_F(RunnerTest, FailedCalculationKeepsValueAndState)
+{
+    const QString division = QString::fromUtf8("Division par Zéro!");
+    const QString trig = QString::fromUtf8("Erreur de fonction trigonométrique");
+    const Tok open{tcParen, parenOpen}, close{tcParen, parenClose};
+    struct Case {
+        const char* name;
+        std::vector<Tok> tokens;
+        QStringList messages;
+    };
+    const std::vector<Case> cases = {
+        {"division by 0", {C(6), Op(opDivide), C(0)}, {division, kCalcError}},
+        {"division by a group equal to 0", {C(6), Op(opDivide), open, C(2), Op(opMinus), C(2), close},
+         {division, kCalcError}},
+        {"a cosine out of range", {Op(opCos), C(400)}, {trig, kCalcError}},
+        {"an operator of one value after a value", {C(6), Op(opCos), C(3)}, {kCalcError}},
+        {"the end where an operand is expected", {C(6), Plus}, {kCalcError}},
+        {"an unclosed group", {open, C(6)}, {kCalcError}},
+    };
+    CMeasure* m = Measure(1, {C(6), Op(opDivide), C(3)});
+    R().StartScenario();
+    ASSERT_EQ(m->m_nState, 1);
+    ASSERT_EQ(m->m_dValue, 2.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.Clear();
+        SetTokens(*m, c.tokens);
+        R().RecomputeMeasure();
+        EXPECT_EQ(messages.Texts(), c.messages);
+        EXPECT_EQ(m->m_nState, 1);
+        EXPECT_EQ(m->m_dValue, 2.0);
+        EXPECT_EQ(R().m_nDone, 1);
+    }
+}
+
+// A walk that fails for a malformed function shows the drawing message; the
+// measure gets no value.
+TEST_F(RunnerTest, MalformedFunctionShowsTheDrawingMessage)
+{
+    Point(1, 5, 5, true);
+    CMeasure* m = Measure(1, {Fn(mfDistance), Pt(1)}); // second argument missing
+    R().StartScenario();
+    EXPECT_EQ(messages.Texts(), QStringList{kDrawError});
+    EXPECT_EQ(m->m_nState, 0);
+    EXPECT_EQ(ToPlace(), (std::vector<int>{1}));
+}
+
+} // namespace
