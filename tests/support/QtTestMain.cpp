@@ -1,5 +1,10 @@
 // The main of the test programs that use widgets: a QApplication on the
 // offscreen platform (unless the environment names another), then every test.
+// A message box that no test expects fails the running test instead of
+// waiting for a click that never comes, and no sound is played.
+
+#include "platform/sound/Sound.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QApplication>
 
@@ -12,5 +17,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    SetMessageBoxHook([](const QString& text, unsigned int) {
+        ADD_FAILURE() << "unexpected message box: " << text.toStdString();
+        return IDOK;
+    });
+    SetSoundHook([](const std::string&) {});
     return RUN_ALL_TESTS();
 }

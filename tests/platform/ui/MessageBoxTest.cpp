@@ -46,7 +46,9 @@ TEST(MessageBoxScreen, KeysGiveTheButtonsOfEachType)
         {MB_YESNO, Qt::Key_Return, IDYES},       {MB_YESNO, Qt::Key_Escape, IDNO},
         {MB_YESNOCANCEL, Qt::Key_Return, IDYES}, {MB_YESNOCANCEL, Qt::Key_Escape, IDCANCEL},
     };
-    ASSERT_FALSE(CurrentMessageBoxHook());
+    // The real box, without the test main's guard against unexpected boxes.
+    const MessageBoxHook guard = CurrentMessageBoxHook();
+    SetMessageBoxHook(nullptr);
     for (const Case& c : cases) {
         QString shownText;
         QTimer::singleShot(0, [&] {
@@ -62,4 +64,5 @@ TEST(MessageBoxScreen, KeysGiveTheButtonsOfEachType)
             << "type " << c.type << " key " << c.key;
         EXPECT_EQ(shownText, "Texte affiché");
     }
+    SetMessageBoxHook(guard);
 }

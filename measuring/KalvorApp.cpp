@@ -1,0 +1,7 @@
+#include "measuring/KalvorApp.h"
+
+CKalvorApp& KalvorApp()
+{
+    static CKalvorApp theApp;
+    return theApp;
+}
