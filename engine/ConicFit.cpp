@@ -13,6 +13,21 @@
 
 namespace {
 
+// Fills the conic with A to F, unless one of them is not a finite number.
+bool StoreCoefficients(const double (&coefficients)[6], CConic& conic)
+{
+    for (double value : coefficients)
+        if (!std::isfinite(value))
+            return false;
+    conic.m_A = coefficients[0];
+    conic.m_B = coefficients[1];
+    conic.m_C = coefficients[2];
+    conic.m_D = coefficients[3];
+    conic.m_E = coefficients[4];
+    conic.m_F = coefficients[5];
+    return true;
+}
+
 CHomogeneous Cross(const CHomogeneous& p, const CHomogeneous& q)
 {
     return {p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2], p[0] * q[1] - p[1] * q[0]};
@@ -86,17 +101,7 @@ bool CScenarioRunner::ConicThrough5Points(const CHomogeneous& p1, const CHomogen
     coefficients[lead] = 1.0;
     for (int i = lead + 1; i < 6; ++i)
         coefficients[i] /= divisor;
-    for (double value : coefficients)
-        if (!std::isfinite(value))
-            return false;
-
-    conic.m_A = coefficients[0];
-    conic.m_B = coefficients[1];
-    conic.m_C = coefficients[2];
-    conic.m_D = coefficients[3];
-    conic.m_E = coefficients[4];
-    conic.m_F = coefficients[5];
-    return true;
+    return StoreCoefficients(coefficients, conic);
 }
 
 bool CScenarioRunner::FitConicLeastSquares(const CPoint* points, int n, CConic& conic)
@@ -131,17 +136,7 @@ bool CScenarioRunner::FitConicLeastSquares(const CPoint* points, int n, CConic& 
     const CMatrix& values = v;
     const double coefficients[6] = {values.At(0, k), values.At(1, k), values.At(2, k),
                                     values.At(3, k), values.At(4, k), values.At(5, k)};
-    for (double value : coefficients)
-        if (!std::isfinite(value))
-            return false;
-
-    conic.m_A = coefficients[0];
-    conic.m_B = coefficients[1];
-    conic.m_C = coefficients[2];
-    conic.m_D = coefficients[3];
-    conic.m_E = coefficients[4];
-    conic.m_F = coefficients[5];
-    return true;
+    return StoreCoefficients(coefficients, conic);
 }
 
 bool CScenarioRunner::FitEllipse(CEllipse& ellipse)
