@@ -1,0 +1,170 @@
+#include "platform/ui/FileDialog.h"
+
+#include "platform/ui/MessageBox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+
+FileDialogHook& Hook()
+{
+    static FileDialogHook hook;
+    return hook;
+}
+
+// Qt reads the patterns from the last parentheses of a filter line, so the
+// name keeps its own text and the patterns follow it.
+QStringList QtFilters(const std::vector<FileFilter>& filters)
+{
+    QStringList lines;
+    for (const FileFilter& f : filters)
+        lines << f.name + QStringLiteral(" (") + f.patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    return lines;
+}
+
+std::optional<QString> AskOnScreen(const FileDialogRequest& req, QWidget* parent)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return std::nullopt;
+    QFileDialog dlg(parent ? parent : QApplication::activeWindow(), req.title, req.initialFolder);
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setOption(QFileDialog::DontConfirmOverwrite); // asked by CFileDialog itself
+    dlg.setAcceptMode(req.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dlg.setFileMode(req.open && (req.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!req.filters.empty())
+        dlg.setNameFilters(QtFilters(req.filters));
+    if (!req.proposedName.isEmpty())
+        dlg.selectFile(req.proposedName);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dlg.selectedFiles().front();
+}
+
+// Names may come with the platform's backslashes: both separators count.
+QString Slashes(QString path)
+{
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return path;
+}
+
+} // namespace
+
+std::vector<FileFilter> ParseFileFilter(const QString& filter)
+{
+    std::vector<FileFilter> result;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        const QString name = parts[i];
+        if (name.isEmpty())
+            break;
+        const QString patterns = i + 1 < parts.size() ? parts[i + 1] : QString();
+        QStringList list;
+        for (const QString& p : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString t = p.trimmed();
+            if (!t.isEmpty())
+                list << t;
+        }
+        if (list.isEmpty()) // "||": the end of the filter
+            break;
+        result.push_back({name, list});
+    }
+    return result;
+}
+
+void SetFileDialogHook(FileDialogHook hook) { Hook() = std::move(hook); }
+FileDialogHook CurrentFileDialogHook() { return Hook(); }
+
+CFileDialog::CFileDialog(bool bOpenFileDialog, const QString& defExt, const QString& fileName, unsigned int flags,
+                         const QString& filter, QWidget* pParentWnd)
+    : m_nFlags(flags), m_bOpen(bOpenFileDialog), m_strDefExt(defExt), m_strFileName(fileName),
+      m_strFilter(filter), m_pParent(pParentWnd)
+{
+    while (m_strDefExt.startsWith(QLatin1Char('.')))
+        m_strDefExt.remove(0, 1);
+}
+
+FileDialogRequest CFileDialog::Request() const
+{
+    FileDialogRequest req;
+    req.open = m_bOpen;
+    req.title = m_strTitle.isEmpty() ? (m_bOpen ? QStringLiteral("Ouvrir") : QStringLiteral("Enregistrer sous"))
+                                     : m_strTitle;
+    req.filters = ParseFileFilter(m_strFilter);
+    req.defaultExt = m_strDefExt;
+    req.flags = m_nFlags;
+    QString name = Slashes(m_strFileName);
+    QString folder;
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    if (slash >= 0) {
+        folder = QDir::current().absoluteFilePath(slash == 0 ? QStringLiteral("/") : name.left(slash));
+        name = name.mid(slash + 1);
+    }
+    if (!m_strInitialDir.isEmpty())
+        folder = QDir::current().absoluteFilePath(Slashes(m_strInitialDir));
+    else if (folder.isEmpty())
+        folder = QDir::currentPath();
+    req.initialFolder = QDir::cleanPath(folder);
+    req.proposedName = name;
+    return req;
+}
+
+// The chosen name made absolute, with the default extension when it has none.
+QString CFileDialog::Finish(const QString& chosen, const QString& folder) const
+{
+    QString path = QDir::cleanPath(QDir(folder).absoluteFilePath(Slashes(chosen)));
+    if (!m_strDefExt.isEmpty() && QFileInfo(path).suffix().isEmpty() && !path.endsWith(QLatin1Char('.')))
+        path += QLatin1Char('.') + m_strDefExt;
+    return path;
+}
+
+int CFileDialog::DoModal()
+{
+    const FileDialogRequest req = Request();
+    // A hook that keeps giving a refused name ends as Cancel after a while
+    // rather than asking for ever.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::optional<QString> chosen = Hook() ? Hook()(req) : AskOnScreen(req, m_pParent);
+        if (!chosen || chosen->trimmed().isEmpty())
+            return IDCANCEL;
+        const QString path = Finish(*chosen, req.initialFolder);
+        const QFileInfo info(path);
+        if (m_bOpen && (m_nFlags & OFN_FILEMUSTEXIST) && !info.isFile()) {
+            AfxMessageBox(QStringLiteral("%1\nFichier introuvable.\nVérifiez le nom du fichier.")
+                              .arg(QDir::toNativeSeparators(path)),
+                          MB_OK | MB_ICONEXCLAMATION);
+            continue;
+        }
+        if (!m_bOpen && (m_nFlags & OFN_OVERWRITEPROMPT) && info.exists()
+            && AfxMessageBox(QStringLiteral("%1 existe déjà.\nVoulez-vous le remplacer ?").arg(info.fileName()),
+                             MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+            continue;
+        m_strPathName = path;
+        // The platform's dialogs move the current directory to the folder
+        // chosen unless told not to.
+        if (!(m_nFlags & OFN_NOCHANGEDIR) && info.dir().exists())
+            QDir::setCurrent(info.absolutePath());
+        return IDOK;
+    }
+    return IDCANCEL;
+}
+
+QString CFileDialog::GetFileName() const { return QFileInfo(m_strPathName).fileName(); }
+
+QString CFileDialog::GetFileTitle() const
+{
+    const QString name = GetFileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.left(dot) : name;
+}
+
+QString CFileDialog::GetFileExt() const
+{
+    const QString name = GetFileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.mid(dot + 1) : QString();
+}
+
+QString CFileDialog::GetFolderPath() const { return QFileInfo(m_strPathName).absolutePath(); }
