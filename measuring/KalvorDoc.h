@@ -11,6 +11,9 @@
 #include <functional>
 #include <string>
 
+class CArchive;
+class CKalvorApp;
+
 enum ScaleType : int {
     stOnImage = 0,    // "Sur mesure": a reference length placed on the image
     stComputed = 1,   // "Calculée": a resolution in dots per inch, corrected by 1.015
@@ -35,6 +38,77 @@ public:
     double PixelsToMm(double pixels);
     double MmToPixels(double millimetres);
 
+    // ---- The measurement file (.kvr) --------------------------------------
+
+    // The .kvr body, in both directions: patient, date, incidence, side,
+    // image path, scale type, resolution, factor, image height and width,
+    // then the scenario. Reading is all or nothing: a field that is missing
+    // or that the program cannot use throws CArchiveException with its
+    // cause, and the document is left as it was. Writing throws badValue,
+    // before anything is stored, for a date the 32-bit field cannot hold.
+    void Serialize(CArchive& ar);
+
+    // Reads a .kvr file whole (files over kMaxMeasurementFileBytes are
+    // refused unread). Throws CArchiveException; fileError when the file
+    // itself cannot be read. The document is unchanged on failure.
+    void ReadMeasurementFile(const std::string& path);
+    // Writes the .kvr file beside `path`, then in its place, so a failed
+    // save leaves the previous file whole. Throws CArchiveException.
+    void WriteMeasurementFile(const std::string& path);
+
+    static constexpr size_t kMaxMeasurementFileBytes = size_t(64) << 20;
+
+    // ---- Decisions of the new-measurement and open roads -------------------
+
+    // A loaded scenario cannot be measured "Sur mesure" when its scale has
+    // no first point.
+    static bool LacksOnImageScale(const CScenario& scenario, int scaleType);
+
+    // The fields dialog 140 starts with, for a radiograph of that file title
+    // (UTF-8, as the file system gives it), at time `now`.
+    struct NewMeasuresFields {
+        std::string patient;       // code page 1252
+        int64_t date = 0;
+        int incidence = 0;
+        int side = sideAny;
+        std::string imageTitle;    // UTF-8
+        std::string scenarioName;  // code page 1252
+        std::string scenarioText;  // code page 1252
+        std::string scaleText;     // UTF-8
+    };
+    NewMeasuresFields ProposeNewMeasures(const CKalvorApp& app, const std::string& imageTitle, int64_t now) const;
+    // OK in dialog 140: the document takes patient, date, side and incidence,
+    // and the application remembers the patient and side for the next one.
+    void AcceptNewMeasures(const NewMeasuresFields& fields, CKalvorApp& app);
+
+    // The scale settings a new document takes from the application: its
+    // scale type ("Sur mesure" in layer mode), resolution and factor.
+    void TakeScaleSettings(const CKalvorApp& app);
+
+    // Loads m_strImagePath (code page 1252) into m_image; in layer mode the
+    // image is turned black and white. On success m_imageOriginal becomes a
+    // copy and the image's size replaces m_nImageWidth and m_nImageHeight;
+    // on failure the images and the stored size stay as they were.
+    bool LoadRadiograph();
+    // The open road after the .kvr is read: the radiograph is loaded again.
+    // When it cannot be, the runner is told there is no image (no clicks,
+    // no image commands, no scale phase) and the document stays open with
+    // the size the file stored; the caller then shows kMsgImageNotFound.
+    bool ReloadRadiographOnOpen();
+
+    // The default path of a new document and its title: a measurement in
+    // the "Mesures" folder, a layer template in "Calques", both under
+    // `folderRoot` (the program folder). With a scenario loaded, or in layer
+    // mode, the title is the file name without its extension and the
+    // document starts modified; a plain display of the radiograph is titled
+    // " " and is not.
+    struct NewDocumentName {
+        std::string path;   // UTF-8
+        std::string title;  // UTF-8
+        bool modified = false;
+    };
+    NewDocumentName NameNewDocument(const std::string& folderRoot, bool scenarioLoaded) const;
+
     void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
     bool IsModified() const { return m_bModified; }
 
@@ -43,11 +117,11 @@ public:
     // The views register here to be redrawn.
     std::function<void()> m_onUpdateViews;
 
-    std::string m_strPatient;
+    std::string m_strPatient;        // code page 1252, as the .kvr holds it
     int64_t m_date = 0;              // seconds since 1970, UTC
     int m_nIncidence = 0;
     int m_nSide = sideAny;
-    std::string m_strImagePath;
+    std::string m_strImagePath;      // full path, code page 1252 as well
     int m_nScaleType = stComputed;
     int m_nResolution = 100;
     double m_dFactor = 1.0;

@@ -1,0 +1,225 @@
+// What the document decides on the new-measurement and open roads, and the
+// texts of its information dialogs.
+
+#include "measuring/DocumentTexts.h"
+#include "measuring/KalvorApp.h"
+#include "measuring/KalvorDoc.h"
+#include "tests/measuring/TestDates.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+using testdates::Local;
+
+TEST(DocumentRoads, OnImageScaleCheck)
+{
+    struct Case {
+        int firstScalePoint;
+        int scaleType;
+        bool lacks;
+    } cases[] = {
+        {0, stOnImage, true},
+        {0, stComputed, false},
+        {0, stPredefined, false},
+        {3, stOnImage, false},
+        {3, stComputed, false},
+    };
+    for (const Case& c : cases) {
+        CScenario scenario;
+        scenario.m_scale.m_nId1 = c.firstScalePoint;
+        EXPECT_EQ(CKalvorDoc::LacksOnImageScale(scenario, c.scaleType), c.lacks)
+            << c.firstScalePoint << " " << c.scaleType;
+    }
+}
+
+TEST(DocumentRoads, ScaleSettingsTakenFromTheApplication)
+{
+    CKalvorApp app;
+    app.m_nScaleType = stPredefined;
+    app.m_nResolution = 600;
+    app.m_dFactor = 1.5;
+    for (bool layerMode : {false, true}) {
+        CKalvorDoc doc;
+        doc.m_bLayerMode = layerMode;
+        doc.TakeScaleSettings(app);
+        EXPECT_EQ(doc.m_nScaleType, layerMode ? stOnImage : stPredefined) << layerMode;
+        EXPECT_EQ(doc.m_nResolution, 600);
+        EXPECT_EQ(doc.m_dFactor, 1.5);
+    }
+}
+
+TEST(DocumentRoads, NewMeasuresDialogFields)
+{
+    const int64_t now = Local(2024, 6, 1, 10);
+    struct Case {
+        const char* what;
+        bool recover;
+        std::string title; // UTF-8
+        int scaleType;
+        std::string patient; // code page 1252
+        int64_t date;
+        std::string scaleText;
+    } cases[] = {
+        {"last patient", false, "Martin_19991231", stOnImage, "Durand", now, "Sur mesure"},
+        {"recovered name and date", true, "Martin_19991231", stComputed, "Martin", Local(1999, 12, 31),
+         "Calcul\u00e9e"},
+        {"recovered name, no date", true, "Martin_19991331", stPredefined, "Martin", now, "Pr\u00e9d\u00e9finie"},
+        {"title too short", true, "ab", 7, "", now, " "},
+        {"accented title", true, "H\u00e9l\u00e8ne_20010315", stOnImage, "H\xE9l\xE8ne", Local(2001, 3, 15),
+         "Sur mesure"},
+    };
+    for (const Case& c : cases) {
+        CKalvorApp app;
+        app.m_strLastPatient = "Durand";
+        app.m_nLastSide = sideLeft;
+        app.m_bRecoverName = c.recover;
+        app.m_nScaleType = c.scaleType;
+        CKalvorDoc doc;
+        doc.m_scenario.m_strName = "Hanche";
+        doc.m_scenario.m_strText = "Face";
+        const CKalvorDoc::NewMeasuresFields f = doc.ProposeNewMeasures(app, c.title, now);
+        EXPECT_EQ(f.patient, c.patient) << c.what;
+        EXPECT_EQ(f.date, c.date) << c.what;
+        EXPECT_EQ(f.side, sideLeft) << c.what;
+        EXPECT_EQ(f.incidence, 0) << c.what;
+        EXPECT_EQ(f.imageTitle, c.title) << c.what;
+        EXPECT_EQ(f.scenarioName, "Hanche") << c.what;
+        EXPECT_EQ(f.scenarioText, "Face") << c.what;
+        EXPECT_EQ(f.scaleText, c.scaleText) << c.what;
+    }
+}
+
+TEST(DocumentRoads, AcceptedDialogFillsDocumentAndApplication)
+{
+    CKalvorApp app;
+    CKalvorDoc doc;
+    CKalvorDoc::NewMeasuresFields f;
+    f.patient = "Martin";
+    f.date = Local(1999, 12, 31);
+    f.incidence = 3;
+    f.side = sideRight;
+    doc.AcceptNewMeasures(f, app);
+    EXPECT_EQ(doc.m_strPatient, "Martin");
+    EXPECT_EQ(doc.m_date, Local(1999, 12, 31));
+    EXPECT_EQ(doc.m_nIncidence, 3);
+    EXPECT_EQ(doc.m_nSide, sideRight);
+    EXPECT_EQ(app.m_strLastPatient, "Martin");
+    EXPECT_EQ(app.m_nLastSide, sideRight);
+}
+
+TEST(DocumentRoads, NewDocumentNameTitleAndModifiedFlag)
+{
+    struct Case {
+        const char* what;
+        bool layerMode;
+        bool scenarioLoaded;
+        std::string path, title;
+        bool modified;
+    } cases[] = {
+        {"measurement", false, true, "/prog/Mesures/Dupont_20010315_rx1_c0.kvr", "Dupont_20010315_rx1_c0", true},
+        {"display only", false, false, "/prog/Mesures/Dupont_20010315_rx1_c0.kvr", " ", false},
+        {"layer template", true, true, "/prog/Calques/Tige_12_3Pts.lay", "Tige_12_3Pts", true},
+    };
+    for (const Case& c : cases) {
+        CKalvorDoc doc;
+        doc.m_bLayerMode = c.layerMode;
+        doc.m_strPatient = "Dupont";
+        doc.m_date = Local(2001, 3, 15, 9);
+        doc.m_nIncidence = 1;
+        doc.m_nSide = sideRight;
+        doc.m_layer.m_strName = "Tige";
+        doc.m_layer.m_strSize = "12";
+        doc.m_layer.m_nPoints = 3;
+        const CKalvorDoc::NewDocumentName n = doc.NameNewDocument("/prog", c.scenarioLoaded);
+        EXPECT_EQ(n.path, c.path) << c.what;
+        EXPECT_EQ(n.title, c.title) << c.what;
+        EXPECT_EQ(n.modified, c.modified) << c.what;
+    }
+}
+
+namespace {
+
+// A 4 x 3 picture of 8 bits saved as BMP, with its horizontal resolution
+// then set in the file header.
+std::string WriteSmallBmp(const QTemporaryDir& dir, int32_t xPelsPerMeter)
+{
+    const std::string path = dir.filePath("small.bmp").toStdString();
+    CImage image;
+    EXPECT_TRUE(image.Create(4, 3, 8));
+    EXPECT_TRUE(image.Save(path));
+    std::vector<char> bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t offset = 14 + 24; // file header, then the info header up to its resolution
+    EXPECT_GT(bytes.size(), offset + 4);
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + i] = char((xPelsPerMeter >> (8 * i)) & 0xFF);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    return path;
+}
+
+} // namespace
+
+TEST(DocumentRoads, ReopenedMeasurementWithItsRadiograph)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    CKalvorDoc doc;
+    doc.m_strImagePath = WriteSmallBmp(dir, 3937);
+    doc.m_nImageWidth = 640; // what the file stored: replaced by the image's own size
+    doc.m_nImageHeight = 480;
+    EXPECT_TRUE(doc.ReloadRadiographOnOpen());
+    EXPECT_TRUE(doc.m_runner.m_bImageLoaded);
+    EXPECT_EQ(doc.m_nImageWidth, 4);
+    EXPECT_EQ(doc.m_nImageHeight, 3);
+    EXPECT_EQ(doc.m_imageOriginal.GetWidth(), 4);
+    EXPECT_EQ(doc.m_imageOriginal.GetHeight(), 3);
+
+    const ImageInfoFields info = ImageInfoOf(doc);
+    EXPECT_EQ(info.path, doc.m_strImagePath);
+    EXPECT_EQ(info.width, 4);
+    EXPECT_EQ(info.height, 3);
+    EXPECT_EQ(info.colours, 256.0);
+    EXPECT_EQ(info.dotsPerInch, 99); // 3937 x 0.0254 = 99.9998, truncated
+}
+
+TEST(DocumentRoads, ReopenedMeasurementWhoseRadiographIsGone)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    CKalvorDoc doc;
+    doc.m_strImagePath = dir.filePath("moved.bmp").toStdString();
+    doc.m_nImageWidth = 640;
+    doc.m_nImageHeight = 480;
+    EXPECT_FALSE(doc.ReloadRadiographOnOpen());
+    EXPECT_FALSE(doc.m_runner.m_bImageLoaded);
+    EXPECT_EQ(doc.m_nImageWidth, 640);
+    EXPECT_EQ(doc.m_nImageHeight, 480);
+    EXPECT_TRUE(doc.m_image.IsEmpty());
+    EXPECT_TRUE(doc.m_imageOriginal.IsEmpty());
+}
+
+TEST(DocumentRoads, ScaleTypeTexts)
+{
+    struct Case {
+        int type;
+        std::string text;
+    } cases[] = {
+        {stOnImage, "Sur mesure"}, {stComputed, "Calcul\u00e9e"}, {stPredefined, "Pr\u00e9d\u00e9finie"},
+        {3, " "}, {-1, " "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ScaleTypeText(c.type), c.text) << c.type;
+        CKalvorDoc doc;
+        doc.m_nScaleType = c.type;
+        EXPECT_EQ(ScaleInfoOf(doc), c.text) << c.type;
+    }
+}

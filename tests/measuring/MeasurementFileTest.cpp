@@ -1,0 +1,355 @@
+// The .kvr file: written byte for byte, read back field by field, and every
+// damaged file refused with its cause, the document left as it was.
+
+#include "measuring/KalvorDoc.h"
+#include "platform/archive/Archive.h"
+#include "platform/archive/SafeFile.h"
+#include "tests/support/Bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+
+using namespace testbytes;
+
+namespace {
+
+constexpr int32_t kDate = 984614400; // 2001-03-15 00:00:00 UTC
+
+// A measurement of one point and one measure, made field by field.
+void FillSmall(CKalvorDoc& doc)
+{
+    doc.m_strPatient = "H\xE9l\xE8ne";
+    doc.m_date = kDate;
+    doc.m_nIncidence = 1;
+    doc.m_nSide = sideRight;
+    doc.m_strImagePath = "/radios/Dupont_20010315.bmp";
+    doc.m_nScaleType = stOnImage;
+    doc.m_nResolution = 150;
+    doc.m_dFactor = 1.25;
+    doc.m_nImageHeight = 480;
+    doc.m_nImageWidth = 640;
+    doc.m_scenario.m_strTag = "## V5.0 ##"; // a scenario is always written in the newest form
+    doc.m_scenario.m_strName = "Petit";
+    auto measure = std::make_unique<CMeasure>();
+    measure->m_nId = 1;
+    measure->m_nState = 2;
+    measure->m_strName = "ANGLE";
+    measure->m_dValue = 12.5;
+    doc.m_scenario.m_measures.AddTail(std::move(measure));
+    auto point = std::make_unique<CMyPoint>();
+    point->m_nId = 7;
+    point->m_nState = 1;
+    point->m_strName = "P1";
+    point->m_pt = {30, 40};
+    doc.m_scenario.m_points.AddTail(std::move(point));
+    doc.m_scenario.m_scale.m_nDefined = 1;
+    doc.m_scenario.m_scale.m_dValue = 20.0;
+    doc.m_scenario.m_scale.m_nId1 = 7;
+    doc.m_scenario.m_scale.m_nId2 = 7;
+}
+
+Bytes EmptyLists(int n) { return Bytes(size_t(2 * n), 0); }
+
+// The fields before the scenario, each given on its own so that a case can
+// change one.
+struct Head {
+    Bytes patient = Str("H\xE9l\xE8ne");
+    Bytes date = Int(kDate);
+    Bytes incidence = Int(1);
+    Bytes side = Int(0);
+    Bytes imagePath = Str("/radios/Dupont_20010315.bmp");
+    Bytes scaleType = Int(0);
+    Bytes resolution = Int(150);
+    Bytes factor = Double(1.25);
+    Bytes height = Int(480);
+    Bytes width = Int(640);
+    Bytes Encode() const
+    {
+        return Concat({patient, date, incidence, side, imagePath, scaleType, resolution, factor, height, width});
+    }
+};
+
+Bytes ScenarioWithPoints(const Bytes& points)
+{
+    return Concat({
+        Str("## V6.0 ##"), Str("Petit"), Str(" "),
+        Word(1), NewClass(1, "CMeasure"), Int(1), Int(2), Str("ANGLE"), Str(" "), Word(0), Int(0), Double(12.5),
+        points,
+        EmptyLists(11),
+        Int(1), Int(0), Double(20.0), Int(7), Int(7), Int(0),
+    });
+}
+
+const Bytes kPoints = Concat({Word(1), NewClass(1, "CMyPoint"), Int(7), Int(1), Str("P1"), Str(" "), Int(30), Int(40)});
+
+Bytes SmallFile() { return Concat({Head().Encode(), ScenarioWithPoints(kPoints)}); }
+
+// A document that holds something else than the small file, to see that a
+// failed read changes nothing.
+void FillSentinel(CKalvorDoc& doc)
+{
+    doc.m_strPatient = "Sentinel";
+    doc.m_date = 12345;
+    doc.m_nIncidence = 5;
+    doc.m_nSide = sideAny;
+    doc.m_strImagePath = "sentinel.png";
+    doc.m_nScaleType = stPredefined;
+    doc.m_nResolution = 300;
+    doc.m_dFactor = 2.0;
+    doc.m_nImageHeight = 11;
+    doc.m_nImageWidth = 22;
+    doc.m_scenario.m_strName = "SentinelScenario";
+}
+
+void ExpectSentinel(const CKalvorDoc& doc)
+{
+    EXPECT_EQ(doc.m_strPatient, "Sentinel");
+    EXPECT_EQ(doc.m_date, 12345);
+    EXPECT_EQ(doc.m_nIncidence, 5);
+    EXPECT_EQ(doc.m_nSide, sideAny);
+    EXPECT_EQ(doc.m_strImagePath, "sentinel.png");
+    EXPECT_EQ(doc.m_nScaleType, stPredefined);
+    EXPECT_EQ(doc.m_nResolution, 300);
+    EXPECT_EQ(doc.m_dFactor, 2.0);
+    EXPECT_EQ(doc.m_nImageHeight, 11);
+    EXPECT_EQ(doc.m_nImageWidth, 22);
+    EXPECT_EQ(doc.m_scenario.m_strName, "SentinelScenario");
+    EXPECT_TRUE(doc.m_scenario.m_points.empty());
+    EXPECT_TRUE(doc.m_scenario.m_measures.empty());
+}
+
+void ExpectSmall(const CKalvorDoc& doc)
+{
+    EXPECT_EQ(doc.m_strPatient, "H\xE9l\xE8ne");
+    EXPECT_EQ(doc.m_date, kDate);
+    EXPECT_EQ(doc.m_nIncidence, 1);
+    EXPECT_EQ(doc.m_nSide, sideRight);
+    EXPECT_EQ(doc.m_strImagePath, "/radios/Dupont_20010315.bmp");
+    EXPECT_EQ(doc.m_nScaleType, stOnImage);
+    EXPECT_EQ(doc.m_nResolution, 150);
+    EXPECT_EQ(doc.m_dFactor, 1.25);
+    EXPECT_EQ(doc.m_nImageHeight, 480);
+    EXPECT_EQ(doc.m_nImageWidth, 640);
+    const CScenario& s = doc.m_scenario;
+    EXPECT_EQ(s.m_strTag, "## V6.0 ##");
+    EXPECT_EQ(s.m_strName, "Petit");
+    ASSERT_EQ(s.m_measures.size(), 1u);
+    EXPECT_EQ(s.m_measures[0]->m_strName, "ANGLE");
+    EXPECT_EQ(s.m_measures[0]->m_nState, 2);
+    EXPECT_EQ(s.m_measures[0]->m_dValue, 12.5);
+    ASSERT_EQ(s.m_points.size(), 1u);
+    EXPECT_EQ(s.m_points[0]->m_nId, 7);
+    EXPECT_EQ(s.m_points[0]->m_pt, (CPoint{30, 40}));
+    EXPECT_EQ(s.m_scale.m_nDefined, 1);
+    EXPECT_EQ(s.m_scale.m_dValue, 20.0);
+    EXPECT_EQ(s.m_scale.m_nId1, 7);
+}
+
+// The cause of a failed read of `bytes`, or nullopt when it succeeds.
+std::optional<CArchiveException::Cause> ReadFailure(const Bytes& bytes, CKalvorDoc& doc)
+{
+    CArchive ar(bytes);
+    try {
+        doc.Serialize(ar);
+    } catch (const CArchiveException& e) {
+        return e.m_cause;
+    }
+    return std::nullopt;
+}
+
+Bytes ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+} // namespace
+
+TEST(MeasurementFile, WritesEveryFieldInOrder)
+{
+    CKalvorDoc doc;
+    FillSmall(doc);
+    CArchive ar;
+    doc.Serialize(ar);
+    EXPECT_EQ(ar.Buffer(), SmallFile());
+}
+
+TEST(MeasurementFile, ReadsEveryFieldBack)
+{
+    CKalvorDoc doc;
+    FillSentinel(doc);
+    CArchive ar(SmallFile());
+    doc.Serialize(ar);
+    EXPECT_EQ(ar.Remaining(), 0u);
+    ExpectSmall(doc);
+}
+
+TEST(MeasurementFile, RoundTripThroughAFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("Dupont_20010315_rx1_c0.kvr").toStdString();
+    CKalvorDoc written;
+    FillSmall(written);
+    written.WriteMeasurementFile(path);
+    EXPECT_EQ(ReadFileBytes(path), SmallFile());
+
+    CKalvorDoc read;
+    read.ReadMeasurementFile(path);
+    ExpectSmall(read);
+}
+
+TEST(MeasurementFile, EveryTruncationFailsAndChangesNothing)
+{
+    const Bytes whole = SmallFile();
+    for (size_t length = 0; length < whole.size(); ++length) {
+        CKalvorDoc doc;
+        FillSentinel(doc);
+        const auto cause = ReadFailure(Bytes(whole.begin(), whole.begin() + length), doc);
+        ASSERT_TRUE(cause.has_value()) << "cut at " << length;
+        EXPECT_TRUE(*cause == CArchiveException::endOfFile || *cause == CArchiveException::sizeOverRemaining)
+            << "cut at " << length << " of " << whole.size() << ": " << CArchiveException::CauseText(*cause);
+        ExpectSentinel(doc);
+    }
+}
+
+TEST(MeasurementFile, DamagedFieldsFailWithTheirCause)
+{
+    using C = CArchiveException;
+    const Bytes scenario = ScenarioWithPoints(kPoints);
+    auto withHead = [&](auto change) {
+        Head head;
+        change(head);
+        return Concat({head.Encode(), scenario});
+    };
+    auto withPoints = [](const Bytes& points) { return Concat({Head().Encode(), ScenarioWithPoints(points)}); };
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        C::Cause cause;
+    } cases[] = {
+        {"patient longer than the file", withHead([](Head& h) { h.patient = Concat({Byte(250), Text("ab")}); }),
+         C::sizeOverRemaining},
+        {"patient of a 32-bit length over the file",
+         withHead([](Head& h) { h.patient = Concat({Byte(0xFF), Word(0xFFFF), Dword(0x7FFFFFFF)}); }),
+         C::sizeOverRemaining},
+        {"incidence 6", withHead([](Head& h) { h.incidence = Int(6); }), C::badValue},
+        {"incidence -1", withHead([](Head& h) { h.incidence = Int(-1); }), C::badValue},
+        {"side 3", withHead([](Head& h) { h.side = Int(3); }), C::badValue},
+        {"side -1", withHead([](Head& h) { h.side = Int(-1); }), C::badValue},
+        {"scale type 3", withHead([](Head& h) { h.scaleType = Int(3); }), C::badValue},
+        {"factor not a number",
+         withHead([](Head& h) { h.factor = Double(std::numeric_limits<double>::quiet_NaN()); }), C::badValue},
+        {"infinite factor", withHead([](Head& h) { h.factor = Double(std::numeric_limits<double>::infinity()); }),
+         C::badValue},
+        {"negative height", withHead([](Head& h) { h.height = Int(-1); }), C::badValue},
+        {"negative width", withHead([](Head& h) { h.width = Int(-640); }), C::badValue},
+        {"point count over the file", withPoints(Concat({Word(60000), NewClass(1, "CMyPoint")})),
+         C::sizeOverRemaining},
+        {"unknown class among the points",
+         withPoints(Concat({Word(1), NewClass(1, "CWindow"), Int(7), Int(1), Str("P1"), Str(" "), Int(0), Int(0)})),
+         C::badClass},
+        {"a measure among the points",
+         withPoints(Concat({Word(1), ClassTag(1), Int(1), Int(2), Str("M"), Str(" "), Word(0), Int(0), Double(0)})),
+         C::wrongClass},
+        {"null point record", withPoints(Concat({Word(1), Word(0)})), C::nullObject},
+    };
+    for (const Case& c : cases) {
+        CKalvorDoc doc;
+        FillSentinel(doc);
+        const auto cause = ReadFailure(c.bytes, doc);
+        ASSERT_TRUE(cause.has_value()) << c.what;
+        EXPECT_EQ(*cause, c.cause) << c.what << ": " << CArchiveException::CauseText(*cause);
+        ExpectSentinel(doc);
+    }
+}
+
+TEST(MeasurementFile, EdgeValuesThatAreRead)
+{
+    struct Case {
+        const char* what;
+        Head head;
+        int64_t date;
+    };
+    Head before1970;
+    before1970.date = Int(-86400);
+    Head lastSecond;
+    lastSecond.date = Int(std::numeric_limits<int32_t>::max());
+    for (const Case& c : {Case{"a day before 1970", before1970, -86400},
+                          Case{"the last 32-bit second", lastSecond, std::numeric_limits<int32_t>::max()}}) {
+        CKalvorDoc doc;
+        CArchive ar(Concat({c.head.Encode(), ScenarioWithPoints(kPoints)}));
+        doc.Serialize(ar);
+        EXPECT_EQ(doc.m_date, c.date) << c.what;
+    }
+}
+
+TEST(MeasurementFile, FailedReadsOfFilesNameTheirCause)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string cut = dir.filePath("cut.kvr").toStdString();
+    const Bytes whole = SmallFile();
+    WriteFileBytes(cut, Bytes(whole.begin(), whole.begin() + 17)); // inside the side field
+    struct Case {
+        std::string path;
+        CArchiveException::Cause cause;
+    } cases[] = {
+        {dir.filePath("missing.kvr").toStdString(), CArchiveException::fileError},
+        {dir.path().toStdString(), CArchiveException::fileError}, // a folder
+        {cut, CArchiveException::endOfFile},
+    };
+    for (const Case& c : cases) {
+        CKalvorDoc doc;
+        FillSentinel(doc);
+        try {
+            doc.ReadMeasurementFile(c.path);
+            ADD_FAILURE() << c.path << " was read";
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.m_cause, c.cause) << c.path << ": " << e.what();
+        }
+        ExpectSentinel(doc);
+    }
+}
+
+TEST(MeasurementFile, FailedSavesKeepThePreviousFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("m.kvr").toStdString();
+    const Bytes previous = Text("previous content");
+
+    // A date the 32-bit field cannot hold, and a write that fails half way.
+    WriteFileBytes(path, previous);
+    {
+        CKalvorDoc doc;
+        FillSmall(doc);
+        doc.m_date = int64_t(std::numeric_limits<int32_t>::max()) + 1;
+        try {
+            doc.WriteMeasurementFile(path);
+            ADD_FAILURE() << "a date past 2038 was written";
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.m_cause, CArchiveException::badValue);
+        }
+        EXPECT_EQ(ReadFileBytes(path), previous);
+    }
+    {
+        CKalvorDoc doc;
+        FillSmall(doc);
+        SetWriteFaultHookForTesting([](size_t) { return false; });
+        EXPECT_THROW(doc.WriteMeasurementFile(path), CArchiveException);
+        SetWriteFaultHookForTesting(nullptr);
+        EXPECT_EQ(ReadFileBytes(path), previous);
+    }
+}
