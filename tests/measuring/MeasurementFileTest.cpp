@@ -275,6 +275,28 @@ TEST(MeasurementFile, DamagedFieldsFailWithTheirCause)
     }
 }
 
+TEST(MeasurementFile, EveryChangedByteIsReadWholeOrRefusedWhole)
+{
+    // Each byte of the small file set to each of a few values: the read
+    // either takes a whole file or fails with a cause and changes nothing.
+    const Bytes whole = SmallFile();
+    for (size_t at = 0; at < whole.size(); ++at) {
+        for (uint8_t value : {uint8_t(0x00), uint8_t(0x01), uint8_t(0x7F), uint8_t(0x80), uint8_t(0xFF)}) {
+            Bytes changed = whole;
+            changed[at] = value;
+            CKalvorDoc doc;
+            FillSentinel(doc);
+            if (ReadFailure(changed, doc).has_value()) {
+                ExpectSentinel(doc);
+                if (::testing::Test::HasFailure())
+                    FAIL() << "byte " << at << " set to " << int(value);
+            } else {
+                EXPECT_NE(doc.m_strPatient, "Sentinel") << "byte " << at << " set to " << int(value);
+            }
+        }
+    }
+}
+
 TEST(MeasurementFile, EdgeValuesThatAreRead)
 {
     struct Case {
