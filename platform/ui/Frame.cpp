@@ -324,6 +324,13 @@ CMDIFrameWnd::CMDIFrameWnd(QWidget* parent) : CFrameWnd(parent), m_pArea(new QMd
     MapCommand(ID_WINDOW_TILE_HORZ, [this] { MDITile(); });
 }
 
+CMDIFrameWnd::~CMDIFrameWnd()
+{
+    // The area outlives this part of the frame while the window goes: its
+    // activations must not reach the frame any more.
+    disconnect(m_pArea, nullptr, this, nullptr);
+}
+
 void CMDIFrameWnd::SetDefaultMenuBar(int index)
 {
     m_nDefaultBar = index;

@@ -112,6 +112,7 @@ private:
 class CMDIFrameWnd : public CFrameWnd {
 public:
     explicit CMDIFrameWnd(QWidget* parent = nullptr);
+    ~CMDIFrameWnd() override;
 
     QMdiArea* GetMDIClient() const { return m_pArea; }
     // The menu bar shown while no document window exists; each template's

@@ -671,6 +671,20 @@ TEST_F(MdiTest, ClosingTheMainFrameAsksEachModifiedDocument)
     EXPECT_TRUE(m_mgr.GetDocuments().empty());
 }
 
+TEST_F(MdiTest, TheFrameMayGoBeforeItsDocuments)
+{
+    TestDoc* a = NewDoc();
+    m_frame->OnWindowNew();
+    NewDoc();
+    delete m_frame;
+    m_frame = nullptr;
+    FlushDeletes();
+    EXPECT_TRUE(a->GetViews().empty());
+    m_mgr.SetMainFrame(nullptr);
+    EXPECT_EQ(m_mgr.OnFileNew(), nullptr);   // no frame to show a new one in
+    EXPECT_EQ(m_mgr.GetDocuments().size(), 2u);
+}
+
 // ---- single document
 
 namespace {
