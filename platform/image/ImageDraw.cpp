@@ -11,11 +11,15 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 using kalvor::image::Dib;
@@ -94,12 +98,38 @@ std::array<QRgb, 256> ColourTable(const Dib& dib, int transparentIndex)
     return lut;
 }
 
-void RenderRow(const Dib& dib, const uint8_t* src, const std::vector<int>& columns, const std::array<QRgb, 256>& lut,
+// The first column of `columns` when they run on one by one from it, else -1.
+int RunStart(const std::vector<int>& columns)
+{
+    if (columns.empty() || columns[0] < 0)
+        return -1;
+    for (size_t i = 1; i < columns.size(); ++i)
+        if (columns[i] != columns[0] + int(i))
+            return -1;
+    return columns[0];
+}
+
+// One device row: the colour of the picture pixel each column samples. Columns
+// that sample nothing are left as they are.
+void RenderRow(int bits, const uint8_t* src, const std::vector<int>& columns, int run, const std::array<QRgb, 256>& lut,
                int64_t transparentColour, QRgb* out)
 {
     const size_t n = columns.size();
-    switch (dib.Bits()) {
+    switch (bits) {
     case 8:
+        if (run >= 0) { // zoom 1 along the row: one table look-up per pixel
+            const uint8_t* p = src + run;
+            size_t i = 0;
+            for (; i + 4 <= n; i += 4) {
+                out[i] = lut[p[i]];
+                out[i + 1] = lut[p[i + 1]];
+                out[i + 2] = lut[p[i + 2]];
+                out[i + 3] = lut[p[i + 3]];
+            }
+            for (; i < n; ++i)
+                out[i] = lut[p[i]];
+            break;
+        }
         for (size_t i = 0; i < n; ++i)
             if (columns[i] >= 0)
                 out[i] = lut[src[columns[i]]];
@@ -115,6 +145,12 @@ void RenderRow(const Dib& dib, const uint8_t* src, const std::vector<int>& colum
                 out[i] = lut[(src[x >> 3] >> (7 - (x & 7))) & 1];
         break;
     default:
+        if (run >= 0 && transparentColour < 0) {
+            const uint8_t* p = src + 3 * size_t(run);
+            for (size_t i = 0; i < n; ++i, p += 3)
+                out[i] = qRgb(p[2], p[1], p[0]);
+            break;
+        }
         for (size_t i = 0; i < n; ++i) {
             if (columns[i] < 0)
                 continue;
@@ -131,69 +167,59 @@ bool AllCovered(const std::vector<int>& map)
     return std::all_of(map.begin(), map.end(), [](int v) { return v >= 0; });
 }
 
-bool Contiguous(const std::vector<int>& map)
+// Runs `work` over the rows [0, rowCount) in bands, spread over Qt's global
+// thread pool when the block is large, as Qt does for its own conversions;
+// this thread takes the first band. Small blocks, and calls from a pool
+// thread (which could wait on a pool it is part of), stay on this thread.
+void ForBands(int rowCount, size_t rowPixels, const std::function<void(int, int)>& work)
 {
-    for (size_t i = 1; i < map.size(); ++i)
-        if (map[i] != map[0] + int(i))
-            return false;
-    return true;
+    constexpr size_t kPixelsPerBand = size_t(1) << 17;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    int bands = int(std::min<size_t>(size_t(rowCount), size_t(rowCount) * rowPixels / kPixelsPerBand));
+    if (pool)
+        bands = std::min(bands, std::max(1, pool->maxThreadCount()));
+    if (!pool || bands <= 1 || pool->contains(QThread::currentThread())) {
+        work(0, rowCount);
+        return;
+    }
+    QSemaphore finished;
+    const auto bandStart = [&](int band) { return int(int64_t(rowCount) * band / bands); };
+    for (int band = 1; band < bands; ++band)
+        pool->start([&, band] {
+            work(bandStart(band), bandStart(band + 1));
+            finished.release();
+        });
+    work(0, bandStart(1));
+    finished.acquire(bands - 1);
 }
 
-// A block that every source pixel covers keeps the picture's own form
-// (indexed 8-bit, or blue-green-red), so Qt converts it to the device as it
-// would any picture of that form; at zoom 1 its rows are plain copies.
-QImage NativeBlock(const Dib& dib, QSize size, const std::vector<int>& columns, const std::vector<int>& rows,
-                   const std::array<QRgb, 256>& lut)
+// The block is made straight in the form Qt draws fastest: 32-bit RGB when
+// every pixel of it is opaque, so that drawing it is a plain copy into the
+// usual window formats, else premultiplied ARGB with the uncovered and
+// transparent pixels clear. Qt would convert any other form to one of these
+// two on every paint anyway.
+QImage Block(const Dib& dib, QSize size, const std::vector<int>& columns, const std::vector<int>& rows,
+             const std::array<QRgb, 256>& lut, int64_t transparentColour)
 {
-    const bool trueColour = dib.Bits() == 24;
-    QImage block(size, trueColour ? QImage::Format_BGR888 : QImage::Format_Indexed8);
+    const bool opaque = transparentColour < 0 && AllCovered(columns) && AllCovered(rows) &&
+                        (dib.Bits() == 24 || std::all_of(lut.begin(), lut.end(), [](QRgb c) { return qAlpha(c) == 255; }));
+    QImage block(size, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     if (block.isNull())
         return block;
-    if (!trueColour)
-        block.setColorTable(QList<QRgb>(lut.begin(), lut.end()));
-    const bool straight = Contiguous(columns) && (dib.Bits() == 8 || trueColour);
-    const size_t pixelBytes = trueColour ? 3 : 1;
-    for (int j = 0; j < size.height(); ++j) {
-        const uint8_t* src = dib.RowFromTop(rows[size_t(j)]);
-        uchar* out = block.scanLine(j);
-        if (straight) {
-            std::memcpy(out, src + size_t(columns[0]) * pixelBytes, columns.size() * pixelBytes);
-            continue;
+    if (!opaque)
+        block.fill(Qt::transparent);
+    const int run = RunStart(columns);
+    const int bits = dib.Bits();
+    uchar* const pixels = block.bits(); // taken once: the bands must not detach the block
+    const size_t bytesPerLine = size_t(block.bytesPerLine());
+    ForBands(size.height(), size_t(size.width()), [&](int first, int last) {
+        for (int j = first; j < last; ++j) {
+            if (rows[size_t(j)] < 0)
+                continue;
+            RenderRow(bits, dib.RowFromTop(rows[size_t(j)]), columns, run, lut, transparentColour,
+                      reinterpret_cast<QRgb*>(pixels + bytesPerLine * size_t(j)));
         }
-        for (size_t i = 0; i < columns.size(); ++i) {
-            const int x = columns[i];
-            switch (dib.Bits()) {
-            case 1:
-                out[i] = (src[x >> 3] >> (7 - (x & 7))) & 1;
-                break;
-            case 4:
-                out[i] = (src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F;
-                break;
-            case 8:
-                out[i] = src[x];
-                break;
-            default:
-                std::memcpy(out + 3 * i, src + 3 * size_t(x), 3);
-                break;
-            }
-        }
-    }
-    return block;
-}
-
-QImage PremultipliedBlock(const Dib& dib, QSize size, const std::vector<int>& columns, const std::vector<int>& rows,
-                          const std::array<QRgb, 256>& lut, int64_t transparentColour)
-{
-    QImage block(size, QImage::Format_ARGB32_Premultiplied);
-    if (block.isNull())
-        return block;
-    block.fill(Qt::transparent);
-    for (int j = 0; j < size.height(); ++j) {
-        if (rows[size_t(j)] < 0)
-            continue;
-        const uint8_t* src = dib.RowFromTop(rows[size_t(j)]);
-        RenderRow(dib, src, columns, lut, transparentColour, reinterpret_cast<QRgb*>(block.scanLine(j)));
-    }
+    });
     return block;
 }
 
@@ -221,11 +247,8 @@ bool CImage::Draw(QPainter& painter, const QRect& dest, uint32_t flags, const QR
     const std::vector<int> columns = SampleMap(area.x(), area.width(), p.x, p.width / src.width(), src.x(), src.width(), dib.Width());
     const std::vector<int> rows = SampleMap(area.y(), area.height(), p.y, p.height / src.height(), src.y(), src.height(), dib.Height());
     const auto lut = ColourTable(dib, transparent ? m_transparentIndex : -1);
-    const bool covered = AllCovered(columns) && AllCovered(rows);
-    const QImage block = covered && !(transparent && dib.Bits() == 24)
-                             ? NativeBlock(dib, area.size(), columns, rows, lut)
-                             : PremultipliedBlock(dib, area.size(), columns, rows, lut,
-                                                  transparent && dib.Bits() == 24 ? int64_t(m_transparent & 0x00FFFFFFu) : -1);
+    const QImage block = Block(dib, area.size(), columns, rows, lut,
+                               transparent && dib.Bits() == 24 ? int64_t(m_transparent & 0x00FFFFFFu) : -1);
     if (block.isNull())
         return false;
     painter.drawImage(area.topLeft(), block);

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QThreadPool>
 
 using namespace fixtures;
 
@@ -65,6 +66,81 @@ TEST(Draw, FitsEveryDepthIntoTheWindowBlockByBlock)
             for (int x = 0; x < 4; ++x)
                 EXPECT_EQ(out.pixel(10 * x + 5, 10 * y + 5), Expected(c.picture, x, y)) << x << "," << y;
     }
+}
+
+// Every device pixel at zoom 1, on a view large enough to be made in bands;
+// the source starts inside the picture, at an odd column for the packed depths.
+TEST(Draw, ZoomOneCopiesEveryPixelOfTheView)
+{
+    constexpr int kW = 700, kH = 460;
+    const QRect source(31, 17, 620, 440);
+    const QPoint at(5, 3);
+    const DepthCase cases[] = {
+        {"1 bit", BlackWhitePicture(kW, kH), EncodeBmp(BlackWhitePicture(kW, kH), BmpOptions{1})},
+        {"4 bits", PalettePicture(16, kW, kH), EncodeBmp(PalettePicture(16, kW, kH), BmpOptions{4})},
+        {"8 bits", PalettePicture(256, kW, kH), EncodeBmp(PalettePicture(256, kW, kH), BmpOptions{8})},
+        {"24 bits", RgbPicture(kW, kH), EncodeBmp(RgbPicture(kW, kH), BmpOptions{24})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage out = Drawn(Loaded(c.file), {640, 450}, QRect(at, source.size()), 0, source);
+        int wrong = 0;
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x) {
+                const QPoint s = QPoint(x, y) - at + source.topLeft();
+                const QRgb want = source.contains(s) ? Expected(c.picture, s.x(), s.y()) : kBackground;
+                if (out.pixel(x, y) != want && ++wrong <= 3)
+                    ADD_FAILURE() << "device " << x << "," << y;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(Draw, ZoomOneLeavesOutTheTransparentEntryAndWhatLiesOutsideThePicture)
+{
+    constexpr int kW = 600, kH = 480;
+    const Picture p = PalettePicture(256, kW, kH);
+    CImage image = Loaded(EncodeBmp(p, BmpOptions{8}));
+    constexpr int kClear = 5;
+    image.SetTransparentColor(p.palette[kClear], true);
+
+    // The whole picture with its transparent entry left out.
+    const QImage clear = Drawn(image, {kW, kH}, QRect(0, 0, kW, kH), CImage::drawTransparent);
+    // Without the flag the same entry is drawn; the source runs past the right
+    // and bottom edges, which draw nothing.
+    const QImage past = Drawn(image, {kW, kH}, QRect(0, 0, kW, kH), 0, QRect(100, 80, kW, kH));
+    int wrong = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const QRgb wantClear = p.IndexAt(x, y) == kClear ? kBackground : Expected(p, x, y);
+            const bool inside = x + 100 < kW && y + 80 < kH;
+            const QRgb wantPast = inside ? Expected(p, x + 100, y + 80) : kBackground;
+            if ((clear.pixel(x, y) != wantClear || past.pixel(x, y) != wantPast) && ++wrong <= 3)
+                ADD_FAILURE() << "device " << x << "," << y;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+// A paint made on one of the pool's own threads does its work there and draws the same.
+TEST(Draw, FromAPoolThread)
+{
+    constexpr int kW = 640, kH = 480;
+    const Picture p = PalettePicture(256, kW, kH);
+    const CImage image = Loaded(EncodeBmp(p, BmpOptions{8}));
+    QImage out = Canvas(kW, kH);
+    bool drawn = false;
+    QThreadPool::globalInstance()->start([&] {
+        QPainter painter(&out);
+        drawn = image.Draw(painter, QRect(0, 0, kW, kH), 0, QRect());
+    });
+    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(drawn);
+    int wrong = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (out.pixel(x, y) != Expected(p, x, y) && ++wrong <= 3)
+                ADD_FAILURE() << "device " << x << "," << y;
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(Draw, PlacementFlags)
