@@ -11,7 +11,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
-#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 
@@ -19,7 +18,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 using kalvor::image::Dib;
@@ -182,15 +183,20 @@ void ForBands(int rowCount, size_t rowPixels, const std::function<void(int, int)
         work(0, rowCount);
         return;
     }
-    QSemaphore finished;
+    std::mutex mutex;
+    std::condition_variable allDone;
+    int pending = bands - 1;
     const auto bandStart = [&](int band) { return int(int64_t(rowCount) * band / bands); };
     for (int band = 1; band < bands; ++band)
         pool->start([&, band] {
             work(bandStart(band), bandStart(band + 1));
-            finished.release();
+            const std::lock_guard lock(mutex);
+            if (--pending == 0)
+                allDone.notify_one();
         });
     work(0, bandStart(1));
-    finished.acquire(bands - 1);
+    std::unique_lock lock(mutex);
+    allDone.wait(lock, [&] { return pending == 0; });
 }
 
 // The block is made straight in the form Qt draws fastest: 32-bit RGB when
