@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <vector>
 
@@ -132,4 +133,36 @@ TEST(ViewLayerPlacement, AnchorAfterTheTurn)
         EXPECT_NEAR(spot.y, c.y, 1e-4) << c.what;
     }
     EXPECT_EQ(LayerKey(3, 2), 770);
+}
+
+// Positions read from a measurement file can be anything: far-off points are
+// left out, and lines through them are clipped like any other.
+TEST(ViewOverlay, ExtremePositionsStayOutOfTheWindow)
+{
+    const CViewGeometry view = SameSizeView();
+    const int32_t big = 2147483647, small = -2147483647 - 1;
+    const std::vector<CPoint> extremes = {{big, big}, {small, small}, {big, small}, {small, 50}, {50, big}};
+    Arrays in;
+    for (size_t i = 0; i < extremes.size(); ++i)
+        in.points[int(i) + 1] = extremes[i];
+    for (const CPoint& p : extremes) {
+        in.lines.push_back(p);
+        in.lines.push_back(CPoint{p.x == 50 ? 0 : 1, 1});
+        in.circles.insert(in.circles.end(), {CPoint{50, 50}, p});
+        in.segments.insert(in.segments.end(), {CPoint{50, 50}, p});
+        in.angleMarks.insert(in.angleMarks.end(), {CPoint{50, 50}, p, CPoint{60, 60}, CPoint{0, 0}});
+        in.markedPoints.push_back(p);
+        in.outlines.push_back(p);
+    }
+    const std::vector<COverlayItem> items = BuildOverlay(view, in.Input());
+    const COverlayItem vertical{OverlayShape::Line, ViewColour::ConstructionLine, {49, 0}, {49, 98}, {}};
+    EXPECT_NE(std::find(items.begin(), items.end(), vertical), items.end());
+    for (const COverlayItem& item : items) {
+        // Only the clipped lines remain: the vertical one through x = 50 and
+        // the diagonals that cross the visible part.
+        EXPECT_EQ(item.shape, OverlayShape::Line) << item;
+        for (const CPoint& p : {item.a, item.b}) {
+            EXPECT_TRUE(-1 <= p.x && p.x <= 100 && -1 <= p.y && p.y <= 100) << item;
+        }
+    }
 }
