@@ -2,6 +2,8 @@
 // The measuring program's application object: the settings that every part
 // of the program reads, and its main window.
 
+#include "platform/settings/RecentFileList.h"
+
 #include <string>
 
 class QWidget;
@@ -35,6 +37,28 @@ public:
 
     // The main frame: parent of every panel and message. Null until it exists.
     QWidget* m_pMainWnd = nullptr;
+
+    // The files opened last, kept beside the settings.
+    CRecentFileList m_recentFiles{kRecentFileCount};
+    // Set by LoadSettings when no factor was ever saved: the start-up then
+    // reminds the user to choose a scale and a scenario.
+    bool m_bFirstStart = false;
+
+    // Where the settings live: the current user's profile of company
+    // "Brenak", application "Kalvor", section "Remnants".
+    static constexpr const char* kCompanyKey = "Brenak";
+    static constexpr const char* kApplicationKey = "Kalvor";
+    static constexpr const char* kSettingsSection = "Remnants";
+    static constexpr int kRecentFileCount = 10;
+
+    // Reads the recent-file list and the saved settings. A value that is
+    // missing, unreadable or outside what its dialog accepts takes the
+    // constructor's default. Returns true (and sets m_bFirstStart) when
+    // "Factor" is missing or empty, the mark of a first start.
+    bool LoadSettings();
+    // Writes the saved settings, then the recent-file list. False when
+    // something could not be stored; the program carries on regardless.
+    bool SaveSettings();
 };
 
 // The one application object of the program.
