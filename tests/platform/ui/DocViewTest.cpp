@@ -6,6 +6,7 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/View.h"
+#include "tests/support/FileDialogAnswers.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/QtPrinters.h"
 
@@ -68,29 +69,6 @@ public:
     }
     void OnDraw(QPainter& p) override { p.fillRect(rect(), QColor(10, 20, 30)); }
     TestDoc* Doc() const { return static_cast<TestDoc*>(GetDocument()); }
-};
-
-class FileDialogAnswers {
-public:
-    explicit FileDialogAnswers(std::initializer_list<std::optional<QString>> answers = {})
-        : m_answers(answers), m_previous(CurrentFileDialogHook())
-    {
-        SetFileDialogHook([this](const FileDialogRequest& req) -> std::optional<QString> {
-            m_requests.push_back(req);
-            if (m_answers.empty())
-                return std::nullopt;
-            auto next = m_answers.front();
-            m_answers.pop_front();
-            return next;
-        });
-    }
-    ~FileDialogAnswers() { SetFileDialogHook(m_previous); }
-    const std::vector<FileDialogRequest>& Requests() const { return m_requests; }
-
-private:
-    std::deque<std::optional<QString>> m_answers;
-    std::vector<FileDialogRequest> m_requests;
-    FileDialogHook m_previous;
 };
 
 void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }

@@ -1,6 +1,7 @@
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/FileDialog.h"
+#include "tests/support/FileDialogAnswers.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/QtPrinters.h"
 
@@ -15,31 +16,6 @@
 #include <deque>
 
 namespace {
-
-// Answers the dialogs in turn and keeps what they asked; the previous hook
-// comes back at its end.
-class FileDialogAnswers {
-public:
-    explicit FileDialogAnswers(std::initializer_list<std::optional<QString>> answers)
-        : m_answers(answers), m_previous(CurrentFileDialogHook())
-    {
-        SetFileDialogHook([this](const FileDialogRequest& req) -> std::optional<QString> {
-            m_requests.push_back(req);
-            if (m_answers.empty())
-                return std::nullopt;
-            auto next = m_answers.front();
-            m_answers.pop_front();
-            return next;
-        });
-    }
-    ~FileDialogAnswers() { SetFileDialogHook(m_previous); }
-    const std::vector<FileDialogRequest>& Requests() const { return m_requests; }
-
-private:
-    std::deque<std::optional<QString>> m_answers;
-    std::vector<FileDialogRequest> m_requests;
-    FileDialogHook m_previous;
-};
 
 // Runs the test in a fresh temporary folder made current, and goes back.
 class InTempFolder : public ::testing::Test {
