@@ -50,6 +50,25 @@ bool ReadLine(CScenarioRunner& runner, int& line)
     return true;
 }
 
+// The radius in millimetres of a circle argument, when the circle is defined.
+std::optional<double> CircleRadiusMm(CScenarioRunner& runner, int id)
+{
+    CPoint onCircle;
+    const CPoint centre = EvaluateCircle(runner, id, onCircle);
+    if (centre.IsUndefined())
+        return std::nullopt;
+    return runner.m_pDoc->PixelsToMm(PointDistance(centre.x, centre.y, onCircle.x, onCircle.y));
+}
+
+// An ellipse argument, evaluated; null when it is not defined.
+const CEllipse* DefinedEllipse(CScenarioRunner& runner, int id)
+{
+    const CPoint centre = runner.EvalEllipse(id);
+    if (centre.IsUndefined() || runner.m_pScenario == nullptr)
+        return nullptr;
+    return CScenarioRunner::FindById(runner.m_pScenario->m_ellipses, id);
+}
+
 // The direction of a line of the construction table, when the number is one.
 std::optional<CPoint> LineDirection(const CScenarioRunner& runner, int line)
 {
@@ -188,16 +207,12 @@ bool CScenarioRunner::MeasureRadius()
     const int id = m_pToken->m_nObjectId;
     switch (m_pToken->m_nKind) {
     case okCurve: {
-        CPoint onCircle;
-        const CPoint centre = EvaluateCircle(*this, id, onCircle);
-        if (centre.IsUndefined())
-            return true;
-        return StoreResult(m_pDoc->PixelsToMm(PointDistance(centre.x, centre.y, onCircle.x, onCircle.y)));
+        const std::optional<double> r = CircleRadiusMm(*this, id);
+        return r ? StoreResult(*r) : true;
     }
     case okEllipse: {
-        const CPoint centre = EvalEllipse(id);
-        const CEllipse* ellipse = m_pScenario ? FindById(m_pScenario->m_ellipses, id) : nullptr;
-        if (centre.IsUndefined() || ellipse == nullptr)
+        const CEllipse* ellipse = DefinedEllipse(*this, id);
+        if (ellipse == nullptr)
             return true;
         // The larger semi-axis, rounded to whole pixels first.
         const double larger = ellipse->m_dA <= ellipse->m_dB ? ellipse->m_dB : ellipse->m_dA;
@@ -227,17 +242,12 @@ bool CScenarioRunner::MeasureSurface()
     const int id = m_pToken->m_nObjectId;
     switch (m_pToken->m_nKind) {
     case okCurve: {
-        CPoint onCircle;
-        const CPoint centre = EvaluateCircle(*this, id, onCircle);
-        if (centre.IsUndefined())
-            return true;
-        const double r = m_pDoc->PixelsToMm(PointDistance(centre.x, centre.y, onCircle.x, onCircle.y));
-        return StoreResult(r * r * kPi);
+        const std::optional<double> r = CircleRadiusMm(*this, id);
+        return r ? StoreResult(*r * *r * kPi) : true;
     }
     case okEllipse: {
-        const CPoint centre = EvalEllipse(id);
-        const CEllipse* ellipse = m_pScenario ? FindById(m_pScenario->m_ellipses, id) : nullptr;
-        if (centre.IsUndefined() || ellipse == nullptr)
+        const CEllipse* ellipse = DefinedEllipse(*this, id);
+        if (ellipse == nullptr)
             return true;
         const double b = m_pDoc->PixelsToMm(ellipse->m_dB);
         const double a = m_pDoc->PixelsToMm(ellipse->m_dA);
