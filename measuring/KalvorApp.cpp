@@ -1,9 +1,13 @@
 #include "measuring/KalvorApp.h"
 
 #include "platform/settings/Profile.h"
+#include "platform/ui/DocManager.h"
 #include "platform/text/Cp1252.h"
 
 #include <optional>
+
+CKalvorApp::CKalvorApp() = default;
+CKalvorApp::~CKalvorApp() = default;
 
 CKalvorApp& KalvorApp()
 {

@@ -3,13 +3,49 @@
 // of the program reads, and its main window.
 
 #include "platform/settings/RecentFileList.h"
+#include "platform/ui/CmdTarget.h"
 
+#include <memory>
 #include <string>
 
+class CDocManager;
+class CMainFrame;
 class QWidget;
 
-class CKalvorApp {
+class CKalvorApp : public CCmdTarget {
 public:
+    CKalvorApp();
+    ~CKalvorApp() override;
+    CKalvorApp(const CKalvorApp&) = delete;
+    CKalvorApp& operator=(const CKalvorApp&) = delete;
+
+    // ---- Start and exit ---------------------------------------------------
+
+    // The splash, the settings, the document template and the main window;
+    // false when the program is to end at once (splash cancelled, no window).
+    bool InitInstance();
+    // Writes the settings; the exit code.
+    int ExitInstance();
+
+    // ---- Commands -----------------------------------------------------------
+
+    void OnFileNew();
+    void OnFileOpen();
+    void OnNewLayer();
+    void OnScaleType();
+    void OnScenario();
+    void OnExportSettings();
+    void OnBlindMeasures();
+    void OnRecoverName();
+    void OnGraphicsPrefs();
+    void OnAppAbout();
+
+    // The templates, the open documents and the recent files of the program;
+    // made by InitInstance.
+    std::unique_ptr<CDocManager> m_pDocManager;
+    // The main window as its own class (m_pMainWnd below is the same window).
+    CMainFrame* m_pMainFrame = nullptr;
+
     // Saved in "Remnants".
     int m_nScaleType = 1;          // 0 "Sur mesure", 1 "Calculée", 2 "Prédéfinie"
     int m_nResolution = 100;       // dots per inch, scale type 1

@@ -14,6 +14,7 @@ CKalvorDoc::~CKalvorDoc() = default;
 
 void CKalvorDoc::UpdateAllViews()
 {
+    CDocument::UpdateAllViews(nullptr);
     if (m_onUpdateViews)
         m_onUpdateViews();
 }

@@ -6,6 +6,7 @@
 #include "engine/ScenarioRunner.h"
 #include "model/Scenario.h"
 #include "platform/image/Image.h"
+#include "platform/ui/Document.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,10 +27,10 @@ enum Side : int {
     sideAny = 2,      // "Indifférent"
 };
 
-class CKalvorDoc {
+class CKalvorDoc : public CDocument {
 public:
     CKalvorDoc();
-    virtual ~CKalvorDoc();
+    ~CKalvorDoc() override;
     CKalvorDoc(const CKalvorDoc&) = delete;
     CKalvorDoc& operator=(const CKalvorDoc&) = delete;
 
@@ -46,7 +47,7 @@ public:
     // or that the program cannot use throws CArchiveException with its
     // cause, and the document is left as it was. Writing throws badValue,
     // before anything is stored, for a date the 32-bit field cannot hold.
-    void Serialize(CArchive& ar);
+    void Serialize(CArchive& ar) override;
 
     // Reads a .kvr file whole (files over kMaxMeasurementFileBytes are
     // refused unread). Throws CArchiveException; fileError when the file
@@ -109,12 +110,29 @@ public:
     };
     NewDocumentName NameNewDocument(const std::string& folderRoot, bool scenarioLoaded) const;
 
-    void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
-    bool IsModified() const { return m_bModified; }
+    // ---- The document in its windows ----------------------------------------
 
-    // Redraws every view of the document.
+    // A new measurement on a radiograph, or a new layer template.
+    bool OnNewDocument() override;
+    // Reads a .kvr and loads its radiograph again.
+    bool OnOpenDocument(const QString& path) override;
+    // Asked before the document closes.
+    bool SaveModified() override;
+
+    // Commands of the document.
+    void OnFileSave() override;
+    void OnFileSaveAs() override;
+    void OnInfoImage();
+    void OnInfoScale();
+    void OnExport();
+    void OnCircleCentres();
+    // Writes the layer template being prepared; false when it was not written.
+    bool SaveLayerFile();
+
+    // Redraws every view of the document (the runner and the panels call it).
+    using CDocument::UpdateAllViews;
     void UpdateAllViews();
-    // The views register here to be redrawn.
+    // Called after the views are told, for observers without a view (tests).
     std::function<void()> m_onUpdateViews;
 
     std::string m_strPatient;        // code page 1252, as the .kvr holds it
@@ -135,7 +153,4 @@ public:
     CImage m_imageOriginal;          // the unprocessed copy
     bool m_bLayerMode = false;
     bool m_bKeepView = false;
-
-private:
-    bool m_bModified = false;
 };

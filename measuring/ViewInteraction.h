@@ -4,6 +4,7 @@
 // becomes an action that the widget only carries out. Also where the view's
 // windows are placed beside the side panels.
 
+#include "measuring/CommandIds.h"
 #include "measuring/ViewGeometry.h"
 
 #include <optional>
@@ -46,40 +47,6 @@ struct CViewAction {
 };
 
 CViewAction DispatchMouse(MouseButton button, CModifiers modifiers, CPoint clientPoint, const CMouseState& state);
-
-// Command ids of the keys.
-inline constexpr int ID_FILE_NEW = 57600;
-inline constexpr int ID_FILE_OPEN = 57601;
-inline constexpr int ID_FILE_SAVE = 57603;
-inline constexpr int ID_NEW_LAYER = 32796;
-inline constexpr int ID_EXPORT = 32778;
-inline constexpr int ID_CIRCLE_CENTRES = 32780;
-inline constexpr int ID_CAPTURE_WINDOW = 32791;
-inline constexpr int ID_CLOSE_SHAPE = 32787;
-inline constexpr int ID_SELECTION_FRAME = 32782;
-inline constexpr int ID_FRAME_LARGER = 32783;
-inline constexpr int ID_FRAME_SMALLER = 32784;
-inline constexpr int ID_PROCESS = 32781;
-inline constexpr int ID_AUTO_PLACE = 32785;
-inline constexpr int ID_NEGATIVE = 32805;
-inline constexpr int ID_LAYER_LARGER = 32801;
-inline constexpr int ID_LAYER_SMALLER = 32802;
-inline constexpr int ID_LAYER_TURN_ANTICLOCKWISE = 32799;
-inline constexpr int ID_LAYER_TURN_CLOCKWISE = 32800;
-inline constexpr int ID_LAYER_FAST_ANTICLOCKWISE = 32812;
-inline constexpr int ID_LAYER_FAST_CLOCKWISE = 32813;
-inline constexpr int ID_LAYER_FLIP = 32803;
-inline constexpr int ID_LAYER_COLOUR = 32804;
-inline constexpr int ID_LAYER_UP = 32806;
-inline constexpr int ID_LAYER_DOWN = 32807;
-inline constexpr int ID_LAYER_LEFT = 32808;
-inline constexpr int ID_LAYER_RIGHT = 32809;
-inline constexpr int ID_ARROWS_REMINDER = 32811;
-inline constexpr int ID_EDIT_COPY = 57634;
-inline constexpr int ID_EDIT_CUT = 57635;
-inline constexpr int ID_EDIT_PASTE = 57637;
-inline constexpr int ID_EDIT_UNDO = 57643;
-inline constexpr int ID_WINDOW_NEW = 57648;
 
 // Who handles a command.
 enum class CommandTarget {

@@ -18,10 +18,17 @@ enum : int {
     ID_FILE_SAVE_AS = 57604,
     ID_FILE_MRU_FILE1 = 57616,
     ID_FILE_MRU_LAST = 57631,   // sixteen entries at most
+    ID_EDIT_COPY = 57634,
+    ID_EDIT_CUT = 57635,
+    ID_EDIT_PASTE = 57637,
+    ID_EDIT_UNDO = 57643,
     ID_WINDOW_NEW = 57648,
     ID_WINDOW_TILE_HORZ = 57651,
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,
+    ID_HELP_FINDER = 57668,
+    ID_HELP_INDEX = 57669,
+    ID_HELP = 57670,
 };
 
 // The state of one command while its update handler runs.

@@ -1,0 +1,25 @@
+#pragma once
+// The measuring program's main window: a multiple-document frame titled
+// "Kalvor", without toolbar or status bar, whose menu bar is menu 128 while
+// no document is open and menu 129 while one is.
+
+#include "platform/ui/Frame.h"
+
+class CMainFrame : public CMDIFrameWnd {
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // Builds both menu bars and the accelerators; false when the window
+    // cannot be made.
+    bool LoadFrame();
+
+    // A second window on the active document unless one is open already;
+    // true when it opened one.
+    bool OpenSecondWindow();
+
+    // "Aide": the help file in the system's viewer.
+    void OnHelp();
+
+    bool m_bSecondWindow = false;
+};
