@@ -124,10 +124,7 @@ public:
     void OnFileSaveAs() override;
     void OnInfoImage();
     void OnInfoScale();
-    void OnExport();
     void OnCircleCentres();
-    // Writes the layer template being prepared; false when it was not written.
-    bool SaveLayerFile();
 
     // Redraws every view of the document (the runner and the panels call it).
     using CDocument::UpdateAllViews;

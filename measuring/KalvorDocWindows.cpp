@@ -10,6 +10,4 @@ void CKalvorDoc::OnFileSave() { CDocument::OnFileSave(); }
 void CKalvorDoc::OnFileSaveAs() { CDocument::OnFileSaveAs(); }
 void CKalvorDoc::OnInfoImage() {}
 void CKalvorDoc::OnInfoScale() {}
-void CKalvorDoc::OnExport() {}
 void CKalvorDoc::OnCircleCentres() {}
-bool CKalvorDoc::SaveLayerFile() { return false; }
