@@ -1,5 +1,7 @@
 #include "measuring/KalvorDoc.h"
 
+#include "measuring/CommandIds.h"
+
 #include <ctime>
 
 CKalvorDoc::CKalvorDoc()
@@ -8,6 +10,14 @@ CKalvorDoc::CKalvorDoc()
     // Without a scenario the new-measurement dialog never runs, yet the default
     // file name is built from the date.
     m_date = static_cast<int64_t>(std::time(nullptr));
+
+    // The document's commands. Export and the layer file are not among them
+    // yet: their menu items stay greyed.
+    MapCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
+    MapCommand(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
+    MapCommand(ID_INFO_IMAGE, [this] { OnInfoImage(); });
+    MapCommand(ID_INFO_SCALE, [this] { OnInfoScale(); });
+    MapCommand(ID_CIRCLE_CENTRES, [this] { OnCircleCentres(); });
 }
 
 CKalvorDoc::~CKalvorDoc() = default;

@@ -1,13 +1,230 @@
 // The document's steps that open windows and ask the user: the roads of a
 // new measurement and of an opened file, saving, and the document's commands.
 
+#include "engine/panels/WaitDlg.h"
+#include "measuring/CommandIds.h"
+#include "measuring/DocumentDialogs.h"
+#include "measuring/DocumentTexts.h"
+#include "measuring/KalvorApp.h"
 #include "measuring/KalvorDoc.h"
+#include "model/Helpers.h"
+#include "platform/archive/Archive.h"
+#include "platform/text/Cp1252.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/Frame.h"
+#include "platform/ui/MessageBox.h"
 
-bool CKalvorDoc::OnNewDocument() { return CDocument::OnNewDocument(); }
-bool CKalvorDoc::OnOpenDocument(const QString& path) { return CDocument::OnOpenDocument(path); }
-bool CKalvorDoc::SaveModified() { return CDocument::SaveModified(); }
-void CKalvorDoc::OnFileSave() { CDocument::OnFileSave(); }
-void CKalvorDoc::OnFileSaveAs() { CDocument::OnFileSaveAs(); }
-void CKalvorDoc::OnInfoImage() {}
-void CKalvorDoc::OnInfoScale() {}
-void CKalvorDoc::OnCircleCentres() {}
+#include <QDir>
+#include <QFile>
+
+#include <ctime>
+#include <exception>
+#include <optional>
+
+namespace {
+
+constexpr const char* kNone = "Aucun";
+
+const QString kImageFilter = QStringLiteral(
+    "Images (GIF,BMP,JPEG,TIFF,PNG,PCX,TGA)|*.gif;*.bmp;*.jpeg;*.jpg;*.tiff;*.tif;*.png;*.pcx;*.tga||");
+const QString kImageDialogTitle = QStringLiteral("Ouverture de l'image à traiter :");
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+std::string FileSystemPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The one-line wait message, up while the object lives.
+class WaitMessage {
+public:
+    explicit WaitMessage(const QString& text)
+    {
+        m_dialog.m_strText = text;
+        m_dialog.Create(CWaitDlg::IDD, KalvorApp().m_pMainWnd);
+    }
+    ~WaitMessage() { m_dialog.DestroyWindow(); }
+    WaitMessage(const WaitMessage&) = delete;
+    WaitMessage& operator=(const WaitMessage&) = delete;
+
+private:
+    CWaitDlg m_dialog;
+};
+
+} // namespace
+
+// ---- New measurement -----------------------------------------------------------
+
+bool CKalvorDoc::OnNewDocument()
+{
+    CKalvorApp& app = KalvorApp();
+
+    // The scenario chosen in the settings, read whole or not at all.
+    const bool scenarioLoaded = app.m_strScenarioPath != kNone;
+    if (scenarioLoaded) {
+        const QString scenarioPath = FromCp1252(app.m_strScenarioPath);
+        std::optional<CArchive> ar;
+        try {
+            ar.emplace(CArchive::FromFile(FileSystemPath(scenarioPath), kMaxMeasurementFileBytes));
+        } catch (const std::exception&) {
+            AfxMessageBox(Text(kMsgScenarioOpenError));
+            return false;
+        }
+        try {
+            m_scenario.Serialize(*ar);
+        } catch (const std::exception& e) {
+            ReportSaveLoadError(false, scenarioPath, QString::fromUtf8(e.what()));
+            return false;
+        }
+        if (LacksOnImageScale(m_scenario, app.m_nScaleType)) {
+            AfxMessageBox(Text(kMsgNoOnImageScale), MB_OK | MB_ICONINFORMATION);
+            return false;
+        }
+    }
+
+    // The radiograph: the dialog starts at the last one, else in "Radios".
+    SetWorkingFolder(kFolderRadios);
+    const QString lastImage = app.m_strLastImagePath == kNone ? QString() : FromCp1252(app.m_strLastImagePath);
+    CFileDialog imageDlg(true, QString(), lastImage, OFN_HIDEREADONLY, kImageFilter, app.m_pMainWnd);
+    imageDlg.m_strTitle = kImageDialogTitle;
+    if (imageDlg.DoModal() != IDOK)
+        return false;
+    const QString imagePath = imageDlg.GetPathName();
+    // The measurement file keeps the path in code page 1252; a path it cannot
+    // hold would not lead back to the radiograph.
+    const std::optional<std::string> imagePathCp1252 = ToCp1252(imagePath);
+    if (!imagePathCp1252) {
+        AfxMessageBox(QStringLiteral("Le chemin de l'image contient un caractère qu'un fichier de mesure ne peut "
+                                     "pas enregistrer :\n%1")
+                          .arg(QDir::toNativeSeparators(imagePath)),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    m_strImagePath = *imagePathCp1252;
+    app.m_strLastImagePath = *imagePathCp1252;
+
+    if (scenarioLoaded) {
+        const NewMeasuresFields proposed =
+            ProposeNewMeasures(app, imageDlg.GetFileTitle().toStdString(), static_cast<int64_t>(std::time(nullptr)));
+        CNewMeasuresDlg dlg(app.m_pMainWnd);
+        dlg.m_strPatient = FromCp1252(proposed.patient);
+        dlg.m_date = proposed.date;
+        dlg.m_nIncidence = proposed.incidence;
+        dlg.m_nSide = proposed.side;
+        dlg.m_strImageTitle = QString::fromStdString(proposed.imageTitle);
+        dlg.m_strScenarioName = FromCp1252(proposed.scenarioName);
+        dlg.m_strScenarioText = FromCp1252(proposed.scenarioText);
+        dlg.m_strScaleText = QString::fromStdString(proposed.scaleText);
+        if (dlg.DoModal() != IDOK)
+            return false;
+        NewMeasuresFields accepted = proposed;
+        // The dialog refuses a name that code page 1252 cannot hold.
+        accepted.patient = ToCp1252(dlg.m_strPatient).value_or(std::string());
+        accepted.date = dlg.m_date;
+        accepted.incidence = dlg.m_nIncidence;
+        accepted.side = dlg.m_nSide;
+        AcceptNewMeasures(accepted, app);
+    }
+
+    if (!CDocument::OnNewDocument())
+        return false;
+
+    bool loaded = false;
+    {
+        WaitMessage wait(Text(kMsgLoadingImage));
+        loaded = LoadRadiograph();
+    }
+    if (!loaded) {
+        AfxMessageBox(Text(kMsgImageLoadError));
+        return false;
+    }
+
+    // The proposed path goes in as it is: no file is behind it yet, and it
+    // does not enter the recent files until the measurement is saved.
+    SetWorkingFolder(kFolderMesures);
+    const NewDocumentName name = NameNewDocument(ProgramFolder(), scenarioLoaded);
+    m_strPathName = QString::fromStdString(name.path);
+    SetTitle(QString::fromStdString(name.title));
+    SetModifiedFlag(name.modified);
+
+    TakeScaleSettings(app);
+    m_runner.StartScenario();
+    return true;
+}
+
+// ---- Opened measurement -----------------------------------------------------------
+
+bool CKalvorDoc::OnOpenDocument(const QString& path)
+{
+    try {
+        ReadMeasurementFile(FileSystemPath(path));
+    } catch (const std::exception& e) {
+        ReportSaveLoadError(false, path, QString::fromUtf8(e.what()));
+        return false;
+    }
+    SetModifiedFlag(false);
+
+    bool loaded = false;
+    {
+        WaitMessage wait(Text(kMsgLoadingImage));
+        loaded = ReloadRadiographOnOpen();
+    }
+    // Without its radiograph the measurement stays open with what it stored,
+    // inactive.
+    if (!loaded)
+        AfxMessageBox(Text(kMsgImageNotFound));
+    m_runner.StartScenario();
+    return true;
+}
+
+// ---- Saving and closing -----------------------------------------------------------
+
+bool CKalvorDoc::SaveModified()
+{
+    SetWorkingFolder(kFolderMesures);
+    return CDocument::SaveModified();
+}
+
+void CKalvorDoc::OnFileSave()
+{
+    if (m_bLayerMode)
+        return;
+    SetWorkingFolder(kFolderMesures);
+    CDocument::OnFileSave();
+}
+
+void CKalvorDoc::OnFileSaveAs()
+{
+    if (m_bLayerMode)
+        return;
+    SetWorkingFolder(kFolderMesures);
+    CDocument::OnFileSaveAs();
+}
+
+// ---- Information and display --------------------------------------------------------
+
+void CKalvorDoc::OnInfoImage()
+{
+    const ImageInfoFields info = ImageInfoOf(*this);
+    CImageInfoDlg dlg(KalvorApp().m_pMainWnd);
+    dlg.m_strPath = QString::fromStdString(info.path);
+    dlg.m_nWidth = info.width;
+    dlg.m_nHeight = info.height;
+    dlg.m_dColours = info.colours;
+    dlg.m_nResolution = info.dotsPerInch;
+    dlg.DoModal();
+}
+
+void CKalvorDoc::OnInfoScale()
+{
+    CScaleInfoDlg dlg(KalvorApp().m_pMainWnd);
+    dlg.m_strScaleType = QString::fromStdString(ScaleInfoOf(*this));
+    dlg.DoModal();
+}
+
+void CKalvorDoc::OnCircleCentres()
+{
+    m_runner.m_bHideCentreLines = !m_runner.m_bHideCentreLines;
+    // The mark goes on the menu bar shown now.
+    if (auto* frame = dynamic_cast<CFrameWnd*>(KalvorApp().m_pMainWnd))
+        frame->CheckMenuItem(ID_CIRCLE_CENTRES, !m_runner.m_bHideCentreLines);
+    UpdateAllViews();
+}

@@ -1,0 +1,820 @@
+// The measurement document in its windows: a new measurement through the
+// scenario, the radiograph dialog and dialog 140; an opened .kvr with and
+// without its radiograph; saving; the information dialogs and F3.
+
+#include "measuring/CommandIds.h"
+#include "measuring/DocumentDialogs.h"
+#include "measuring/DocumentTexts.h"
+#include "measuring/KalvorApp.h"
+#include "measuring/KalvorDoc.h"
+#include "model/Helpers.h"
+#include "platform/archive/Archive.h"
+#include "platform/archive/SafeFile.h"
+#include "platform/settings/RecentFileList.h"
+#include "platform/ui/DocManager.h"
+#include "platform/ui/DocTemplate.h"
+#include "platform/ui/Frame.h"
+#include "platform/ui/View.h"
+#include "tests/measuring/TestDates.h"
+#include "tests/support/FileDialogAnswers.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using testdates::Local;
+
+namespace {
+
+const QString kDocString = "\nMesures \nMesures\nFichier Mesures (*.kvr)\n.kvr\nKalvor.Document\nKalvor Document";
+
+const MenuTable kNoDocMenu = {
+    MenuItem::Popup("&Fichier", {{"&Nouvelles mesures sur image (RX)\tCtrl+N", ID_FILE_NEW}}),
+};
+const MenuTable kDocMenu = {
+    MenuItem::Popup("&Fichier", {{"&Fermer les mesures en cours", ID_FILE_CLOSE},
+                                 {"&Enregistrer le fichier de mesure\tCtrl+S", ID_FILE_SAVE},
+                                 {"En&registrer sous un autre nom", ID_FILE_SAVE_AS}}),
+    MenuItem::Popup("O&ptions", {{"Construction du centre des cercles", ID_CIRCLE_CENTRES}}),
+    MenuItem::Popup("&Info", {{"&Image", ID_INFO_IMAGE}, {"&Echelle", ID_INFO_SCALE}}),
+};
+
+class PlainView : public CView {
+public:
+    void OnDraw(QPainter& p) override { p.fillRect(rect(), Qt::black); }
+};
+
+QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+QString ProgramSubFolder(const char* name) { return Q(ProgramFolder()) + "/" + name; }
+
+// Answers the next modal dialog once it is up: `act` receives its window and
+// must end it. Nothing happens while no modal dialog shows.
+class ModalAnswer {
+public:
+    explicit ModalAnswer(std::function<void(QDialog*)> act) : m_act(std::move(act))
+    {
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!w || m_bRan)
+                return;
+            m_bRan = true;
+            m_timer.stop();
+            m_act(w);
+        });
+        m_timer.start();
+    }
+    bool Ran() const { return m_bRan; }
+
+private:
+    std::function<void(QDialog*)> m_act;
+    QTimer m_timer;
+    bool m_bRan = false;
+};
+
+template <class Control>
+Control* Item(QDialog* w, int id)
+{
+    auto* c = w->findChild<Control*>(QString::number(id));
+    EXPECT_NE(c, nullptr) << id;
+    return c;
+}
+
+void Click(QDialog* w, int id)
+{
+    if (auto* b = Item<QPushButton>(w, id))
+        QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// What dialog 140 showed, and what the test types in it before OK.
+struct NewMeasuresEntry {
+    QString patient;
+    QDate date;
+    int incidence = 0;
+    int side = 0;
+};
+struct NewMeasuresShown {
+    QString patient, imageTitle, scenarioName, scenarioText, scaleText;
+    QDate date;
+    int incidence = -1, side = -1;
+    int patientLimit = 0;
+};
+
+NewMeasuresShown ReadNewMeasures(QDialog* w)
+{
+    NewMeasuresShown s;
+    s.patient = Item<QLineEdit>(w, CNewMeasuresDlg::IDC_PATIENT)->text();
+    s.patientLimit = Item<QLineEdit>(w, CNewMeasuresDlg::IDC_PATIENT)->maxLength();
+    s.date = Item<QDateEdit>(w, CNewMeasuresDlg::IDC_DATE)->date();
+    s.incidence = Item<QComboBox>(w, CNewMeasuresDlg::IDC_INCIDENCE)->currentIndex();
+    s.side = Item<QComboBox>(w, CNewMeasuresDlg::IDC_SIDE)->currentIndex();
+    s.imageTitle = Item<QLineEdit>(w, CNewMeasuresDlg::IDC_IMAGE_TITLE)->text();
+    s.scenarioName = Item<QLineEdit>(w, CNewMeasuresDlg::IDC_SCENARIO_NAME)->text();
+    s.scenarioText = Item<QLineEdit>(w, CNewMeasuresDlg::IDC_SCENARIO_TEXT)->text();
+    s.scaleText = Item<QLineEdit>(w, CNewMeasuresDlg::IDC_SCALE_TEXT)->text();
+    return s;
+}
+
+void TypeNewMeasures(QDialog* w, const NewMeasuresEntry& e)
+{
+    Item<QLineEdit>(w, CNewMeasuresDlg::IDC_PATIENT)->setText(e.patient);
+    Item<QDateEdit>(w, CNewMeasuresDlg::IDC_DATE)->setDate(e.date);
+    Item<QComboBox>(w, CNewMeasuresDlg::IDC_INCIDENCE)->setCurrentIndex(e.incidence);
+    Item<QComboBox>(w, CNewMeasuresDlg::IDC_SIDE)->setCurrentIndex(e.side);
+}
+
+// A scenario of two points and one distance between them; with a
+// "Sur mesure" scale through the same two points when asked.
+void WriteScenario(const QString& path, const std::string& name, bool onImageScale)
+{
+    CScenario s;
+    s.m_strName = name;
+    s.m_strText = "Face";
+    for (int id : {1, 2}) {
+        auto p = std::make_unique<CMyPoint>();
+        p->m_nId = id;
+        p->m_strName = "P" + std::to_string(id);
+        s.m_points.AddTail(std::move(p));
+    }
+    auto m = std::make_unique<CMeasure>();
+    m->m_nId = 1;
+    m->m_strName = "Longueur";
+    auto fn = std::make_unique<CToken>();
+    fn->m_nClass = tcFunction;
+    fn->m_nFunction = mfDistance;
+    m->m_tokens.AddTail(std::move(fn));
+    for (int id : {1, 2}) {
+        auto t = std::make_unique<CToken>();
+        t->m_nClass = tcObject;
+        t->m_nKind = okPoint;
+        t->m_nObjectId = id;
+        m->m_tokens.AddTail(std::move(t));
+    }
+    s.m_measures.AddTail(std::move(m));
+    if (onImageScale) {
+        s.m_scale.m_nId1 = 1;
+        s.m_scale.m_nId2 = 2;
+    }
+    CArchive ar;
+    s.Serialize(ar);
+    ar.SaveToFile(QFile::encodeName(path).toStdString());
+}
+
+void WriteImage(const QString& path, int width, int height)
+{
+    CImage image;
+    ASSERT_TRUE(image.Create(width, height, 8));
+    ASSERT_TRUE(image.Save(QFile::encodeName(path).toStdString()));
+}
+
+void WriteBytes(const QString& path, const std::string& bytes)
+{
+    std::ofstream out(QFile::encodeName(path).toStdString(), std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string ReadBytes(const QString& path)
+{
+    std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The wait message of an image load is up.
+bool WaitMessageShown()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!qobject_cast<QDialog*>(w) || !w->isVisible())
+            continue;
+        for (QLineEdit* e : w->findChildren<QLineEdit*>())
+            if (e->text() == QString("Chargement de l'image..."))
+                return true;
+    }
+    return false;
+}
+
+void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+class DocumentWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_settings.isValid());
+        m_previousSettings = qgetenv("KALVOR_SETTINGS_DIR");
+        qputenv("KALVOR_SETTINGS_DIR", m_settings.path().toLocal8Bit());
+        m_previousFolder = QDir::currentPath();
+        // The data folders beside the program, as its layout makes them; they
+        // stay for the other tests that run beside these.
+        for (const char* name : {kFolderRadios, kFolderMesures})
+            fs::create_directories(fs::path(ProgramFolder()) / name);
+
+        CKalvorApp& app = KalvorApp();
+        app.m_nScaleType = stComputed;
+        app.m_nResolution = 300;
+        app.m_dFactor = 1.25;
+        app.m_strScenarioPath = "Aucun";
+        app.m_strLastImagePath = "Aucun";
+        app.m_strLastPatient = "Personne";
+        app.m_nLastSide = sideAny;
+        app.m_bRecoverName = false;
+        app.m_bNewLayer = false;
+
+        auto t = std::make_unique<CMultiDocTemplate>(
+            kDocString, [] { return new CKalvorDoc; }, [] { return new PlainView; });
+        t->m_menu = kDocMenu;
+        m_mgr.AddDocTemplate(std::move(t));
+        m_frame = new CMDIFrameWnd;
+        m_frame->resize(900, 700);
+        m_frame->SetDocManager(&m_mgr);
+        m_mgr.SetMainFrame(m_frame);
+        m_mgr.SetRecentFileList(&m_recent);
+        m_frame->SetDefaultMenuBar(m_frame->AddMenuBar(kNoDocMenu));
+        m_frame->show();
+        app.m_pMainWnd = m_frame;
+    }
+
+    void TearDown() override
+    {
+        SetWriteFaultHookForTesting(nullptr);
+        m_mgr.CloseAllDocuments();
+        KalvorApp().m_pMainWnd = nullptr;
+        delete m_frame;
+        FlushDeletes();
+        QDir::setCurrent(m_previousFolder);
+        qputenv("KALVOR_SETTINGS_DIR", m_previousSettings);
+    }
+
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+
+    // A scenario file chosen in the settings, and the scale type.
+    void ChooseScenario(const std::string& name = "Hanche", bool onImageScale = true, int scaleType = stComputed)
+    {
+        WriteScenario(Path("hanche.sce"), name, onImageScale);
+        KalvorApp().m_strScenarioPath = Path("hanche.sce").toStdString();
+        KalvorApp().m_nScaleType = scaleType;
+    }
+
+    CKalvorDoc* NewDocument() { return static_cast<CKalvorDoc*>(m_mgr.OnFileNew()); }
+
+    // A new measurement on a radiograph of 4 x 3 pixels, with dialog 140
+    // filled with that entry.
+    CKalvorDoc* NewMeasurement(const NewMeasuresEntry& entry)
+    {
+        WriteImage(Path("Dupont_20010315.bmp"), 4, 3);
+        FileDialogAnswers files{Path("Dupont_20010315.bmp")};
+        ModalAnswer fill([&](QDialog* w) {
+            TypeNewMeasures(w, entry);
+            Click(w, IDOK);
+        });
+        CKalvorDoc* doc = NewDocument();
+        EXPECT_TRUE(fill.Ran());
+        return doc;
+    }
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_settings;
+    QByteArray m_previousSettings;
+    QString m_previousFolder;
+    CDocManager m_mgr;
+    CRecentFileList m_recent{10};
+    CMDIFrameWnd* m_frame = nullptr;
+};
+
+const NewMeasuresEntry kDupont{"Dupont", QDate(2001, 3, 15), 1, sideRight};
+
+} // namespace
+
+TEST_F(DocumentWindows, WithoutScenarioOnlyTheRadiographIsAskedFor)
+{
+    WriteImage(Path("rx.bmp"), 5, 7);
+    FileDialogAnswers files{Path("rx.bmp")};
+    ModalAnswer none([](QDialog* w) { w->reject(); });
+    CKalvorDoc* doc = NewDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_FALSE(none.Ran());
+
+    ASSERT_EQ(files.Requests().size(), 1u);
+    const FileDialogRequest& req = files.Requests()[0];
+    EXPECT_TRUE(req.open);
+    EXPECT_EQ(req.title, QString("Ouverture de l'image à traiter :"));
+    const std::vector<FileFilter> filters = {
+        {"Images (GIF,BMP,JPEG,TIFF,PNG,PCX,TGA)",
+         {"*.gif", "*.bmp", "*.jpeg", "*.jpg", "*.tiff", "*.tif", "*.png", "*.pcx", "*.tga"}}};
+    EXPECT_EQ(req.filters, filters);
+    EXPECT_TRUE(req.flags & OFN_HIDEREADONLY);
+    EXPECT_EQ(req.initialFolder, ProgramSubFolder(kFolderRadios));
+    EXPECT_EQ(req.proposedName, QString());
+
+    EXPECT_EQ(doc->GetTitle(), QString(" "));
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->m_strImagePath, Path("rx.bmp").toStdString());
+    EXPECT_EQ(KalvorApp().m_strLastImagePath, Path("rx.bmp").toStdString());
+    EXPECT_EQ(doc->m_nImageWidth, 5);
+    EXPECT_EQ(doc->m_nImageHeight, 7);
+    EXPECT_EQ(doc->m_nScaleType, stComputed);
+    EXPECT_EQ(doc->m_nResolution, 300);
+    EXPECT_EQ(doc->m_dFactor, 1.25);
+    // Named after nobody on today's date, in "Mesures", and not a recent file.
+    const QString expected = ProgramSubFolder(kFolderMesures) + "/_" +
+                             QDate::currentDate().toString("yyyyMMdd") + "_rx0_c2.kvr";
+    EXPECT_EQ(doc->GetPathName(), expected);
+    EXPECT_EQ(m_recent.GetCount(), 0);
+    EXPECT_FALSE(WaitMessageShown());
+
+    // The next radiograph dialog starts at the last radiograph.
+    FileDialogAnswers again{std::nullopt};
+    EXPECT_EQ(NewDocument(), nullptr);
+    ASSERT_EQ(again.Requests().size(), 1u);
+    EXPECT_EQ(again.Requests()[0].initialFolder, m_dir.path());
+    EXPECT_EQ(again.Requests()[0].proposedName, QString("rx.bmp"));
+}
+
+TEST_F(DocumentWindows, StepsThatEndTheRoadLeaveNoDocument)
+{
+    WriteImage(Path("rx.bmp"), 4, 3);
+    WriteBytes(Path("broken.bmp"), "BM this is no picture");
+    WriteScenario(Path("good.sce"), "Hanche", false);
+    const std::string whole = ReadBytes(Path("good.sce"));
+    WriteBytes(Path("cut.sce"), whole.substr(0, whole.size() / 2));
+    const QString kAnyText = "*";  // the reader's own words, naming the file
+    struct Case {
+        const char* what;
+        QString scenario;               // empty: "Aucun"
+        int scaleType;
+        std::optional<QString> image;   // the radiograph dialog's answer
+        int dialog140;                  // the button pressed; 0: it must not come
+        int fileDialogs;
+        QString message;                // empty: none
+        unsigned icon;                  // 0: not checked
+    } cases[] = {
+        {"scenario missing", Path("absent.sce"), stComputed, Path("rx.bmp"), 0, 0,
+         "Erreur d'ouverture du fichier scénario!", 0},
+        {"scenario cut short", Path("cut.sce"), stComputed, Path("rx.bmp"), 0, 0, kAnyText, 0},
+        {"no on-image scale", Path("good.sce"), stOnImage, Path("rx.bmp"), 0, 0,
+         "Le scénario sélectionné ne contient pas\nd'echelle \"Sur mesure\"", MB_ICONINFORMATION},
+        {"radiograph dialog cancelled", Path("good.sce"), stComputed, std::nullopt, 0, 1, "", 0},
+        {"dialog 140 cancelled", Path("good.sce"), stComputed, Path("rx.bmp"), IDCANCEL, 1, "", 0},
+        {"radiograph unreadable", QString(), stComputed, Path("broken.bmp"), 0, 1,
+         "Erreur de chargement de l'image", 0},
+        {"radiograph unreadable after dialog 140", Path("good.sce"), stPredefined, Path("broken.bmp"), IDOK, 1,
+         "Erreur de chargement de l'image", 0},
+    };
+    for (const Case& c : cases) {
+        KalvorApp().m_strScenarioPath = c.scenario.isEmpty() ? "Aucun" : c.scenario.toStdString();
+        KalvorApp().m_nScaleType = c.scaleType;
+        MessageRecorder messages;
+        FileDialogAnswers files{c.image};
+        ModalAnswer dlg([&](QDialog* w) { Click(w, c.dialog140 ? c.dialog140 : IDCANCEL); });
+        EXPECT_EQ(NewDocument(), nullptr) << c.what;
+        EXPECT_TRUE(m_mgr.GetDocuments().empty()) << c.what;
+        EXPECT_TRUE(m_frame->GetChildren().empty()) << c.what;
+        EXPECT_EQ(int(files.Requests().size()), c.fileDialogs) << c.what;
+        EXPECT_EQ(dlg.Ran(), c.dialog140 != 0) << c.what;
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(messages.Count(), 0) << c.what;
+        } else {
+            ASSERT_EQ(messages.Count(), 1) << c.what;
+            if (c.message == kAnyText) {
+                EXPECT_TRUE(messages.Last().contains(c.scenario)) << messages.Last().toStdString();
+            } else {
+                EXPECT_EQ(messages.Last(), c.message) << c.what;
+            }
+            if (c.icon) {
+                EXPECT_EQ(messages.Types()[0] & 0xF0u, c.icon) << c.what;
+            }
+        }
+        EXPECT_FALSE(WaitMessageShown()) << c.what;
+        FlushDeletes();
+    }
+}
+
+TEST_F(DocumentWindows, NewMeasurementThroughDialog140)
+{
+    ChooseScenario("Hanche");
+    WriteImage(Path("Dupont_20010315.bmp"), 4, 3);
+    FileDialogAnswers files{Path("Dupont_20010315.bmp")};
+    NewMeasuresShown shown;
+    ModalAnswer fill([&](QDialog* w) {
+        EXPECT_EQ(w->windowTitle(), QString("Nouvelles mesures (.kvr)"));
+        shown = ReadNewMeasures(w);
+        TypeNewMeasures(w, kDupont);
+        Click(w, IDOK);
+    });
+    CKalvorDoc* doc = NewDocument();
+    ASSERT_TRUE(fill.Ran());
+    ASSERT_NE(doc, nullptr);
+
+    EXPECT_EQ(shown.patient, QString("Personne"));
+    EXPECT_EQ(shown.patientLimit, 30);
+    EXPECT_EQ(shown.date, QDate::currentDate());
+    EXPECT_EQ(shown.incidence, 0);
+    EXPECT_EQ(shown.side, sideAny);
+    EXPECT_EQ(shown.imageTitle, QString("Dupont_20010315"));
+    EXPECT_EQ(shown.scenarioName, QString("Hanche"));
+    EXPECT_EQ(shown.scenarioText, QString("Face"));
+    EXPECT_EQ(shown.scaleText, QString("Calculée"));
+
+    EXPECT_EQ(doc->m_strPatient, "Dupont");
+    EXPECT_EQ(QDateTime::fromSecsSinceEpoch(doc->m_date).date(), QDate(2001, 3, 15));
+    EXPECT_EQ(doc->m_nIncidence, 1);
+    EXPECT_EQ(doc->m_nSide, sideRight);
+    EXPECT_EQ(KalvorApp().m_strLastPatient, "Dupont");
+    EXPECT_EQ(KalvorApp().m_nLastSide, sideRight);
+    EXPECT_EQ(doc->m_scenario.m_strName, "Hanche");
+    EXPECT_EQ(doc->m_scenario.m_measures.size(), 1u);
+
+    EXPECT_EQ(doc->GetPathName(), ProgramSubFolder(kFolderMesures) + "/Dupont_20010315_rx1_c0.kvr");
+    EXPECT_EQ(doc->GetTitle(), QString("Dupont_20010315_rx1_c0"));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(m_recent.GetCount(), 0);
+    EXPECT_EQ(doc->m_nScaleType, stComputed);
+    EXPECT_EQ(doc->m_nResolution, 300);
+    EXPECT_EQ(doc->m_dFactor, 1.25);
+    // The runner plays the scenario: its first measure is current.
+    EXPECT_EQ(doc->m_runner.m_nMeasures, 1);
+    EXPECT_EQ(doc->m_runner.m_pCurMeasure, doc->m_scenario.m_measures.front().get());
+}
+
+TEST_F(DocumentWindows, RecoveredNameFillsDialog140)
+{
+    ChooseScenario();
+    KalvorApp().m_bRecoverName = true;
+    WriteImage(Path("Martin_19991231.bmp"), 4, 3);
+    FileDialogAnswers files{Path("Martin_19991231.bmp")};
+    NewMeasuresShown shown;
+    ModalAnswer fill([&](QDialog* w) {
+        shown = ReadNewMeasures(w);
+        Click(w, IDOK);
+    });
+    CKalvorDoc* doc = NewDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(shown.patient, QString("Martin"));
+    EXPECT_EQ(shown.date, QDate(1999, 12, 31));
+    EXPECT_EQ(doc->GetTitle(), QString("Martin_19991231_rx0_c2"));
+}
+
+// A patient's name makes a file name inside "Mesures", whatever it holds.
+TEST_F(DocumentWindows, DefaultPathStaysInMesures)
+{
+    ChooseScenario();
+    const struct {
+        QString patient;
+        QString fileName;
+    } cases[] = {
+        {"../../x", ".._.._x_20010315_rx0_c1.kvr"},
+        {"a/b", "a_b_20010315_rx0_c1.kvr"},
+        {"..", ".._20010315_rx0_c1.kvr"},
+        {"C:\\Windows\\x", "C__Windows_x_20010315_rx0_c1.kvr"},
+        {"Hélène", "Hélène_20010315_rx0_c1.kvr"},
+    };
+    for (const auto& c : cases) {
+        CKalvorDoc* doc = NewMeasurement({c.patient, QDate(2001, 3, 15), 0, sideLeft});
+        ASSERT_NE(doc, nullptr) << c.patient.toStdString();
+        const QString folder = ProgramSubFolder(kFolderMesures);
+        EXPECT_EQ(doc->GetPathName(), folder + "/" + c.fileName) << c.patient.toStdString();
+        EXPECT_EQ(QFileInfo(QDir::cleanPath(doc->GetPathName())).absolutePath(), folder) << c.patient.toStdString();
+        // The save dialog proposes the same name in the same folder.
+        FileDialogAnswers save{std::nullopt};
+        doc->OnFileSave();
+        ASSERT_EQ(save.Requests().size(), 1u);
+        EXPECT_EQ(save.Requests()[0].initialFolder, folder);
+        EXPECT_EQ(save.Requests()[0].proposedName, c.fileName);
+        doc->SetModifiedFlag(false);
+        doc->OnCloseDocument();
+    }
+}
+
+TEST_F(DocumentWindows, Dialog140RefusesWhatItCannotTake)
+{
+    const struct {
+        const char* what;
+        std::string scenarioName;
+        QString patient;
+        QString refusal;  // empty: OK passes
+    } cases[] = {
+        {"scenario name of 25", std::string(25, 'S'), "Dupont", ""},
+        {"scenario name of 26", std::string(26, 'S'), "Dupont", "Entrez au plus 25 caractères."},
+        {"patient outside code page 1252", "Hanche", QString::fromUtf8("\xC5\x81ukasz"), "*"},
+    };
+    for (const auto& c : cases) {
+        ChooseScenario(c.scenarioName);
+        WriteImage(Path("rx.bmp"), 4, 3);
+        MessageRecorder messages;
+        FileDialogAnswers files{Path("rx.bmp")};
+        bool stayedOpen = false;
+        QString nameShown;
+        ModalAnswer fill([&](QDialog* w) {
+            nameShown = Item<QLineEdit>(w, CNewMeasuresDlg::IDC_SCENARIO_NAME)->text();
+            Item<QLineEdit>(w, CNewMeasuresDlg::IDC_PATIENT)->setText(c.patient);
+            Click(w, IDOK);
+            stayedOpen = w->isVisible();
+            if (stayedOpen)
+                Click(w, IDCANCEL);
+        });
+        CKalvorDoc* doc = NewDocument();
+        ASSERT_TRUE(fill.Ran()) << c.what;
+        EXPECT_EQ(nameShown, Q(c.scenarioName)) << c.what;
+        if (c.refusal.isEmpty()) {
+            EXPECT_NE(doc, nullptr) << c.what;
+            EXPECT_FALSE(stayedOpen) << c.what;
+            EXPECT_EQ(messages.Count(), 0) << c.what;
+        } else {
+            EXPECT_EQ(doc, nullptr) << c.what;
+            EXPECT_TRUE(stayedOpen) << c.what;
+            ASSERT_EQ(messages.Count(), 1) << c.what;
+            if (c.refusal != "*") {
+                EXPECT_EQ(messages.Last(), c.refusal) << c.what;
+            }
+        }
+        m_mgr.CloseAllDocuments();
+    }
+}
+
+TEST_F(DocumentWindows, OpenedMeasurementWithAndWithoutItsRadiograph)
+{
+    WriteImage(Path("rx.bmp"), 4, 3);
+    const struct {
+        const char* what;
+        QString image;
+        bool present;
+        int width, height;
+    } cases[] = {
+        {"radiograph present", Path("rx.bmp"), true, 4, 3},
+        {"radiograph moved", Path("moved.bmp"), false, 640, 480},
+    };
+    for (const auto& c : cases) {
+        const QString kvr = Path(QString("%1.kvr").arg(c.present));
+        {
+            CKalvorDoc stored;
+            stored.m_strPatient = "Dupont";
+            stored.m_date = Local(2001, 3, 15, 9);
+            stored.m_strImagePath = c.image.toStdString();
+            stored.m_nScaleType = stOnImage;
+            stored.m_nImageWidth = 640;
+            stored.m_nImageHeight = 480;
+            WriteScenario(Path("s.sce"), "Hanche", true);
+            CArchive scenario = CArchive::FromFile(Path("s.sce").toStdString());
+            stored.m_scenario.Serialize(scenario);
+            stored.WriteMeasurementFile(kvr.toStdString());
+        }
+        MessageRecorder messages;
+        auto* doc = static_cast<CKalvorDoc*>(m_mgr.OpenDocumentFile(kvr));
+        ASSERT_NE(doc, nullptr) << c.what;
+        EXPECT_EQ(doc->m_strPatient, "Dupont") << c.what;
+        EXPECT_EQ(doc->m_scenario.m_strName, "Hanche") << c.what;
+        EXPECT_EQ(doc->m_runner.m_bImageLoaded, c.present) << c.what;
+        EXPECT_EQ(doc->m_nImageWidth, c.width) << c.what;
+        EXPECT_EQ(doc->m_nImageHeight, c.height) << c.what;
+        EXPECT_EQ(doc->m_image.IsEmpty(), !c.present) << c.what;
+        EXPECT_FALSE(doc->IsModified()) << c.what;
+        EXPECT_EQ(doc->GetPathName(), kvr) << c.what;
+        EXPECT_EQ(m_recent[0], kvr) << c.what;
+        // Started: without the radiograph the scale phase is skipped.
+        EXPECT_EQ(doc->m_runner.m_nMeasures, 1) << c.what;
+        EXPECT_EQ(doc->m_runner.m_bScalePhase, c.present) << c.what;
+        if (c.present) {
+            EXPECT_EQ(messages.Count(), 0) << c.what;
+        } else {
+            ASSERT_EQ(messages.Count(), 1) << c.what;
+            EXPECT_EQ(messages.Last(), QString("Fichier image correspondant non trouvé"));
+        }
+        EXPECT_FALSE(WaitMessageShown()) << c.what;
+        m_mgr.CloseAllDocuments();
+    }
+}
+
+TEST_F(DocumentWindows, DamagedMeasurementFileIsRefused)
+{
+    CKalvorDoc stored;
+    stored.m_strPatient = "Dupont";
+    stored.WriteMeasurementFile(Path("whole.kvr").toStdString());
+    const std::string whole = ReadBytes(Path("whole.kvr"));
+    WriteBytes(Path("cut.kvr"), whole.substr(0, whole.size() - 3));
+    WriteBytes(Path("empty.kvr"), "");
+    {
+        // Larger than any measurement file: refused before it is read.
+        std::ofstream big(Path("big.kvr").toStdString(), std::ios::binary);
+        big << whole;
+    }
+    fs::resize_file(Path("big.kvr").toStdString(), CKalvorDoc::kMaxMeasurementFileBytes + 1);
+
+    for (const char* name : {"cut.kvr", "empty.kvr", "big.kvr"}) {
+        MessageRecorder messages;
+        FileDialogAnswers files;
+        EXPECT_EQ(m_mgr.OpenDocumentFile(Path(name)), nullptr) << name;
+        EXPECT_TRUE(m_mgr.GetDocuments().empty()) << name;
+        EXPECT_TRUE(m_frame->GetChildren().empty()) << name;
+        ASSERT_EQ(messages.Count(), 1) << name;
+        EXPECT_TRUE(messages.Last().contains(Path(name))) << messages.Last().toStdString();
+        EXPECT_EQ(m_recent.GetCount(), 0) << name;
+        FlushDeletes();
+    }
+}
+
+TEST_F(DocumentWindows, FirstSaveAsksAndTheSecondDoesNot)
+{
+    ChooseScenario();
+    CKalvorDoc* doc = NewMeasurement(kDupont);
+    ASSERT_NE(doc, nullptr);
+    const QString target = Path("premier.kvr");
+    {
+        FileDialogAnswers files{target};
+        ASSERT_TRUE(m_frame->OnCommand(ID_FILE_SAVE));
+        ASSERT_EQ(files.Requests().size(), 1u);
+        const FileDialogRequest& req = files.Requests()[0];
+        EXPECT_FALSE(req.open);
+        EXPECT_EQ(req.initialFolder, ProgramSubFolder(kFolderMesures));
+        EXPECT_EQ(req.proposedName, QString("Dupont_20010315_rx1_c0.kvr"));
+        ASSERT_FALSE(req.filters.empty());
+        EXPECT_EQ(req.filters[0], (FileFilter{"Fichier Mesures (*.kvr)", {"*.kvr"}}));
+    }
+    EXPECT_EQ(doc->GetPathName(), target);
+    EXPECT_EQ(doc->GetTitle(), QString("premier"));
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(m_recent[0], target);
+
+    // Nothing is asked the second time; the file takes the new contents.
+    doc->m_strPatient = "Durand";
+    doc->SetModifiedFlag();
+    {
+        FileDialogAnswers files;
+        ASSERT_TRUE(m_frame->OnCommand(ID_FILE_SAVE));
+        EXPECT_TRUE(files.Requests().empty());
+    }
+    EXPECT_FALSE(doc->IsModified());
+    CKalvorDoc back;
+    back.ReadMeasurementFile(target.toStdString());
+    EXPECT_EQ(back.m_strPatient, "Durand");
+    EXPECT_EQ(back.m_date, doc->m_date);
+    EXPECT_EQ(back.m_nIncidence, 1);
+    EXPECT_EQ(back.m_nSide, sideRight);
+    EXPECT_EQ(back.m_strImagePath, Path("Dupont_20010315.bmp").toStdString());
+    EXPECT_EQ(back.m_nScaleType, stComputed);
+    EXPECT_EQ(back.m_nResolution, 300);
+    EXPECT_EQ(back.m_dFactor, 1.25);
+    EXPECT_EQ(back.m_nImageWidth, 4);
+    EXPECT_EQ(back.m_nImageHeight, 3);
+    EXPECT_EQ(back.m_scenario.m_strName, "Hanche");
+
+    // Save As asks again, every time.
+    {
+        FileDialogAnswers files{Path("second.kvr")};
+        ASSERT_TRUE(m_frame->OnCommand(ID_FILE_SAVE_AS));
+        EXPECT_EQ(files.Requests().size(), 1u);
+    }
+    EXPECT_EQ(doc->GetPathName(), Path("second.kvr"));
+    EXPECT_TRUE(QFileInfo(Path("second.kvr")).isFile());
+}
+
+TEST_F(DocumentWindows, FailedSaveKeepsTheOldFileAndSaysSo)
+{
+    ChooseScenario();
+    CKalvorDoc* doc = NewMeasurement(kDupont);
+    ASSERT_NE(doc, nullptr);
+    const QString target = Path("kept.kvr");
+    {
+        FileDialogAnswers files{target};
+        doc->OnFileSave();
+    }
+    const std::string before = ReadBytes(target);
+    ASSERT_FALSE(before.empty());
+
+    doc->m_strPatient = "Durand";
+    doc->SetModifiedFlag();
+    // The disk fails once the new contents are written, before they replace the old.
+    SetWriteFaultHookForTesting([](size_t written) { return written == 0; });
+    MessageRecorder messages;
+    FileDialogAnswers files;
+    doc->OnFileSave();
+    SetWriteFaultHookForTesting(nullptr);
+
+    ASSERT_EQ(messages.Count(), 1);
+    EXPECT_TRUE(messages.Last().contains(target)) << messages.Last().toStdString();
+    EXPECT_EQ(ReadBytes(target), before);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->GetPathName(), target);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter("kept").size(), 1);
+}
+
+TEST_F(DocumentWindows, ClosingAsksInMesures)
+{
+    ChooseScenario();
+    const struct {
+        int answer;
+        bool closes;
+    } cases[] = {{IDCANCEL, false}, {IDNO, true}};
+    for (const auto& c : cases) {
+        CKalvorDoc* doc = NewMeasurement(kDupont);
+        ASSERT_NE(doc, nullptr);
+        QDir::setCurrent(m_dir.path());
+        MessageRecorder messages(c.answer);
+        EXPECT_EQ(doc->SaveModified(), c.closes);
+        ASSERT_EQ(messages.Count(), 1);
+        EXPECT_EQ(messages.Types()[0] & 0xFu, unsigned(MB_YESNOCANCEL));
+        EXPECT_EQ(QDir::currentPath(), ProgramSubFolder(kFolderMesures));
+        m_mgr.CloseAllDocuments();
+    }
+}
+
+TEST_F(DocumentWindows, SaveDoesNothingInLayerMode)
+{
+    ChooseScenario();
+    CKalvorDoc* doc = NewMeasurement(kDupont);
+    ASSERT_NE(doc, nullptr);
+    doc->m_bLayerMode = true;
+    doc->SetModifiedFlag();
+    FileDialogAnswers files{Path("layer.kvr"), Path("layer.kvr")};
+    doc->OnFileSave();
+    doc->OnFileSaveAs();
+    EXPECT_TRUE(files.Requests().empty());
+    EXPECT_FALSE(QFileInfo::exists(Path("layer.kvr")));
+}
+
+TEST_F(DocumentWindows, CircleCentresToggleTheirMark)
+{
+    ChooseScenario();
+    CKalvorDoc* doc = NewMeasurement(kDupont);
+    ASSERT_NE(doc, nullptr);
+    int redraws = 0;
+    doc->m_onUpdateViews = [&] { ++redraws; };
+    ASSERT_NE(m_frame->GetMenuItem(ID_CIRCLE_CENTRES), nullptr);
+    EXPECT_FALSE(m_frame->IsMenuItemChecked(ID_CIRCLE_CENTRES));
+    EXPECT_TRUE(doc->m_runner.m_bHideCentreLines);
+    for (bool shown : {true, false, true}) {
+        ASSERT_TRUE(m_frame->OnCommand(ID_CIRCLE_CENTRES));
+        EXPECT_EQ(doc->m_runner.m_bHideCentreLines, !shown);
+        m_frame->RefreshMenus();
+        EXPECT_EQ(m_frame->IsMenuItemChecked(ID_CIRCLE_CENTRES), shown);
+    }
+    EXPECT_EQ(redraws, 3);
+}
+
+TEST_F(DocumentWindows, InformationDialogs)
+{
+    ChooseScenario("Hanche", true, stOnImage);
+    CKalvorDoc* doc = NewMeasurement(kDupont);
+    ASSERT_NE(doc, nullptr);
+
+    struct Shown {
+        QString caption, path, width, height, colours, resolution;
+    } image;
+    {
+        ModalAnswer read([&](QDialog* w) {
+            image = {w->windowTitle(),
+                     Item<QPlainTextEdit>(w, CImageInfoDlg::IDC_PATH)->toPlainText(),
+                     Item<QLineEdit>(w, CImageInfoDlg::IDC_WIDTH)->text(),
+                     Item<QLineEdit>(w, CImageInfoDlg::IDC_HEIGHT)->text(),
+                     Item<QLineEdit>(w, CImageInfoDlg::IDC_COLOURS)->text(),
+                     Item<QLineEdit>(w, CImageInfoDlg::IDC_RESOLUTION)->text()};
+            Click(w, IDOK);
+        });
+        ASSERT_TRUE(m_frame->OnCommand(ID_INFO_IMAGE));
+        ASSERT_TRUE(read.Ran());
+    }
+    EXPECT_EQ(image.caption, QString("Image Rx"));
+    EXPECT_EQ(image.path, Path("Dupont_20010315.bmp"));
+    EXPECT_EQ(image.width, QString("4"));
+    EXPECT_EQ(image.height, QString("3"));
+    EXPECT_EQ(image.colours, QString("256"));
+    // What the picture stores, in dots per inch, truncated.
+    const int dpi = int(doc->m_image.GetXPelsPerMeter() * 0.0254);
+    EXPECT_EQ(image.resolution, QString::number(dpi));
+
+    QString caption, scale;
+    {
+        ModalAnswer read([&](QDialog* w) {
+            caption = w->windowTitle();
+            scale = Item<QLineEdit>(w, CScaleInfoDlg::IDC_SCALE_TYPE)->text();
+            Click(w, IDOK);
+        });
+        ASSERT_TRUE(m_frame->OnCommand(ID_INFO_SCALE));
+        ASSERT_TRUE(read.Ran());
+    }
+    EXPECT_EQ(caption, QString("Echelle"));
+    EXPECT_EQ(scale, QString("Sur mesure"));
+}
