@@ -311,6 +311,8 @@ const NewMeasuresEntry kDupont{"Dupont", QDate(2001, 3, 15), 1, sideRight};
 
 TEST_F(DocumentWindows, WithoutScenarioOnlyTheRadiographIsAskedFor)
 {
+    // Without a scenario there is no scale to check, "Sur mesure" or not.
+    KalvorApp().m_nScaleType = stOnImage;
     WriteImage(Path("rx.bmp"), 5, 7);
     FileDialogAnswers files{Path("rx.bmp")};
     ModalAnswer none([](QDialog* w) { w->reject(); });
@@ -336,7 +338,7 @@ TEST_F(DocumentWindows, WithoutScenarioOnlyTheRadiographIsAskedFor)
     EXPECT_EQ(KalvorApp().m_strLastImagePath, Path("rx.bmp").toStdString());
     EXPECT_EQ(doc->m_nImageWidth, 5);
     EXPECT_EQ(doc->m_nImageHeight, 7);
-    EXPECT_EQ(doc->m_nScaleType, stComputed);
+    EXPECT_EQ(doc->m_nScaleType, stOnImage);
     EXPECT_EQ(doc->m_nResolution, 300);
     EXPECT_EQ(doc->m_dFactor, 1.25);
     // Named after nobody on today's date, in "Mesures", and not a recent file.
