@@ -5,11 +5,13 @@
 #include "platform/settings/RecentFileList.h"
 #include "platform/ui/CmdTarget.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
 class CDocManager;
 class CMainFrame;
+class CView;
 class QWidget;
 
 class CKalvorApp : public CCmdTarget {
@@ -24,8 +26,23 @@ public:
     // The splash, the settings, the document template and the main window;
     // false when the program is to end at once (splash cancelled, no window).
     bool InitInstance();
-    // Writes the settings; the exit code.
+    // Writes the settings (when they were read), closes what is still open
+    // and destroys the main window and the documents while the Qt
+    // application still exists; the exit code.
     int ExitInstance();
+
+    // The template string of the measurement documents (resource 129).
+    static constexpr const char* kDocTemplateString =
+        "\nMesures \nMesures\nFichier Mesures (*.kvr)\n.kvr\nKalvor.Document\nKalvor Document";
+
+    // Makes the view of each new document window: the image view in the
+    // program (set by its entry point), a view of their own in tests.
+    std::function<CView*()> m_makeView;
+    // What the message loop ended with; ExitInstance returns it.
+    int m_nExitCode = 0;
+    // Set once InitInstance has read the saved settings: only then are they
+    // written back, so a start ended at the splash keeps them as they were.
+    bool m_bSettingsLoaded = false;
 
     // ---- Commands -----------------------------------------------------------
 

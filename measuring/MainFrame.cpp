@@ -1,5 +1,6 @@
 #include "measuring/MainFrame.h"
 
+#include "measuring/KalvorMenus.h"
 #include "model/Helpers.h"
 #include "platform/help/Help.h"
 
@@ -9,6 +10,15 @@ CMainFrame::CMainFrame()
 }
 
 CMainFrame::~CMainFrame() = default;
+
+bool CMainFrame::LoadFrame()
+{
+    // The title stays the program's name whatever document is active.
+    setWindowTitle(QStringLiteral("Kalvor"));
+    SetDefaultMenuBar(AddMenuBar(KalvorMenu128()));
+    LoadAccelTable(KalvorAccelerators128());
+    return GetMenuBarIndex() >= 0;
+}
 
 bool CMainFrame::OpenSecondWindow()
 {

@@ -10,8 +10,8 @@ public:
     CMainFrame();
     ~CMainFrame() override;
 
-    // Builds both menu bars and the accelerators; false when the window
-    // cannot be made.
+    // The title, menu bar 128 (menu 129 comes with the document template)
+    // and the accelerators; false when the window cannot be made.
     bool LoadFrame();
 
     // A second window on the active document unless one is open already;

@@ -1,0 +1,158 @@
+// The measuring program's start, exit and application commands.
+
+#include "measuring/AppDialogs.h"
+#include "measuring/CommandIds.h"
+#include "measuring/KalvorApp.h"
+#include "measuring/KalvorDoc.h"
+#include "measuring/KalvorMenus.h"
+#include "measuring/MainFrame.h"
+#include "model/Helpers.h"
+#include "platform/text/Cp1252.h"
+#include "platform/ui/DocManager.h"
+#include "platform/ui/DocTemplate.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QDir>
+
+namespace {
+
+constexpr const char* kNone = "Aucun";
+
+} // namespace
+
+bool CKalvorApp::InitInstance()
+{
+    // 1. The splash: anything but OK ends the program.
+    {
+        CSplashDlg splash;
+        if (splash.DoModal() != IDOK)
+            return false;
+    }
+
+    // 2. The settings live in the current user's profile of "Brenak",
+    // "Kalvor"; they and the recent files are read once the main window is
+    // up (LoadSettings below).
+
+    // 3. The one document template, its menu, and the commands of the program.
+    auto docTemplate = std::make_unique<CMultiDocTemplate>(
+        QString::fromUtf8(kDocTemplateString), [] { return new CKalvorDoc; },
+        [this]() -> CView* { return m_makeView ? m_makeView() : nullptr; });
+    docTemplate->m_menu = KalvorMenu129();
+    m_pDocManager = std::make_unique<CDocManager>();
+    m_pDocManager->AddDocTemplate(std::move(docTemplate));
+    m_pDocManager->SetRecentFileList(&m_recentFiles);
+
+    MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
+    MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    MapCommand(ID_SCENARIO, [this] { OnScenario(); });
+    MapCommand(ID_BLIND_MEASURES, [this] { OnBlindMeasures(); });
+    MapCommand(ID_RECOVER_NAME, [this] { OnRecoverName(); });
+    MapCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+
+    // 4. The main window, maximised and painted at once.
+    auto frame = std::make_unique<CMainFrame>();
+    if (!frame->LoadFrame()) {
+        m_pDocManager.reset();
+        return false;
+    }
+    frame->SetDocManager(m_pDocManager.get());
+    frame->AddCommandTarget(this);
+    m_pDocManager->SetMainFrame(frame.get());
+    m_pMainFrame = frame.release();
+    m_pMainWnd = m_pMainFrame;
+    m_pMainFrame->showMaximized();
+    m_pMainFrame->repaint();
+
+    // 5. The saved settings; a first start reminds the user what to choose.
+    if (LoadSettings()) {
+        CReminderDlg reminder(m_pMainWnd);
+        reminder.DoModal();
+        m_dFactor = 1.0;
+    }
+    m_bSettingsLoaded = true;
+
+    // 6. The program folder becomes current.
+    SetWorkingFolder("");
+    return true;
+}
+
+int CKalvorApp::ExitInstance()
+{
+    if (m_bSettingsLoaded)
+        SaveSettings();
+    m_bSettingsLoaded = false;
+
+    // Whatever is still open goes now, while the Qt application exists.
+    if (m_pDocManager)
+        m_pDocManager->CloseAllDocuments();
+    delete m_pMainFrame;
+    m_pMainFrame = nullptr;
+    m_pMainWnd = nullptr;
+    m_pDocManager.reset();
+    return m_nExitCode;
+}
+
+// ---- Commands -----------------------------------------------------------------
+
+void CKalvorApp::OnFileNew()
+{
+    if (m_pDocManager)
+        m_pDocManager->OnFileNew();
+}
+
+void CKalvorApp::OnFileOpen()
+{
+    SetWorkingFolder("Mesures");
+    CFileDialog dlg(true, QString(), QString(), OFN_HIDEREADONLY, QStringLiteral("Mesure (KVR)|*.kvr||"), m_pMainWnd);
+    dlg.m_strTitle = QStringLiteral("Choisissez un fichier de mesure :");
+    if (dlg.DoModal() != IDOK || !m_pDocManager)
+        return;
+    m_pDocManager->OpenDocumentFile(dlg.GetPathName());
+}
+
+void CKalvorApp::OnScenario()
+{
+    SetWorkingFolder("Scenarios");
+    // Cancel leaves the program without a scenario.
+    m_strScenarioPath = kNone;
+    m_strScenarioTitle = kNone;
+    CFileDialog dlg(true, QString(), QString(), OFN_HIDEREADONLY | OFN_NOCHANGEDIR,
+                    QString::fromUtf8("Fichiers scénario (*.sce)|*.sce||"), m_pMainWnd);
+    dlg.m_strTitle = QString::fromUtf8("Choix du Scénario :");
+    if (dlg.DoModal() != IDOK)
+        return;
+    // The settings keep paths in code page 1252; a path it cannot hold would
+    // not lead back to the file.
+    const std::optional<std::string> path = ToCp1252(dlg.GetPathName());
+    const std::optional<std::string> title = ToCp1252(dlg.GetFileTitle());
+    if (!path || !title) {
+        AfxMessageBox(QString::fromUtf8("Le chemin du scénario contient un caractère que les réglages ne peuvent "
+                                        "pas enregistrer :\n%1")
+                          .arg(QDir::toNativeSeparators(dlg.GetPathName())),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    m_strScenarioTitle = *title;
+    m_strScenarioPath = *path;
+}
+
+void CKalvorApp::OnBlindMeasures()
+{
+    m_bShowResults = !m_bShowResults;
+    if (m_pMainFrame)
+        m_pMainFrame->CheckMenuItem(ID_BLIND_MEASURES, !m_bShowResults);
+}
+
+void CKalvorApp::OnRecoverName()
+{
+    m_bRecoverName = !m_bRecoverName;
+    if (m_pMainFrame)
+        m_pMainFrame->CheckMenuItem(ID_RECOVER_NAME, m_bRecoverName);
+}
+
+void CKalvorApp::OnAppAbout()
+{
+    CAboutDlg about(m_pMainWnd);
+    about.DoModal();
+}
