@@ -1,0 +1,160 @@
+#include "fuzz/FuzzTargets.h"
+
+#include "engine/Layer.h"
+#include "measuring/KalvorDoc.h"
+#include "model/Scenario.h"
+#include "platform/archive/Archive.h"
+#include "platform/image/Image.h"
+
+#include <array>
+#include <vector>
+
+namespace kalvor::fuzz {
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Require(bool condition, const std::string& what)
+{
+    if (!condition)
+        throw PromiseBroken(what);
+}
+
+// What `object` writes, through its own Serialize.
+template <class T>
+Bytes Written(T& object)
+{
+    CArchive ar;
+    object.Serialize(ar);
+    return ar.Buffer();
+}
+
+// An accepted read must give an object that writes data which reads again
+// and writes the same bytes once more.
+template <class T>
+void RequireRoundTrip(T& read, const char* what)
+{
+    const Bytes first = Written(read);
+    T again;
+    CArchive ar{std::span<const uint8_t>(first)};
+    try {
+        again.Serialize(ar);
+    } catch (const CArchiveException& e) {
+        throw PromiseBroken(std::string(what) + " written back cannot be read again: " + e.what());
+    }
+    Require(Written(again) == first, std::string(what) + " written back reads as something else");
+}
+
+// The pixels of two pictures agree (all of them for small pictures, a grid
+// of them for large ones).
+void RequireSamePixels(const CImage& a, const CImage& b)
+{
+    const int w = a.GetWidth(), h = a.GetHeight();
+    const int stepX = w > 256 ? w / 256 : 1, stepY = h > 256 ? h / 256 : 1;
+    for (int y = 0; y < h; y += stepY)
+        for (int x = 0; x < w; x += stepX)
+            Require(a.GetPixel(x, y) == b.GetPixel(x, y), "picture written as BMP reads with other pixels");
+}
+
+} // namespace
+
+void ReadScenario(std::span<const uint8_t> data)
+{
+    CScenario scenario;
+    const Bytes before = Written(scenario);
+    try {
+        CArchive ar(data);
+        scenario.Serialize(ar);
+    } catch (const CArchiveException&) {
+        Require(Written(scenario) == before, "a refused scenario was changed");
+        return;
+    }
+    RequireRoundTrip(scenario, "scenario");
+}
+
+void ReadMeasurement(std::span<const uint8_t> data)
+{
+    CKalvorDoc doc;
+    doc.m_date = 0; // the constructor takes today's date; the check needs a fixed one
+    const Bytes before = Written(doc);
+    try {
+        CArchive ar(data);
+        doc.Serialize(ar);
+    } catch (const CArchiveException&) {
+        Require(Written(doc) == before, "a refused measurement file changed the document");
+        return;
+    }
+    RequireRoundTrip(doc, "measurement");
+}
+
+void ReadLayer(std::span<const uint8_t> data)
+{
+    CLayer layer;
+    try {
+        CArchive ar(data);
+        layer.Serialize(ar);
+    } catch (const CArchiveException&) {
+        return; // the loader discards the layer
+    }
+    Require(!layer.m_points.empty(), "a layer was read without points");
+    RequireRoundTrip(layer, "layer");
+}
+
+void LoadImage(std::span<const uint8_t> data)
+{
+    CImage image;
+    if (!image.LoadFromMemory(data)) {
+        Require(image.IsEmpty(), "a refused picture file left a picture");
+        return;
+    }
+    const int bits = image.GetBitCount();
+    Require(image.GetWidth() > 0 && image.GetHeight() > 0, "a picture was loaded without pixels");
+    Require(bits == 1 || bits == 4 || bits == 8 || bits == 24, "a picture was loaded at an unusual depth");
+
+    CImage again;
+    Require(again.LoadFromMemory(image.EncodeBmp()), "a loaded picture saved as BMP cannot be loaded again");
+    Require(again.GetWidth() == image.GetWidth() && again.GetHeight() == image.GetHeight() &&
+                again.GetBitCount() == bits,
+            "a picture saved as BMP loads with another size or depth");
+    RequireSamePixels(image, again);
+}
+
+void ReadPictureBlock(std::span<const uint8_t> data)
+{
+    CImage picture;
+    try {
+        CArchive ar(data);
+        picture.Serialize(ar);
+    } catch (const CArchiveException&) {
+        Require(picture.IsEmpty(), "a refused picture block left a picture");
+        return;
+    }
+    const Bytes first = Written(picture);
+    CImage again;
+    CArchive ar{std::span<const uint8_t>(first)};
+    try {
+        again.Serialize(ar);
+    } catch (const CArchiveException& e) {
+        throw PromiseBroken(std::string("picture block written back cannot be read again: ") + e.what());
+    }
+    Require(Written(again) == first, "picture block written back reads as something else");
+    // A colour word without its "on" bit is not written: only a colour in use must come back.
+    Require(again.IsTransparent() == picture.IsTransparent() &&
+                (!picture.IsTransparent() || again.GetTransparentColor() == picture.GetTransparentColor()),
+            "picture block written back loses its transparent colour");
+}
+
+std::span<const Target> Targets()
+{
+    static constexpr std::array<Target, 5> kTargets = {{
+        {"scenario", ReadScenario},
+        {"measurement", ReadMeasurement},
+        {"layer", ReadLayer},
+        {"image", LoadImage},
+        {"picture", ReadPictureBlock},
+    }};
+    return kTargets;
+}
+
+} // namespace kalvor::fuzz

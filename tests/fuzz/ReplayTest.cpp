@@ -1,0 +1,130 @@
+// Every seed of the fuzz corpus and every input a fuzz run once broke a
+// reader with is read again through the fuzz targets' own code: seeds are
+// accepted or refused as their readers decide, none may break a promise,
+// and no reader may ask for a block far larger than its input.
+
+#include "fuzz/FuzzTargets.h"
+#include "platform/archive/SafeFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace kalvor::fuzz {
+void PrintTo(const Target& target, std::ostream* os) { *os << target.name; }
+} // namespace kalvor::fuzz
+
+// The largest single allocation through operator new while a reader runs
+// (the readers' own blocks; the C libraries' mallocs are not seen).
+namespace {
+
+std::atomic<bool> g_counting{false};
+std::atomic<size_t> g_largest{0};
+
+void Note(size_t size)
+{
+    if (!g_counting.load(std::memory_order_relaxed))
+        return;
+    size_t largest = g_largest.load(std::memory_order_relaxed);
+    while (size > largest && !g_largest.compare_exchange_weak(largest, size))
+        ;
+}
+
+void* Allocate(size_t size)
+{
+    Note(size);
+    return std::malloc(size ? size : 1);
+}
+
+} // namespace
+
+void* operator new(size_t size)
+{
+    if (void* p = Allocate(size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t size)
+{
+    if (void* p = Allocate(size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+
+namespace {
+
+// What a reader may ask for at once: the archive readers check every count
+// and length against what remains, so a few times their input; pictures
+// may decode to far more than their compressed file, but an input whose
+// header promises pixels the file does not hold must not reach the caps.
+size_t AllocationLimit(const std::string& target, size_t inputSize)
+{
+    constexpr size_t kMiB = size_t(1) << 20;
+    return target == "image" ? 64 * kMiB + 64 * inputSize : kMiB + 16 * inputSize;
+}
+
+std::vector<fs::path> FilesIn(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    if (fs::is_directory(folder))
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.is_regular_file())
+                files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Runs every file of `folder` through `target`; gives how many were read.
+size_t Replay(const kalvor::fuzz::Target& target, const fs::path& folder)
+{
+    size_t count = 0;
+    for (const fs::path& file : FilesIn(folder)) {
+        SCOPED_TRACE(file.string());
+        const std::vector<uint8_t> bytes = ReadWholeFile(file.string(), size_t(16) << 20);
+        g_largest = 0;
+        g_counting = true;
+        try {
+            target.run(bytes);
+        } catch (const kalvor::fuzz::PromiseBroken& e) {
+            ADD_FAILURE() << target.name << ": " << e.what();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << target.name << ": the reader let an exception escape: " << e.what();
+        }
+        g_counting = false;
+        EXPECT_LE(g_largest.load(), AllocationLimit(target.name, bytes.size()))
+            << target.name << ": the reader asked for a block far larger than its input";
+        ++count;
+    }
+    return count;
+}
+
+class FuzzReplay : public ::testing::TestWithParam<kalvor::fuzz::Target> {};
+
+TEST_P(FuzzReplay, SeedsAndRegressionInputsKeepTheirReadersPromises)
+{
+    const auto& target = GetParam();
+    const size_t seeds = Replay(target, fs::path(KALVOR_FUZZ_CORPUS) / target.name);
+    EXPECT_GT(seeds, 0u) << "no seed corpus for " << target.name;
+    Replay(target, fs::path(KALVOR_FIXTURES) / "fuzz" / target.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay, ::testing::ValuesIn(kalvor::fuzz::Targets().begin(),
+                                                                      kalvor::fuzz::Targets().end()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
