@@ -39,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -728,6 +729,14 @@ TEST_F(Shell, KeysRunTheirCommandsAndUnhandledOnesDoNothing)
         QShortcut* ctrlO = shortcut("Ctrl+O");
         ASSERT_NE(ctrlO, nullptr);
         emit ctrlO->activated();
+        ASSERT_EQ(files.Requests().size(), 1u);
+        EXPECT_EQ(files.Requests()[0].title, "Choisissez un fichier de mesure :");
+    }
+    {
+        // A key typed in the main window.
+        FileDialogAnswers files({std::nullopt});
+        QApplication::setActiveWindow(Frame());
+        QTest::keyClick(Frame(), Qt::Key_O, Qt::ControlModifier);
         ASSERT_EQ(files.Requests().size(), 1u);
         EXPECT_EQ(files.Requests()[0].title, "Choisissez un fichier de mesure :");
     }
