@@ -82,6 +82,11 @@ std::optional<Dib> Dib::FromPacked(std::span<const uint8_t> bytes)
     if (used > uint32_t(MaxPalette(bits)))
         return std::nullopt;
     const int paletteCount = used != 0 ? int(used) : (bits <= 8 ? 1 << bits : 0);
+    // The block must hold the whole bitmap its header describes; a header
+    // that claims more is refused before the picture is allocated.
+    if (!SizeAcceptable(width, height) ||
+        kInfoHeaderSize + 4 * size_t(paletteCount) + DibStride(width, bits) * size_t(height) > bytes.size())
+        return std::nullopt;
     auto dib = Allocate(width, height, bits, paletteCount);
     if (!dib || dib->m_size > bytes.size())
         return std::nullopt;
