@@ -230,10 +230,6 @@ std::optional<Dib> ReadBmp(Bytes file)
     const uint32_t headerSize = r.U32(14);
     if (!(headerSize == 12 ? ReadCoreHeader(r, h) : ReadInfoHeader(r, headerSize, h)) || !HeaderSupported(h))
         return std::nullopt;
-    const int outBits = h.bits <= 8 ? h.bits : 24;
-    auto dib = Dib::Create(int(h.width), int(h.height), outBits, outBits <= 8 ? 1 << outBits : 0);
-    if (!dib || !ReadPalette(r, h, *dib))
-        return std::nullopt;
     const uint32_t full = h.bits <= 8 ? 1u << h.bits : 0;
     const uint32_t entries = (h.colorsUsed == 0 || h.colorsUsed > full) ? full : h.colorsUsed;
     const size_t paletteBytes = size_t(entries) * h.paletteEntrySize;
@@ -241,6 +237,17 @@ std::optional<Dib> ReadBmp(Bytes file)
     if (offset == 0)
         offset = h.paletteOffset + paletteBytes;
     const bool compressed = h.compression == rle8 || h.compression == rle4;
+    // Uncompressed rows must all be in the file: a header that promises
+    // more is refused before the picture is allocated.
+    if (!compressed && !SizeAcceptable(h.width, h.height))
+        return std::nullopt;
+    if (!compressed && !r.Has(offset, DibStride(int(h.width), h.bits) * size_t(h.height - 1) +
+                                          (size_t(h.width) * size_t(h.bits) + 7) / 8))
+        return std::nullopt;
+    const int outBits = h.bits <= 8 ? h.bits : 24;
+    auto dib = Dib::Create(int(h.width), int(h.height), outBits, outBits <= 8 ? 1 << outBits : 0);
+    if (!dib || !ReadPalette(r, h, *dib))
+        return std::nullopt;
     if (!(compressed ? ReadRunLength(r, h, offset, *dib) : ReadUncompressed(r, h, offset, *dib)))
         return std::nullopt;
     SetResolution(*dib, h.xPels, h.yPels);
