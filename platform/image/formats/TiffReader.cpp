@@ -396,6 +396,11 @@ std::optional<Dib> ReadTiff(Bytes file)
     Layout layout;
     if (!tif || !ReadLayout(tif.get(), layout) || !SizeAcceptable(layout.width, layout.height))
         return std::nullopt;
+    // Uncompressed samples must all be in the file: a header that promises
+    // more is refused before the picture is allocated.
+    if (Field16(tif.get(), TIFFTAG_COMPRESSION) == COMPRESSION_NONE &&
+        (uint64_t(layout.width) * layout.BitsPerPixel() + 7) / 8 * layout.height > file.size())
+        return std::nullopt;
     auto dib = Dib::Create(int(layout.width), int(layout.height), layout.outBits,
                            layout.outBits <= 8 ? 1 << layout.outBits : 0);
     if (!dib || !SetPalette(tif.get(), layout, *dib) || !ReadPixels(tif.get(), layout, *dib))
