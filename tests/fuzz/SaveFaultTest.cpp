@@ -1,0 +1,182 @@
+// Every save the programs make goes through the one path that writes beside
+// the target and renames: a write that fails part-way leaves the old file
+// as it was and no temporary beside it, and a document save tells the user.
+
+#include "engine/Layer.h"
+#include "measuring/KalvorDoc.h"
+#include "model/Scenario.h"
+#include "platform/archive/Archive.h"
+#include "platform/archive/SafeFile.h"
+#include "platform/image/Image.h"
+#include "platform/ui/Document.h"
+#include "tests/support/MessageRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr size_t kChunk = size_t(1) << 16; // the size in which the safe path writes
+
+template <class T>
+Bytes Written(T& object)
+{
+    CArchive ar;
+    object.Serialize(ar);
+    return ar.Buffer();
+}
+
+void AddPoints(CScenario& scenario, int count)
+{
+    for (int i = 1; i <= count; ++i) {
+        auto p = std::make_unique<CMyPoint>();
+        p->m_nId = i;
+        p->m_strName = "P" + std::to_string(i);
+        p->m_strText = "Point de reference numero " + std::to_string(i);
+        p->m_pt = {i, 2 * i};
+        scenario.m_points.AddTail(std::move(p));
+    }
+}
+
+// The editor's document: its file is the scenario's own serialisation.
+class ScenarioDoc : public CDocument {
+public:
+    CScenario m_scenario;
+    void Serialize(CArchive& ar) override { m_scenario.Serialize(ar); }
+};
+
+// One kind of save, made big enough to be written in several chunks.
+struct SaveKind {
+    const char* name;
+    const char* file;
+    bool tellsUser; // a document save reports its failure itself
+    // Prepares what is saved; gives the bytes a successful save writes.
+    std::function<Bytes()> prepare;
+    // Saves to the path; true when the save says it succeeded.
+    std::function<bool(const std::string&)> save;
+};
+
+class SaveFault : public ::testing::Test {
+protected:
+    void TearDown() override { SetWriteFaultHookForTesting(nullptr); }
+
+    std::vector<SaveKind> Kinds()
+    {
+        return {
+            {"measurement", "mesure.kvr", true,
+             [this] {
+                 m_kvr.m_strPatient = "Dupont";
+                 m_kvr.m_date = 984614400;
+                 AddPoints(m_kvr.m_scenario, 4000);
+                 return Written(m_kvr);
+             },
+             [this](const std::string& path) {
+                 m_kvr.SetModifiedFlag(true);
+                 const bool ok = m_kvr.OnSaveDocument(QFile::decodeName(path.c_str()));
+                 EXPECT_EQ(m_kvr.IsModified(), !ok);
+                 return ok;
+             }},
+            {"scenario", "scenario.sce", true,
+             [this] {
+                 AddPoints(m_sce.m_scenario, 4000);
+                 return Written(m_sce.m_scenario);
+             },
+             [this](const std::string& path) {
+                 m_sce.SetModifiedFlag(true);
+                 const bool ok = m_sce.OnSaveDocument(QFile::decodeName(path.c_str()));
+                 EXPECT_EQ(m_sce.IsModified(), !ok);
+                 return ok;
+             }},
+            {"layer", "Tige_12_1Pts.lay", false,
+             [this] {
+                 m_layer.m_points.AddTail(std::make_unique<CMyPoint>());
+                 m_layer.m_picture.Create(2000, 1000, 1);
+                 m_layer.m_picture.SetTransparentColor(0, true);
+                 return Written(m_layer);
+             },
+             [this](const std::string& path) { return m_layer.WriteToFile(path); }},
+            {"capture", "Capture.bmp", false,
+             [this] {
+                 m_capture.Create(300, 300, 24);
+                 return m_capture.EncodeBmp();
+             },
+             [this](const std::string& path) { return m_capture.Save(path); }},
+        };
+    }
+
+    CKalvorDoc m_kvr;
+    ScenarioDoc m_sce;
+    CLayer m_layer;
+    CImage m_capture;
+};
+
+std::vector<std::string> Entries(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+Bytes Contents(const fs::path& path) { return ReadWholeFile(path.string(), size_t(16) << 20); }
+
+TEST_F(SaveFault, AWriteThatFailsPartWayKeepsTheOldFileAndLeavesNoTemporary)
+{
+    const Bytes old = {'a', 'n', 'c', 'i', 'e', 'n'};
+    for (const SaveKind& kind : Kinds()) {
+        const Bytes expected = kind.prepare();
+        ASSERT_GT(expected.size(), 2 * kChunk) << kind.name;
+        // Before the first byte, after the first chunk, and once everything
+        // is written but before the new file takes the old one's place.
+        for (size_t failAt : {size_t(0), kChunk, expected.size()}) {
+            SCOPED_TRACE(std::string(kind.name) + ", failing at byte " + std::to_string(failAt));
+            QTemporaryDir dir;
+            const fs::path target = fs::path(dir.path().toStdString()) / kind.file;
+            WriteFileReplacing(target.string(), old);
+
+            MessageRecorder messages;
+            size_t reached = 0;
+            SetWriteFaultHookForTesting([&](size_t written) {
+                reached = std::max(reached, written);
+                return written < failAt;
+            });
+            EXPECT_FALSE(kind.save(target.string()));
+            SetWriteFaultHookForTesting(nullptr);
+
+            EXPECT_EQ(reached, failAt) << "the fault was not reached where it was set";
+            EXPECT_EQ(Contents(target), old);
+            EXPECT_EQ(Entries(target.parent_path()), std::vector<std::string>{kind.file});
+            if (kind.tellsUser) {
+                ASSERT_EQ(messages.Count(), 1);
+                EXPECT_TRUE(messages.Last().startsWith("Impossible d'enregistrer le document"))
+                    << messages.Last().toStdString();
+            } else {
+                EXPECT_EQ(messages.Count(), 0);
+            }
+        }
+
+        // Without the fault the same save replaces the file whole.
+        QTemporaryDir dir;
+        const fs::path target = fs::path(dir.path().toStdString()) / kind.file;
+        WriteFileReplacing(target.string(), old);
+        MessageRecorder messages;
+        EXPECT_TRUE(kind.save(target.string())) << kind.name;
+        EXPECT_EQ(Contents(target), expected) << kind.name;
+        EXPECT_EQ(Entries(target.parent_path()), std::vector<std::string>{kind.file}) << kind.name;
+        EXPECT_EQ(messages.Count(), 0) << kind.name;
+    }
+}
+
+} // namespace
