@@ -91,7 +91,7 @@ const std::map<int, const char*> kCandidate = {
 
 } // namespace
 
-TEST(PickTable, EveryRowSlotAndKind)
+TEST(EditingPickTable, EveryRowSlotAndKind)
 {
     for (int row = 0; row <= 17; ++row) {
         auto it = kTable.find(row);
@@ -112,7 +112,7 @@ TEST(PickTable, EveryRowSlotAndKind)
     }
 }
 
-TEST(PickTable, RowsOfThePendingKinds)
+TEST(EditingPickTable, RowsOfThePendingKinds)
 {
     struct Case {
         int kind, mode, row;
@@ -122,7 +122,7 @@ TEST(PickTable, RowsOfThePendingKinds)
         EXPECT_EQ(CKalpenEditing::PickRow(c.kind, c.mode), c.row) << c.kind << " " << c.mode;
 }
 
-TEST(Pick, BuiltElementsHoldTheirReferences)
+TEST(EditingPick, BuiltElementsHoldTheirReferences)
 {
     RecordingEditor ed;
     Build(ed);
@@ -154,7 +154,7 @@ TEST(Pick, BuiltElementsHoldTheirReferences)
 }
 
 // The first slot of each row against one candidate of every listed kind.
-TEST(Pick, FirstSlotAcceptsWhatTheTableAllows)
+TEST(EditingPick, FirstSlotAcceptsWhatTheTableAllows)
 {
     struct Case {
         int kind, mode;
@@ -186,7 +186,7 @@ TEST(Pick, FirstSlotAcceptsWhatTheTableAllows)
         }
 }
 
-TEST(Pick, AxisThroughTwoPoints)
+TEST(EditingPick, AxisThroughTwoPoints)
 {
     RecordingEditor ed;
     Build(ed);
@@ -210,7 +210,7 @@ TEST(Pick, AxisThroughTwoPoints)
     EXPECT_EQ(ed.m_scenario.m_axes2.back()->m_nId, 3);
 }
 
-TEST(Pick, PerpendicularTakesAnEllipseTwice)
+TEST(EditingPick, PerpendicularTakesAnEllipseTwice)
 {
     struct Case {
         std::pair<int, const char*> first, second;
@@ -239,7 +239,7 @@ TEST(Pick, PerpendicularTakesAnEllipseTwice)
     }
 }
 
-TEST(Pick, CircleByCentreFillsTheCentreThenTheEdge)
+TEST(EditingPick, CircleByCentreFillsTheCentreThenTheEdge)
 {
     RecordingEditor ed;
     Build(ed);
@@ -256,7 +256,7 @@ TEST(Pick, CircleByCentreFillsTheCentreThenTheEdge)
     EXPECT_EQ(ed.m_pNewCurve->m_refs[1], (CElementRef{}));
 }
 
-TEST(Pick, FiveSlotsOfAnEllipseMustDiffer)
+TEST(EditingPick, FiveSlotsOfAnEllipseMustDiffer)
 {
     RecordingEditor ed;
     Build(ed);
@@ -273,7 +273,7 @@ TEST(Pick, FiveSlotsOfAnEllipseMustDiffer)
     EXPECT_EQ(ed.m_pNewEllipse->m_refs[3], (CElementRef{8, 1}));
 }
 
-TEST(Pick, StartAndAnchorPointsTakeTheIdAlone)
+TEST(EditingPick, StartAndAnchorPointsTakeTheIdAlone)
 {
     struct Case {
         int kind, mode;
@@ -300,7 +300,7 @@ TEST(Pick, StartAndAnchorPointsTakeTheIdAlone)
     }
 }
 
-TEST(Pick, PointsThatServeAreRefusedWithTheirMessage)
+TEST(EditingPick, PointsThatServeAreRefusedWithTheirMessage)
 {
     const std::string anchor = "Ce point sert au placement du calque G.\nUtilisez directement G{1} à la place.";
     const std::string polygon = "Ce point sert de départ au polygone PG.";
@@ -335,7 +335,7 @@ TEST(Pick, PointsThatServeAreRefusedWithTheirMessage)
         }
 }
 
-TEST(Pick, LayerPointsByNumber)
+TEST(EditingPick, LayerPointsByNumber)
 {
     RecordingEditor ed;
     Build(ed);
@@ -372,7 +372,7 @@ TEST(Pick, LayerPointsByNumber)
     EXPECT_TRUE(ed.m_pick.m_bComplete);
 }
 
-TEST(Pick, ScaleOfThreePoints)
+TEST(EditingPick, ScaleOfThreePoints)
 {
     RecordingEditor ed;
     Build(ed);
@@ -405,7 +405,7 @@ TEST(Pick, ScaleOfThreePoints)
     EXPECT_EQ(scale.m_dValue, 25.4);
 }
 
-TEST(Pick, ScaleOfTwoPointsAndItsCancellation)
+TEST(EditingPick, ScaleOfTwoPointsAndItsCancellation)
 {
     RecordingEditor ed;
     Build(ed);
@@ -432,7 +432,7 @@ TEST(Pick, ScaleOfTwoPointsAndItsCancellation)
     EXPECT_FALSE(ed.m_bScalePending);
 }
 
-TEST(Commit, VerticalGoesToTheParallels)
+TEST(EditingCommit, VerticalGoesToTheParallels)
 {
     RecordingEditor ed;
     ed.Point("A");
@@ -456,7 +456,7 @@ TEST(Commit, VerticalGoesToTheParallels)
     EXPECT_FALSE(ed.CommitPending()); // nothing pending any more
 }
 
-TEST(Cancel, PendingCircleGivesItsNameBack)
+TEST(EditingCancel, PendingCircleGivesItsNameBack)
 {
     RecordingEditor ed;
     ed.Point("A");

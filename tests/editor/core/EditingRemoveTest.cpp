@@ -55,7 +55,7 @@ ReferenceUse UseOf(RecordingEditor& ed, int listKind, const std::string& name)
 
 } // namespace
 
-TEST(Selection, LastOfTwoEqualNamesWins)
+TEST(EditingSelection, LastOfTwoEqualNamesWins)
 {
     RecordingEditor ed;
     for (int id : {1, 2}) {
@@ -76,7 +76,7 @@ TEST(Selection, LastOfTwoEqualNamesWins)
     EXPECT_EQ(ed.m_pSelCurve, nullptr);
 }
 
-TEST(Selection, DescriptionsFollowTheLastSelection)
+TEST(EditingSelection, DescriptionsFollowTheLastSelection)
 {
     RecordingEditor ed;
     ed.Point("A", "point A");
@@ -106,7 +106,7 @@ TEST(Selection, DescriptionsFollowTheLastSelection)
     EXPECT_EQ(ed.modifiedNotices, before + 1);
 }
 
-TEST(Selection, EditingALayerGroupKeepsThePendingGroupAndNeverLowersItsPoints)
+TEST(EditingSelection, EditingALayerGroupKeepsThePendingGroupAndNeverLowersItsPoints)
 {
     RecordingEditor ed;
     ed.Point("A");
@@ -149,7 +149,7 @@ TEST(Selection, EditingALayerGroupKeepsThePendingGroupAndNeverLowersItsPoints)
     EXPECT_EQ(ed.m_scenario.m_layerLists[1]->m_nPoints, 5);
 }
 
-TEST(Use, TheThreeRefusalsInTheirOrder)
+TEST(EditingUse, TheThreeRefusalsInTheirOrder)
 {
     RecordingEditor ed;
     ed.Point("A");
@@ -198,7 +198,7 @@ TEST(Use, TheThreeRefusalsInTheirOrder)
     EXPECT_EQ(UseOf(ed, okPoint, "B"), ruNone);
 }
 
-TEST(Use, WhatCountsAsAnotherReference)
+TEST(EditingUse, WhatCountsAsAnotherReference)
 {
     struct Case {
         const char* what;
@@ -265,7 +265,7 @@ TEST(Use, WhatCountsAsAnotherReference)
     }
 }
 
-TEST(Use, LayerGroupsAreUsedThroughTheirPoints)
+TEST(EditingUse, LayerGroupsAreUsedThroughTheirPoints)
 {
     RecordingEditor ed;
     for (const char* n : {"A", "B", "C"})
@@ -288,7 +288,7 @@ TEST(Use, LayerGroupsAreUsedThroughTheirPoints)
     EXPECT_EQ(UseOf(ed, okLayerPoint, "G1"), ruReference);
 }
 
-TEST(Remove, ConfirmedRemovalSelectsTheFirstPoint)
+TEST(EditingRemove, ConfirmedRemovalSelectsTheFirstPoint)
 {
     RecordingEditor ed;
     ed.Point("A", "le premier");
@@ -319,7 +319,7 @@ TEST(Remove, ConfirmedRemovalSelectsTheFirstPoint)
     EXPECT_EQ(ed.NextIdOf(okAxis2), 1);
 }
 
-TEST(Remove, IdsAfterRemovals)
+TEST(EditingRemove, IdsAfterRemovals)
 {
     RecordingEditor ed;
     for (const char* n : {"P1", "P2", "P3"})
@@ -338,7 +338,7 @@ TEST(Remove, IdsAfterRemovals)
     EXPECT_EQ(ids, (std::vector<int32_t>{1, 3, 4}));
 }
 
-TEST(Remove, TheLastPointLeavesNothingSelected)
+TEST(EditingRemove, TheLastPointLeavesNothingSelected)
 {
     RecordingEditor ed;
     ed.Point("SEUL", "le seul");
@@ -361,7 +361,7 @@ TEST(Remove, TheLastPointLeavesNothingSelected)
     EXPECT_EQ(ed.PickReference(), false);
 }
 
-TEST(Remove, WithoutAMatchingIdNothingGoes)
+TEST(EditingRemove, WithoutAMatchingIdNothingGoes)
 {
     RecordingEditor ed;
     ed.Point("A");
@@ -374,7 +374,7 @@ TEST(Remove, WithoutAMatchingIdNothingGoes)
     EXPECT_EQ(ed.m_strRefName, "A");
 }
 
-TEST(LifeCycle, NewScenarioWhilePendingStartsEmpty)
+TEST(EditingLifeCycle, NewScenarioWhilePendingStartsEmpty)
 {
     for (int pending : {int(okAxis2), int(okLayerPoint), 1}) {
         RecordingEditor ed;
@@ -584,7 +584,7 @@ void ExpectSameList(const CObList<T>& a, const CObList<T>& b)
 
 } // namespace
 
-TEST(SaveAndRead, AScenarioBuiltByTheEditorComesBackEqual)
+TEST(EditingSaveAndRead, AScenarioBuiltByTheEditorComesBackEqual)
 {
     RecordingEditor ed;
     BuildAll(ed);
@@ -647,7 +647,7 @@ TEST(SaveAndRead, AScenarioBuiltByTheEditorComesBackEqual)
     EXPECT_EQ(Write(reader.m_scenario), bytes);
 }
 
-TEST(SaveAndRead, AFailedOpenLeavesAFreshEmptyScenario)
+TEST(EditingSaveAndRead, AFailedOpenLeavesAFreshEmptyScenario)
 {
     RecordingEditor ed;
     BuildAll(ed);
