@@ -443,3 +443,32 @@ TEST(EditingAdd, AskLayerPointNumber)
     EXPECT_EQ(ed.AskLayerPointNumber(), 0);
     EXPECT_TRUE(ed.prompts.valuesAsked.empty());
 }
+
+TEST(EditingAdd, ValuesFromAFileThatLeaveNoRoom)
+{
+    // A point list whose last id is the largest int32: no id is left.
+    RecordingEditor ed;
+    Fill(ed.m_scenario.m_points, {2147483647}, "P");
+    EXPECT_EQ(ed.Point("NEW"), nullptr);
+    EXPECT_EQ(ed.prompts.LastMessage(), kMaxPoints);
+    Fill(ed.m_scenario.m_axes2, {2147483647}, "X");
+    ed.Type("x2");
+    EXPECT_FALSE(ed.AddElement(okAxis2));
+    EXPECT_EQ(ed.prompts.LastMessage(), kMaxElements);
+    EXPECT_EQ(ed.m_nPendingKind, 0);
+
+    // A layer group claiming more points than a layer point id can number.
+    struct Case {
+        double typed;
+        int number;
+    } cases[] = {{8388607.0, 8388607}, {8388608.0, 0}, {2147483647.0, 0}}; // 255 + 256 x 8388607 = 2^31 - 1
+    for (const Case& c : cases) {
+        RecordingEditor g;
+        CLayerList* group = g.m_scenario.m_layerLists.AddTail(std::make_unique<CLayerList>());
+        group->m_nId = 255;
+        group->m_nPoints = 2147483647;
+        g.m_pSelLayerList = group;
+        g.prompts.valueAnswers = {c.typed};
+        EXPECT_EQ(g.AskLayerPointNumber(), c.number) << c.typed;
+    }
+}
