@@ -166,7 +166,8 @@ public:
     // A new scenario: AbandonPending, the scenario emptied (its scale keeps
     // its default length, as CScenario::DeleteAll leaves it), named "Aucun"
     // with the description " ", every member of the editing state zero,
-    // empty or absent, the fields " " and ".".
+    // empty or absent (but m_nScenarioDlgHeight, which the view measures),
+    // the fields " " and ".".
     void NewScenario();
     // Before a file is read into m_scenario: AbandonPending, the scenario
     // emptied and every pointer into it forgotten.
