@@ -1,0 +1,57 @@
+#include "editor/KalpenView.h"
+
+#include "editor/KalpenDoc.h"
+
+#include <QPainter>
+
+CKalpenView::CKalpenView() = default;
+CKalpenView::~CKalpenView() = default;
+
+CKalpenDoc* CKalpenView::GetDocument() const
+{
+    return dynamic_cast<CKalpenDoc*>(CView::GetDocument());
+}
+
+void CKalpenView::OnDraw(QPainter& painter)
+{
+    // Horizontal and vertical lines over a black background.
+    painter.fillRect(rect(), Qt::black);
+    painter.fillRect(rect(), QBrush(QColor(kHatchGrey, kHatchGrey, kHatchGrey), Qt::CrossPattern));
+}
+
+void CKalpenView::OnInitialUpdate()
+{
+    CView::OnInitialUpdate();
+    CKalpenDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    doc->m_scenarioDlg.DestroyWindow();
+    doc->m_scenarioDlg.Create(CScenarioDlg::IDD, this);
+    doc->m_referencesDlg.DestroyWindow();
+    doc->m_referencesDlg.Create(CReferencesDlg::IDD, this);
+    PlacePanels();
+    doc->UpdatePanels();
+}
+
+void CKalpenView::PlacePanels()
+{
+    CKalpenDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    const QPoint origin = mapToGlobal(QPoint(0, 0));
+    QDialog* scenario = doc->m_scenarioDlg.GetWindow();
+    QDialog* references = doc->m_referencesDlg.GetWindow();
+    // The SCENARIO panel one pixel above and left of the view's client area,
+    // the REFERENCES panel from its last column of pixels, at the same height.
+    int scenarioWidth = 0;
+    if (scenario) {
+        doc->m_nScenarioDlgHeight = scenario->frameGeometry().height();
+        scenarioWidth = scenario->frameGeometry().width();
+        scenario->move(origin + QPoint(-1, -1));
+        scenario->raise();
+    }
+    if (references) {
+        references->move(origin + QPoint(scenarioWidth - 2, -1));
+        references->raise();
+    }
+}

@@ -1,0 +1,58 @@
+#include "editor/PickRefsDlg.h"
+
+#include "editor/KalpenDoc.h"
+#include "platform/text/Cp1252.h"
+
+CPickRefsDlg::CPickRefsDlg() : CDialog(IDD)
+{
+    m_template.cx = 230;
+    m_template.cy = 60;
+    m_template.hasCaption = false;
+    MapCommand(1044, [this] { OnAddReference(); });
+}
+
+CPickRefsDlg::~CPickRefsDlg() = default;
+
+void CPickRefsDlg::BuildControls(QDialog*)
+{
+    AddEdit(1043, QRect(4, 4, 222, 12), esReadOnly);
+    AddStatic(QStringLiteral("Réferences:"), QRect(4, 24, 40, 8), Qt::AlignHCenter);
+    for (int i = 0; i < 6; ++i)
+        AddEdit(kSlotIds[i], QRect(46 + (i % 3) * 60, 20 + (i / 3) * 16, 58, 12), esReadOnly | esCentre);
+    AddButton(1044, QStringLiteral("Ajouter"), QRect(4, 44, 50, 12), true);
+    AddButton(IDOK, QStringLiteral("Valider"), QRect(106, 44, 50, 12));
+    AddButton(IDCANCEL, QStringLiteral("Annuler"), QRect(166, 44, 50, 12));
+}
+
+void CPickRefsDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    if (pDX->m_bSaveAndValidate)
+        return;   // every control is read-only
+    for (int i = 0; i < 6; ++i) {
+        QString text = m_pDoc ? FromCp1252(m_pDoc->m_pick.Ref(i + 1)) : QString();
+        DDX_Text(pDX, kSlotIds[i], text);
+    }
+    DDX_Text(pDX, 1043, m_strPrompt);
+}
+
+void CPickRefsDlg::OnAddReference()
+{
+    if (m_pDoc && m_pDoc->PickReference())
+        UpdateData(false);
+}
+
+void CPickRefsDlg::OnOK()
+{
+    if (!m_pDoc || !m_pDoc->m_pick.m_bComplete)
+        return;
+    m_pDoc->CommitPending();
+    EndDialog(IDOK);
+}
+
+void CPickRefsDlg::OnCancel()
+{
+    if (m_pDoc)
+        m_pDoc->CancelPending();
+    EndDialog(IDCANCEL);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The SCENARIO panel: the scenario's name and radiograph type, its own scale,
+// the measures with the current one's number, description and process. The
+// measure builder's buttons are in place but not yet at work.
+
+#include "platform/ui/Dialog.h"
+
+#include <QString>
+
+class CKalpenDoc;
+class QComboBox;
+
+class CScenarioDlg : public CDialog {
+public:
+    enum { IDD = 130 };
+    CScenarioDlg();
+    ~CScenarioDlg() override;
+
+    QComboBox* MeasureCombo() const;
+    // The members go to the controls; the change handlers do not run for it.
+    void ShowValues();
+
+    void OnSelectMeasure();
+    void OnChangeScenarioName();
+    void OnChangeRxType();
+    void OnChangeMeasureText();
+
+    QString m_strRxType;         // 1001, at most 20 characters
+    QString m_strScenarioName;   // 1000, at most 18 characters
+    QString m_strMeasureText;    // 1025
+    int m_nMeasureNumber = 0;    // 1030 "N°"
+    QString m_strProcessText;    // 1026
+    int m_nMeasureTotal = 0;     // 1024 "sur :"
+    int m_bOwnScale = 0;         // 1050 "Sur mesure"
+    CKalpenDoc* m_pDoc = nullptr;
+
+    static constexpr int kMaxNameLength = 18;
+    static constexpr int kMaxRxTypeLength = 20;
+
+protected:
+    void BuildControls(QDialog* pWnd) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnOK() override {}       // Enter does nothing
+    void OnCancel() override {}   // nor Escape: the panel stays until the next document
+
+private:
+    // Reads one edit; false (the edit takes back its last text) when code
+    // page 1252 cannot hold what was typed.
+    bool ReadTyped(int nID, QString& accepted, std::string& bytes);
+
+    int m_nUpdating = 0;
+};
