@@ -403,3 +403,43 @@ TEST_F(KalpenDocumentTest, PickDialogCommitsOnlyWhenCompleteAndCancelGivesTheFie
     EXPECT_TRUE(doc->m_pPickDlg->GetWindow()->isVisible());
     EXPECT_EQ(doc->m_nPendingKind, 2);
 }
+
+TEST_F(KalpenDocumentTest, ScenarioFieldsAreStoredAsTyped)
+{
+    CKalpenDoc* doc = Start();
+    auto* name = qobject_cast<QLineEdit*>(doc->m_scenarioDlg.GetDlgItem(1000));
+    auto* rx = qobject_cast<QLineEdit*>(doc->m_scenarioDlg.GetDlgItem(1001));
+    auto* text = qobject_cast<QPlainTextEdit*>(doc->m_scenarioDlg.GetDlgItem(1025));
+    ASSERT_TRUE(name && rx && text);
+
+    name->clear();
+    TypeInto(name, QString::fromUtf8("Genou é"));
+    EXPECT_EQ(doc->m_scenario.m_strName, "Genou \xE9");
+    EXPECT_EQ(doc->GetTitle(), QString::fromUtf8("Genou é"));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(Frame()->windowTitle(), "Kalpen");
+    // A character outside code page 1252 is refused as it is typed.
+    TypeInto(name, QString::fromUtf8("ĉ"));
+    EXPECT_EQ(name->text(), QString::fromUtf8("Genou é"));
+    EXPECT_EQ(doc->m_scenario.m_strName, "Genou \xE9");
+    // The name takes 18 characters, the radiograph type 20.
+    name->clear();
+    TypeInto(name, QString(25, QLatin1Char('n')));
+    EXPECT_EQ(doc->m_scenario.m_strName, std::string(18, 'n'));
+    rx->clear();
+    TypeInto(rx, QString(25, QLatin1Char('r')));
+    EXPECT_EQ(doc->m_scenario.m_strText, std::string(20, 'r'));
+
+    // Without a current measure its description is not kept anywhere.
+    TypeInto(text, "x");
+    EXPECT_TRUE(doc->m_scenario.m_measures.empty());
+    EXPECT_EQ(doc->m_nCurMeasure, 0);
+
+    // The first save proposes the scenario's name.
+    name->clear();
+    TypeInto(name, "Genou");
+    FileDialogAnswers answers({std::nullopt});
+    Command(ID_FILE_SAVE);
+    ASSERT_EQ(answers.Requests().size(), 1u);
+    EXPECT_EQ(answers.Requests()[0].proposedName, "Genou.sce");
+}

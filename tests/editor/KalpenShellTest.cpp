@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 
 namespace {
 
@@ -228,6 +229,13 @@ TEST_F(KalpenWindowTest, StartWithQuotedCommandLineOpensThatScenario)
     emit combo->activated(1);
     EXPECT_EQ(EditText(scenario, 1030), "2");
     EXPECT_EQ(EditText(scenario, 1025), "mesure M2");
+    // Its description is edited in place.
+    auto* text = qobject_cast<QPlainTextEdit*>(scenario.GetDlgItem(1025));
+    text->moveCursor(QTextCursor::End);
+    text->insertPlainText("!");
+    EXPECT_EQ(doc->m_scenario.m_measures[1]->m_strText, "mesure M2!");
+    EXPECT_EQ(doc->m_scenario.m_measures[0]->m_strText, "mesure M1");
+    EXPECT_TRUE(doc->IsModified());
 }
 
 TEST_F(KalpenWindowTest, StartWithAFileThatCannotBeReadGivesANewScenario)
