@@ -8,9 +8,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     CKalpenApp& theApp = KalpenApp();
-    if (!theApp.InitInstance(CKalpenApp::CommandLineOf(QCoreApplication::arguments())))
-        return 1;
-    const int code = QApplication::exec();
+    const bool started = theApp.InitInstance(CKalpenApp::CommandLineOf(QCoreApplication::arguments()));
+    const int code = started ? QApplication::exec() : 1;
+    // The windows go while the application object still exists.
     theApp.ExitInstance();
     return code;
 }

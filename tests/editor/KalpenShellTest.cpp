@@ -291,3 +291,23 @@ TEST_F(KalpenWindowTest, RecentFilesAreFourKeptInTheProgramsProfile)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(again.m_recentFiles[i], paths[size_t(4 - i)]);
 }
+
+TEST_F(KalpenWindowTest, QuitAsksToSaveAModifiedScenario)
+{
+    CKalpenDoc* doc = Start();
+    doc->SetModifiedFlag(true);
+    {
+        MessageRecorder messages(IDCANCEL);
+        Command(ID_APP_EXIT);
+        ASSERT_EQ(messages.Count(), 1);
+        EXPECT_TRUE(messages.Last().startsWith("Enregistrer")) << messages.Last().toStdString();
+    }
+    EXPECT_TRUE(Frame()->isVisible());
+    ASSERT_EQ(m_app->GetDocument(), doc);
+
+    doc->SetModifiedFlag(false);
+    Command(ID_APP_EXIT);   // no question
+    EXPECT_FALSE(Frame()->isVisible());
+    EXPECT_EQ(m_app->GetDocument(), nullptr);
+    EXPECT_EQ(m_app->ExitInstance(), 0);
+}
