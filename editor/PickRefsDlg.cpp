@@ -16,12 +16,12 @@ CPickRefsDlg::~CPickRefsDlg() = default;
 void CPickRefsDlg::BuildControls(QDialog*)
 {
     AddEdit(1043, QRect(4, 4, 222, 12), esReadOnly);
-    AddStatic(QStringLiteral("Réferences:"), QRect(4, 24, 40, 8), Qt::AlignHCenter);
+    AddStatic(QStringLiteral("Réferences:"), QRect(4, 26, 40, 8), Qt::AlignHCenter);
     for (int i = 0; i < 6; ++i)
-        AddEdit(kSlotIds[i], QRect(46 + (i % 3) * 60, 20 + (i / 3) * 16, 58, 12), esReadOnly | esCentre);
-    AddButton(1044, QStringLiteral("Ajouter"), QRect(4, 44, 50, 12), true);
-    AddButton(IDOK, QStringLiteral("Valider"), QRect(106, 44, 50, 12));
-    AddButton(IDCANCEL, QStringLiteral("Annuler"), QRect(166, 44, 50, 12));
+        AddEdit(kSlotIds[i], QRect(46 + (i % 3) * 60, 19 + (i / 3) * 13, 58, 11), esReadOnly | esCentre);
+    AddButton(1044, QStringLiteral("Ajouter"), QRect(4, 46, 50, 11), true);
+    AddButton(IDOK, QStringLiteral("Valider"), QRect(106, 46, 50, 11));
+    AddButton(IDCANCEL, QStringLiteral("Annuler"), QRect(166, 46, 50, 11));
 }
 
 void CPickRefsDlg::DoDataExchange(CDataExchange* pDX)

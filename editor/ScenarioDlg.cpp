@@ -39,10 +39,10 @@ void CScenarioDlg::BuildControls(QDialog* pWnd)
     rx->setMaxLength(kMaxRxTypeLength);
     QObject::connect(rx, &QLineEdit::textEdited, rx, [this] { OnChangeRxType(); });
 
-    group(QStringLiteral("Echelle"), QRect(6, 38, 218, 22));
-    AddCheckBox(1050, QString(), QRect(14, 47, 10, 10))->setEnabled(false);
-    AddStatic(QStringLiteral("Sur mesure"), QRect(26, 48, 50, 8));
-    AddButton(1039, QStringLiteral("Modifier"), QRect(170, 46, 48, 12))->setEnabled(false);
+    group(QStringLiteral("Echelle"), QRect(6, 37, 218, 24));
+    AddCheckBox(1050, QString(), QRect(14, 48, 10, 10))->setEnabled(false);
+    AddStatic(QStringLiteral("Sur mesure"), QRect(26, 49, 50, 8));
+    AddButton(1039, QStringLiteral("Modifier"), QRect(170, 47, 48, 12))->setEnabled(false);
 
     group(QStringLiteral("Mesure en cours"), QRect(6, 62, 218, 120));
     AddStatic(QStringLiteral("Nom :"), QRect(12, 72, 30, 8));
