@@ -192,8 +192,11 @@ void CReferencesDlg::OnChangeFields()
     const QString typedName = name->text();
     const QString typedText = text->toPlainText();
     const QString storedText = StoredLineBreaks(typedText);
-    const bool accepted = storedText.size() <= CKalpenEditing::kMaxTextLength &&
-                          m_pDoc->SetTypedReferenceFields(typedName.toStdString(), storedText.toStdString());
+    // Typing stops at the description's limit; a longer one that the program
+    // showed (from a file) does not keep the name from being typed.
+    const bool textTooLong = typedText != m_strTypedText && storedText.size() > CKalpenEditing::kMaxTextLength;
+    const bool accepted =
+        !textTooLong && m_pDoc->SetTypedReferenceFields(typedName.toStdString(), storedText.toStdString());
     if (accepted) {
         m_strTypedName = typedName;
         m_strTypedText = typedText;

@@ -80,6 +80,13 @@ TEST_F(KalpenDocumentTest, NamesAreNormalisedAsTypedAndRefusedBeyondCodePage1252
     TypeInto(TextEdit(doc), QString(170, QLatin1Char('d')));
     EXPECT_EQ(TextEdit(doc)->toPlainText().size(), 160);
     EXPECT_EQ(doc->m_strRefText, std::string(160, 'd'));
+    // A longer description that a file brought does not stop the name.
+    doc->m_strRefText = std::string(200, 'L');
+    doc->m_referencesDlg.ShowValues();
+    NameEdit(doc)->clear();
+    TypeInto(NameEdit(doc), "nom");
+    EXPECT_EQ(doc->m_strRefName, "NOM");
+    EXPECT_EQ(NameEdit(doc)->text(), "nom");
     // Lines of a description are stored as the system's, CR LF.
     TextEdit(doc)->clear();
     TypeInto(TextEdit(doc), "a");
