@@ -8,8 +8,13 @@
 #include "measuring/ViewGeometry.h"
 #include "platform/ui/View.h"
 
+#include <QImage>
+#include <QPointer>
+
 class CKalvorDoc;
+class CMainFrame;
 class QPainter;
+struct CViewAction;
 
 class CKalvorView : public CView {
 public:
@@ -26,6 +31,13 @@ public:
     void OnRButtonDown(bool shift, bool ctrl, QPoint point);
     // "Double fenêtre": a second window on the document, side by side.
     void OnWindowNew();
+
+    // Drawing primitives in client coordinates, with a solid pen of
+    // m_nPenWidth. Lines include their first pixel and leave out their last.
+    void DrawCross(QPainter& painter, int x, int y, CRgb colour) const;
+    void DrawSegment(QPainter& painter, CPoint from, CPoint to, CRgb colour) const;
+    void DrawCircle(QPainter& painter, CPoint centre, CPoint point, CRgb colour) const;
+    void DrawAngleArc(QPainter& painter, CPoint vertex, CPoint p1, CPoint p2, bool f1, bool f2, CRgb colour) const;
 
     // Zoom, layout and the mappings of this window.
     CViewGeometry m_view;
@@ -44,4 +56,21 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    CMainFrame* MainFrame() const;
+    // The main window's MDI area size and the side-panel column's width.
+    CRect WindowRectInMainFrame(bool secondWindow) const;
+    // Moves this view's document window to `rect` (main frame client
+    // coordinates) and starts this window's geometry afresh for that size.
+    void PlaceWindow(const CRect& rect);
+    void CarryOut(const CViewAction& action);
+    void DrawLayers(QPainter& painter, const QRect& client);
+    void DrawHatch(QPainter& painter, const QRect& area);
+
+    // The main window this view was placed in; its second-window flag is
+    // cleared when the view goes.
+    QPointer<QWidget> m_pMainWindow;
+    // One period of the margins' hatch across the window.
+    QImage m_hatchTile;
 };

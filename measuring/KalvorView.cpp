@@ -1,0 +1,501 @@
+#include "measuring/KalvorView.h"
+
+#include "measuring/KalvorApp.h"
+#include "measuring/KalvorDoc.h"
+#include "measuring/MainFrame.h"
+#include "measuring/ViewInteraction.h"
+#include "measuring/ViewOverlay.h"
+#include "platform/ui/Frame.h"
+
+#include <QMdiArea>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Degrees per radian as the engine holds it.
+constexpr double kDegreesPerRadian = 57.295780181884766;
+
+// The image fitted into the window, centred, proportions kept; the layer
+// picture stretched over the window with its transparent colour left out.
+constexpr uint32_t kImageFlags = 0x1FF;
+constexpr uint32_t kLayerFlags = 0x9FD;
+
+constexpr uint32_t kWhite = 0x00FFFFFF;
+
+// The image is drawn in bands of window rows, so that the block each
+// drawing converts stays within this size whatever the window's size.
+constexpr int64_t kImageBandBytes = int64_t(4) << 20;
+// Rows of one period of the margins' hatch.
+constexpr int kHatchPeriod = 8;
+// Rows of the hatch copied at once: whole periods.
+constexpr int kHatchTileRows = 8 * kHatchPeriod;
+
+QColor ToColor(CRgb c)
+{
+    return QColor(c.red, c.green, c.blue);
+}
+
+uint32_t ToColorRef(CRgb c)
+{
+    return uint32_t(c.red) | uint32_t(c.green) << 8 | uint32_t(c.blue) << 16;
+}
+
+QRect ToQRect(const CRect& r)
+{
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+// The covering layout stretches the visible part over the whole window,
+// each axis at its own scale, as the mappings do; the other layouts fit it
+// with its proportions kept.
+uint32_t FlagsForLayout(uint32_t flags, int layout)
+{
+    return layout == layoutCovers ? flags & ~uint32_t(CImage::drawKeepProportions) : flags;
+}
+
+// Sets a solid pen unless the painter holds that pen already (a repaint
+// draws long runs of shapes in one colour). One pixel wide, a line leaves
+// out its last pixel (flat ends); wider pens have round ends.
+void UseSolidPen(QPainter& painter, CRgb colour, int width, Qt::PenCapStyle cap)
+{
+    const QColor wanted = ToColor(colour);
+    const QPen& current = painter.pen();
+    if (current.style() == Qt::SolidLine && current.width() == width && current.capStyle() == cap &&
+        current.joinStyle() == Qt::RoundJoin && current.color() == wanted && current.brush().style() == Qt::SolidPattern)
+        return;
+    QPen pen(wanted);
+    pen.setWidth(width);
+    pen.setStyle(Qt::SolidLine);
+    pen.setCapStyle(cap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+}
+
+Qt::PenCapStyle CapFor(int width)
+{
+    return width <= 1 ? Qt::FlatCap : Qt::RoundCap;
+}
+
+// Qt strokes a wide aliased line about its mathematical path and fills the
+// pixels whose centres fall inside, so the path runs through pixel centres
+// to cover the same pixels as the one-pixel line; that one is drawn on
+// whole coordinates, which already name pixels.
+double PixelCentreOffset(int penWidth)
+{
+    return penWidth > 1 ? 0.5 : 0.0;
+}
+
+// Angle of the ray from `centre` towards `p`, in Qt's degrees:
+// counter-clockwise on the screen from three o'clock.
+double RayAngle(CPoint centre, CPoint p)
+{
+    return std::atan2(-(double(p.y) - centre.y), double(p.x) - centre.x) * kDegreesPerRadian;
+}
+
+} // namespace
+
+CKalvorView::CKalvorView()
+{
+    // The drawing covers the whole window: no background erase.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAutoFillBackground(false);
+    MapCommand(ID_WINDOW_NEW, [this] { OnWindowNew(); });
+}
+
+CKalvorView::~CKalvorView()
+{
+    // The second-window command works again once a window has gone. While
+    // the main window itself is being destroyed it is no CMainFrame any more.
+    if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWindow.data()))
+        frame->m_bSecondWindow = false;
+}
+
+CKalvorDoc* CKalvorView::GetDocument() const
+{
+    return dynamic_cast<CKalvorDoc*>(CView::GetDocument());
+}
+
+CMainFrame* CKalvorView::MainFrame() const
+{
+    if (auto* child = dynamic_cast<CMDIChildWnd*>(GetHost()))
+        if (auto* frame = dynamic_cast<CMainFrame*>(child->GetMDIFrame()))
+            return frame;
+    return KalvorApp().m_pMainFrame;
+}
+
+CRect CKalvorView::WindowRectInMainFrame(bool secondWindow) const
+{
+    const CKalvorDoc* doc = GetDocument();
+    const CMainFrame* frame = MainFrame();
+    const int panelWidth = doc ? doc->m_runner.m_nPanelWidth : 0;
+    QSize area = size();
+    if (frame && frame->GetMDIClient())
+        area = frame->GetMDIClient()->viewport()->size();
+    return ViewWindowRect(area.width(), area.height(), panelWidth, secondWindow);
+}
+
+void CKalvorView::PlaceWindow(const CRect& rect)
+{
+    if (auto* child = dynamic_cast<CMDIChildWnd*>(GetHost())) {
+        child->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+        child->setGeometry(ToQRect(rect));
+        child->update();
+    }
+    const CKalvorDoc* doc = GetDocument();
+    m_view.InitialUpdate(rect, doc ? doc->m_nImageWidth : 0, doc ? doc->m_nImageHeight : 0);
+    update();
+}
+
+void CKalvorView::OnInitialUpdate()
+{
+    CMainFrame* frame = MainFrame();
+    m_pMainWindow = frame;
+    if (CKalvorDoc* doc = GetDocument())
+        doc->m_bKeepView = false;
+    PlaceWindow(WindowRectInMainFrame(frame && frame->m_bSecondWindow));
+    CView::OnInitialUpdate();
+}
+
+void CKalvorView::OnWindowNew()
+{
+    CMainFrame* frame = MainFrame();
+    CKalvorDoc* doc = GetDocument();
+    if (!frame || !doc)
+        return;
+    const std::vector<CView*> before = doc->GetViews();
+    if (!frame->OpenSecondWindow())
+        return;
+    // The new window goes to the right half. The frame raises its flag once
+    // the window is open, after the window's first update, so it is placed
+    // again here.
+    for (CView* view : doc->GetViews()) {
+        auto* added = dynamic_cast<CKalvorView*>(view);
+        if (added && std::find(before.begin(), before.end(), view) == before.end())
+            added->PlaceWindow(added->WindowRectInMainFrame(true));
+    }
+    // This window takes the left half and centres on the image point a
+    // quarter of the way across what it showed.
+    const CRect left = WindowRectInMainFrame(false);
+    const CRect half = LeftHalfWindowRect(left.right, left.bottom, 0);
+    if (auto* child = dynamic_cast<CMDIChildWnd*>(GetHost())) {
+        child->setGeometry(ToQRect(half));
+        child->update();
+    }
+    m_view.MadeRoomForSecondWindow(half);
+    update();
+}
+
+// ---- Drawing --------------------------------------------------------------
+
+void CKalvorView::DrawCross(QPainter& painter, int x, int y, CRgb colour) const
+{
+    const CCross cross = CrossLines(x, y, m_bBigCrosses, m_nPenWidth);
+    DrawSegment(painter, cross.first.from, cross.first.to, colour);
+    DrawSegment(painter, cross.second.from, cross.second.to, colour);
+}
+
+void CKalvorView::DrawSegment(QPainter& painter, CPoint from, CPoint to, CRgb colour) const
+{
+    if (m_nPenWidth > 1) {
+        UseSolidPen(painter, colour, m_nPenWidth, CapFor(m_nPenWidth));
+        const double d = PixelCentreOffset(m_nPenWidth);
+        painter.drawLine(QLineF(from.x + d, from.y + d, to.x + d, to.y + d));
+        return;
+    }
+    if (from == to)
+        return; // a line without length leaves out its only pixel
+    // Qt's thin lines hold one pixel per column (per row when steep) and,
+    // with flat ends, leave out the end of larger column (row) whichever
+    // way they run. A line running the other way is drawn with both ends
+    // and its end's column (row) clipped away.
+    const int64_t dx = int64_t(to.x) - from.x, dy = int64_t(to.y) - from.y;
+    const bool steep = std::llabs(dy) > std::llabs(dx);
+    const bool forward = steep ? dy > 0 : dx > 0;
+    if (forward) {
+        UseSolidPen(painter, colour, 1, Qt::FlatCap);
+        painter.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
+        return;
+    }
+    UseSolidPen(painter, colour, 1, Qt::SquareCap);
+    const int left = std::min(from.x, to.x) - 1, right = std::max(from.x, to.x) + 1;
+    const int top = std::min(from.y, to.y) - 1, bottom = std::max(from.y, to.y) + 1;
+    const QRect keep = steep ? QRect(QPoint(left, to.y + 1), QPoint(right, bottom))
+                             : QRect(QPoint(to.x + 1, top), QPoint(right, bottom));
+    painter.save();
+    painter.setClipRect(keep, Qt::IntersectClip);
+    painter.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
+    painter.restore();
+}
+
+void CKalvorView::DrawCircle(QPainter& painter, CPoint centre, CPoint point, CRgb colour) const
+{
+    const int r = CircleRadius(centre, point);
+    // Nothing of a circle shows when it passes wholly outside the window or
+    // round it.
+    const double reach = r + m_nPenWidth;
+    const QRect window = rect();
+    if (centre.x + reach < window.left() || centre.x - reach > window.right() + 1 || centre.y + reach < window.top() ||
+        centre.y - reach > window.bottom() + 1)
+        return;
+    const auto inside = [&](int x, int y) { return std::hypot(double(x) - centre.x, double(y) - centre.y) < r - m_nPenWidth - 1; };
+    if (inside(window.left(), window.top()) && inside(window.right() + 1, window.top()) &&
+        inside(window.left(), window.bottom() + 1) && inside(window.right() + 1, window.bottom() + 1))
+        return;
+    UseSolidPen(painter, colour, m_nPenWidth, CapFor(m_nPenWidth));
+    const double d = PixelCentreOffset(m_nPenWidth);
+    painter.drawEllipse(QRectF(centre.x - r + d, centre.y - r + d, 2.0 * r, 2.0 * r));
+}
+
+void CKalvorView::DrawAngleArc(QPainter& painter, CPoint vertex, CPoint p1, CPoint p2, bool f1, bool f2,
+                               CRgb colour) const
+{
+    const CArcShape arc = AngleArc(vertex, p1, p2, f1, f2);
+    const CRect& sq = arc.square;
+    // Counter-clockwise from the ray towards start to the ray towards end;
+    // the same ray both ways is the whole ellipse.
+    const double start = RayAngle(vertex, arc.start);
+    double span = RayAngle(vertex, arc.end) - start;
+    while (span <= 0.0)
+        span += 360.0;
+    while (span > 360.0)
+        span -= 360.0;
+    UseSolidPen(painter, colour, m_nPenWidth, CapFor(m_nPenWidth));
+    const double d = PixelCentreOffset(m_nPenWidth);
+    painter.drawArc(QRectF(sq.left + d, sq.top + d, sq.Width(), sq.Height()), int(std::lround(start * 16.0)),
+                    int(std::lround(span * 16.0)));
+}
+
+void CKalvorView::DrawHatch(QPainter& painter, const QRect& area)
+{
+    if (area.isEmpty())
+        return;
+    // One period of the pattern across the window, anchored at its origin,
+    // then copied down the area.
+    const int width = std::max(this->width(), area.right() + 1);
+    if (m_hatchTile.width() < width) {
+        m_hatchTile = QImage(width, kHatchTileRows, QImage::Format_RGB32);
+        QPainter tile(&m_hatchTile);
+        tile.fillRect(m_hatchTile.rect(), ToColor(ViewColourOf(ViewColour::HatchBackground)));
+        tile.fillRect(m_hatchTile.rect(), QBrush(ToColor(ViewColourOf(ViewColour::Hatch)), Qt::CrossPattern));
+    }
+    const int first = area.top() - ((area.top() % kHatchPeriod) + kHatchPeriod) % kHatchPeriod;
+    for (int y = first; y <= area.bottom(); y += kHatchTileRows) {
+        const int from = std::max(y, area.top()), to = std::min(y + kHatchTileRows - 1, area.bottom());
+        painter.drawImage(QPoint(area.left(), from), m_hatchTile,
+                          QRect(area.left(), from - y, area.width(), to - from + 1));
+    }
+}
+
+void CKalvorView::DrawLayers(QPainter& painter, const QRect& client)
+{
+    CKalvorDoc* doc = GetDocument();
+    CScenarioRunner& runner = doc->m_runner;
+    if (runner.m_bScalePhase)
+        return;
+    for (const auto& group : doc->m_scenario.m_layerLists) {
+        if (group->m_nState == 0)
+            continue;
+        const int key = LayerKey(group->m_nId, group->m_nSelected);
+        const CLayer* layer = nullptr;
+        for (const auto& loaded : runner.m_layers)
+            if (loaded->m_nKey == key)
+                layer = loaded.get();
+        if (!layer || layer->m_points.empty() || layer->m_picture.IsEmpty())
+            continue;
+
+        // A turned, recoloured copy; the loaded layer itself never changes.
+        CImage picture;
+        picture.Copy(layer->m_picture);
+        const int w = picture.GetWidth(), h = picture.GetHeight();
+        const bool mirror = group->m_nMirror != 0;
+        if (!picture.Rotate(-group->m_dRotation / kDegreesPerRadian, mirror))
+            continue;
+        const CPictureSpot spot = AnchorInTurnedPicture(w, h, layer->m_points.front()->m_pt, mirror,
+                                                        group->m_dRotation, picture.GetWidth(), picture.GetHeight());
+        picture.ReplaceColor(kWhite, ToColorRef(LayerColour(group->m_nColour)));
+
+        CRect source{0, 0, picture.GetWidth(), picture.GetHeight()};
+        const CPoint anchor = runner.GetPointPosition(group->m_nAnchorId);
+        if (m_view.ComputeLayerRect(source, anchor, spot.x, spot.y, doc->PixelsToMm(layer->m_dPixelsPerMm)))
+            picture.Draw(painter, client, FlagsForLayout(kLayerFlags, m_view.m_nFitMode), ToQRect(source));
+    }
+}
+
+void CKalvorView::OnDraw(QPainter& painter)
+{
+    CKalvorDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    m_bNoFrameDrawn = true;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const CScenarioRunner& runner = doc->m_runner;
+
+    // The layout stands unless a zoom, a resize, a first update or a second
+    // window asked for a new one; after a point command it stands whatever
+    // happens, as long as the window kept its size.
+    const CRect client{0, 0, width(), height()};
+    int layout;
+    if (doc->m_bKeepView && m_view.m_nFitMode != layoutNone && m_view.m_rcClient == client)
+        layout = m_view.m_nFitMode;
+    else
+        layout = m_view.PrepareForDrawing(client, doc->m_nImageWidth, doc->m_nImageHeight);
+    doc->m_bKeepView = false;
+    if (layout == layoutNone)
+        return;
+    const QRect clientRect = ToQRect(m_view.m_rcClient);
+
+    // Margins: a cross-hatch on black, reaching one pixel under the image
+    // so that no rounding seam between them keeps old pixels.
+    if (layout != layoutCovers || !runner.m_bImageLoaded)
+        for (const CRect& area : m_view.HatchedAreas(runner.m_bImageLoaded))
+            DrawHatch(painter, ToQRect(area).adjusted(-1, -1, 1, 1) & clientRect);
+
+    const uint32_t flags = FlagsForLayout(kImageFlags, layout);
+    const QRect source = ToQRect(m_view.m_rcVisible);
+    const int bandRows = int(std::max<int64_t>(64, kImageBandBytes / (4 * int64_t(std::max(clientRect.width(), 1)))));
+    for (int top = clientRect.top(); top <= clientRect.bottom(); top += bandRows) {
+        painter.save();
+        painter.setClipRect(QRect(clientRect.left(), top, clientRect.width(), bandRows), Qt::IntersectClip);
+        doc->m_image.Draw(painter, clientRect, flags, source);
+        painter.restore();
+    }
+    DrawLayers(painter, clientRect);
+
+    m_nPenWidth = PenWidthFromSize(KalvorApp().m_nPenSize);
+    m_bBigCrosses = KalvorApp().m_bBigCross;
+
+    const COverlayInput input{runner.m_aPointPos, runner.m_nCurPointId, runner.m_aLines,     runner.m_aCircles,
+                              runner.m_aSegments, runner.m_aAngleMarks, runner.m_aMarkedPoints, runner.m_aOutlines};
+    painter.setBrush(Qt::NoBrush);
+    QPoint position;
+    for (const COverlayItem& item : BuildOverlay(m_view, input)) {
+        const CRgb colour = ViewColourOf(item.colour);
+        switch (item.shape) {
+        case OverlayShape::Cross:
+            DrawCross(painter, item.a.x, item.a.y, colour);
+            break;
+        case OverlayShape::Line:
+            DrawSegment(painter, item.a, item.b, colour);
+            break;
+        case OverlayShape::Circle:
+            DrawCircle(painter, item.a, item.b, colour);
+            break;
+        case OverlayShape::Arc:
+            DrawAngleArc(painter, item.a, item.b, item.c, item.f1, item.f2, colour);
+            break;
+        case OverlayShape::OutlineStart:
+            position = QPoint(item.a.x, item.a.y);
+            break;
+        case OverlayShape::OutlineStep:
+            DrawSegment(painter, CPoint{position.x(), position.y()}, item.a, colour);
+            position = QPoint(item.a.x, item.a.y);
+            break;
+        }
+    }
+}
+
+// ---- Mouse and window -----------------------------------------------------------
+
+void CKalvorView::OnLButtonDown(bool shift, bool ctrl, QPoint point)
+{
+    CKalvorDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    const CScenarioRunner& runner = doc->m_runner;
+    CMouseState state;
+    state.imageLoaded = runner.m_bImageLoaded;
+    state.measures = runner.m_nMeasures;
+    state.hasCurrentPoint = runner.m_pCurPoint != nullptr;
+    state.scalePhase = runner.m_bScalePhase;
+    state.zoomStep = m_view.m_dZoomStep;
+    state.fitStep = m_view.m_dFitStep;
+    CPoint image{point.x(), point.y()};
+    if (m_view.ClientToImage(image))
+        state.imagePoint = image;
+    CarryOut(DispatchMouse(MouseButton::Left, CModifiers{shift, ctrl, false}, CPoint{point.x(), point.y()}, state));
+}
+
+void CKalvorView::OnRButtonDown(bool shift, bool ctrl, QPoint point)
+{
+    CKalvorDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    CMouseState state;
+    state.imageLoaded = doc->m_runner.m_bImageLoaded;
+    state.measures = doc->m_runner.m_nMeasures;
+    state.zoomStep = m_view.m_dZoomStep;
+    state.fitStep = m_view.m_dFitStep;
+    CarryOut(DispatchMouse(MouseButton::Right, CModifiers{shift, ctrl, false}, CPoint{point.x(), point.y()}, state));
+}
+
+void CKalvorView::CarryOut(const CViewAction& action)
+{
+    CKalvorDoc* doc = GetDocument();
+    CScenarioRunner& runner = doc->m_runner;
+    switch (action.kind) {
+    case ViewActionKind::None:
+        return;
+    case ViewActionKind::ZoomIn:
+        if (m_view.ZoomIn(action.clientPoint))
+            update();
+        return;
+    case ViewActionKind::ZoomOut:
+        if (m_view.ZoomOut(action.clientPoint))
+            update();
+        return;
+    case ViewActionKind::StepPoint:
+        runner.StepPoint(true);
+        return;
+    case ViewActionKind::StepMeasure:
+        runner.StepMeasure(true);
+        return;
+    case ViewActionKind::ShowPosition:
+    case ViewActionKind::PlacePoint:
+    case ViewActionKind::PlaceScalePoint:
+        break;
+    }
+
+    const CPoint at = action.imagePoint;
+    runner.m_pointPanel.m_nX = at.x;
+    runner.m_pointPanel.m_nY = at.y;
+    if (runner.m_pointPanel.IsWindowCreated())
+        runner.m_pointPanel.UpdateData(false);
+    if (action.kind == ViewActionKind::ShowPosition || runner.m_pCurPoint == nullptr)
+        return;
+
+    runner.m_pCurPoint->m_nState = 1;
+    if (action.kind == ViewActionKind::PlacePoint) {
+        runner.MoveCurrentPoint(at.x, at.y);
+        runner.RecomputeMeasure();
+    } else {
+        runner.m_pCurPoint->m_pt = at;
+        runner.StoreScalePoint();
+    }
+    // The layout does not move for a placed point.
+    doc->m_bKeepView = true;
+    doc->UpdateAllViews();
+    doc->SetModifiedFlag(true);
+}
+
+void CKalvorView::mousePressEvent(QMouseEvent* event)
+{
+    const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+    const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+    const QPoint point = event->position().toPoint();
+    if (event->button() == Qt::LeftButton)
+        OnLButtonDown(shift, ctrl, point);
+    else if (event->button() == Qt::RightButton)
+        OnRButtonDown(shift, ctrl, point);
+    event->accept();
+}
+
+void CKalvorView::resizeEvent(QResizeEvent* event)
+{
+    m_view.Resized();
+    CView::resizeEvent(event);
+}
