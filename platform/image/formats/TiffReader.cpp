@@ -376,6 +376,21 @@ bool ReadViaRgba(TIFF* tif, const Layout& l, Dib& dib)
     return ok;
 }
 
+// How many bytes of samples one byte of the file can give at most under a
+// compression, with room to spare (PackBits 64, deflate 1032, LZW a little
+// over 1000); 0 where there is no such bound (fax codes, JPEG).
+uint64_t MaxExpansion(uint16_t compression)
+{
+    switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 128;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return 2048;
+    case COMPRESSION_LZW: return 4096;
+    default: return 0;
+    }
+}
+
 bool ReadPixels(TIFF* tif, const Layout& l, Dib& dib)
 {
     if (l.kind == Kind::viaRgba)
@@ -396,10 +411,11 @@ std::optional<Dib> ReadTiff(Bytes file)
     Layout layout;
     if (!tif || !ReadLayout(tif.get(), layout) || !SizeAcceptable(layout.width, layout.height))
         return std::nullopt;
-    // Uncompressed samples must all be in the file: a header that promises
-    // more is refused before the picture is allocated.
-    if (Field16(tif.get(), TIFFTAG_COMPRESSION) == COMPRESSION_NONE &&
-        (uint64_t(layout.width) * layout.BitsPerPixel() + 7) / 8 * layout.height > file.size())
+    // A file cannot hold more samples than its compression can expand to:
+    // a header that promises more is refused before the picture is allocated.
+    const uint64_t expansion = MaxExpansion(Field16(tif.get(), TIFFTAG_COMPRESSION));
+    if (expansion != 0 &&
+        (uint64_t(layout.width) * layout.BitsPerPixel() + 7) / 8 * layout.height > uint64_t(file.size()) * expansion)
         return std::nullopt;
     auto dib = Dib::Create(int(layout.width), int(layout.height), layout.outBits,
                            layout.outBits <= 8 ? 1 << layout.outBits : 0);
