@@ -7,6 +7,7 @@
 #include "measuring/CommandIds.h"
 #include "measuring/KalvorApp.h"
 #include "measuring/KalvorDoc.h"
+#include "measuring/KalvorView.h"
 #include "measuring/KalvorMenus.h"
 #include "measuring/MainFrame.h"
 #include "model/Helpers.h"
@@ -784,6 +785,58 @@ TEST_F(Shell, AboutAndHelp)
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(QFileInfo(helpFile).absoluteFilePath()));
     EXPECT_EQ(QDir::current().canonicalPath(), QDir(QString::fromStdString(ProgramFolder())).canonicalPath());
+}
+
+TEST_F(Shell, AtMostOneSecondWindowOpensOnTheActiveDocument)
+{
+    Start(true);
+    EXPECT_FALSE(Frame()->OpenSecondWindow()) << "no document";
+    EXPECT_FALSE(Frame()->m_bSecondWindow);
+    const QString path = WriteMeasurement("shell_second.kvr");
+    {
+        FileDialogAnswers files({path});
+        MessageRecorder messages;
+        Frame()->OnCommand(ID_FILE_OPEN);
+    }
+    ASSERT_EQ(Frame()->GetChildren().size(), 1u);
+    EXPECT_TRUE(Frame()->OpenSecondWindow());
+    EXPECT_TRUE(Frame()->m_bSecondWindow);
+    EXPECT_EQ(Frame()->GetChildren().size(), 2u);
+    EXPECT_FALSE(Frame()->OpenSecondWindow());
+    EXPECT_EQ(Frame()->GetChildren().size(), 2u);
+    // Once the flag is cleared (the image view clears it as it goes) another may open.
+    Frame()->m_bSecondWindow = false;
+    EXPECT_TRUE(Frame()->OpenSecondWindow());
+    EXPECT_EQ(Frame()->GetChildren().size(), 3u);
+    const std::vector<CDocument*> docs = KalvorApp().m_pDocManager->GetDocuments();
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0]->GetViews().size(), 3u);
+}
+
+TEST_F(Shell, WithTheImageViewDoubleWindowOpensOneSecondWindowUntilItCloses)
+{
+    KalvorApp().m_makeView = [] { return new CKalvorView; };
+    Start(true);
+    const QString path = WriteMeasurement("shell_view.kvr");
+    {
+        FileDialogAnswers files({path});
+        MessageRecorder messages;
+        Frame()->OnCommand(ID_FILE_OPEN);
+    }
+    ASSERT_EQ(Frame()->GetChildren().size(), 1u);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_TRUE(Frame()->OnCommand(ID_WINDOW_NEW));
+        EXPECT_TRUE(Frame()->m_bSecondWindow);
+        EXPECT_EQ(Frame()->GetChildren().size(), 2u) << attempt;
+    }
+    // The second window goes: another may open.
+    CMDIChildWnd* second = Frame()->MDIGetActive();
+    ASSERT_NE(second, nullptr);
+    second->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Frame()->GetChildren().size(), 1u);
+    EXPECT_FALSE(Frame()->m_bSecondWindow);
+    EXPECT_TRUE(Frame()->OpenSecondWindow());
 }
 
 TEST_F(Shell, QuittingAsksEachModifiedDocumentFirst)
