@@ -18,6 +18,7 @@
 #include "tests/measuring/TestDates.h"
 #include "tests/support/FileDialogAnswers.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ModalAnswers.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
@@ -71,31 +72,6 @@ public:
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 QString ProgramSubFolder(const char* name) { return Q(ProgramFolder()) + "/" + name; }
-
-// Answers the next modal dialog once it is up: `act` receives its window and
-// must end it. Nothing happens while no modal dialog shows.
-class ModalAnswer {
-public:
-    explicit ModalAnswer(std::function<void(QDialog*)> act) : m_act(std::move(act))
-    {
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!w || m_bRan)
-                return;
-            m_bRan = true;
-            m_timer.stop();
-            m_act(w);
-        });
-        m_timer.start();
-    }
-    bool Ran() const { return m_bRan; }
-
-private:
-    std::function<void(QDialog*)> m_act;
-    QTimer m_timer;
-    bool m_bRan = false;
-};
 
 template <class Control>
 Control* Item(QDialog* w, int id)
@@ -287,12 +263,12 @@ protected:
     {
         WriteImage(Path("Dupont_20010315.bmp"), 4, 3);
         FileDialogAnswers files{Path("Dupont_20010315.bmp")};
-        ModalAnswer fill([&](QDialog* w) {
+        ModalAnswers fill({[&](QDialog* w) {
             TypeNewMeasures(w, entry);
             Click(w, IDOK);
-        });
+        }});
         CKalvorDoc* doc = NewDocument();
-        EXPECT_TRUE(fill.Ran());
+        EXPECT_EQ(fill.Pending(), 0u);
         return doc;
     }
 
@@ -315,10 +291,10 @@ TEST_F(DocumentWindows, WithoutScenarioOnlyTheRadiographIsAskedFor)
     KalvorApp().m_nScaleType = stOnImage;
     WriteImage(Path("rx.bmp"), 5, 7);
     FileDialogAnswers files{Path("rx.bmp")};
-    ModalAnswer none([](QDialog* w) { w->reject(); });
+    ModalAnswers none({[](QDialog* w) { w->reject(); }});
     CKalvorDoc* doc = NewDocument();
     ASSERT_NE(doc, nullptr);
-    EXPECT_FALSE(none.Ran());
+    EXPECT_EQ(none.Pending(), 1u);
 
     ASSERT_EQ(files.Requests().size(), 1u);
     const FileDialogRequest& req = files.Requests()[0];
@@ -391,12 +367,12 @@ TEST_F(DocumentWindows, StepsThatEndTheRoadLeaveNoDocument)
         KalvorApp().m_nScaleType = c.scaleType;
         MessageRecorder messages;
         FileDialogAnswers files{c.image};
-        ModalAnswer dlg([&](QDialog* w) { Click(w, c.dialog140 ? c.dialog140 : IDCANCEL); });
+        ModalAnswers dlg({[&](QDialog* w) { Click(w, c.dialog140 ? c.dialog140 : IDCANCEL); }});
         EXPECT_EQ(NewDocument(), nullptr) << c.what;
         EXPECT_TRUE(m_mgr.GetDocuments().empty()) << c.what;
         EXPECT_TRUE(m_frame->GetChildren().empty()) << c.what;
         EXPECT_EQ(int(files.Requests().size()), c.fileDialogs) << c.what;
-        EXPECT_EQ(dlg.Ran(), c.dialog140 != 0) << c.what;
+        EXPECT_EQ(dlg.Pending() == 0, c.dialog140 != 0) << c.what;
         if (c.message.isEmpty()) {
             EXPECT_EQ(messages.Count(), 0) << c.what;
         } else {
@@ -421,14 +397,14 @@ TEST_F(DocumentWindows, NewMeasurementThroughDialog140)
     WriteImage(Path("Dupont_20010315.bmp"), 4, 3);
     FileDialogAnswers files{Path("Dupont_20010315.bmp")};
     NewMeasuresShown shown;
-    ModalAnswer fill([&](QDialog* w) {
+    ModalAnswers fill({[&](QDialog* w) {
         EXPECT_EQ(w->windowTitle(), QString("Nouvelles mesures (.kvr)"));
         shown = ReadNewMeasures(w);
         TypeNewMeasures(w, kDupont);
         Click(w, IDOK);
-    });
+    }});
     CKalvorDoc* doc = NewDocument();
-    ASSERT_TRUE(fill.Ran());
+    ASSERT_EQ(fill.Pending(), 0u);
     ASSERT_NE(doc, nullptr);
 
     EXPECT_EQ(shown.patient, QString("Personne"));
@@ -469,10 +445,10 @@ TEST_F(DocumentWindows, RecoveredNameFillsDialog140)
     WriteImage(Path("Martin_19991231.bmp"), 4, 3);
     FileDialogAnswers files{Path("Martin_19991231.bmp")};
     NewMeasuresShown shown;
-    ModalAnswer fill([&](QDialog* w) {
+    ModalAnswers fill({[&](QDialog* w) {
         shown = ReadNewMeasures(w);
         Click(w, IDOK);
-    });
+    }});
     CKalvorDoc* doc = NewDocument();
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(shown.patient, QString("Martin"));
@@ -530,16 +506,16 @@ TEST_F(DocumentWindows, Dialog140RefusesWhatItCannotTake)
         FileDialogAnswers files{Path("rx.bmp")};
         bool stayedOpen = false;
         QString nameShown;
-        ModalAnswer fill([&](QDialog* w) {
+        ModalAnswers fill({[&](QDialog* w) {
             nameShown = Item<QLineEdit>(w, CNewMeasuresDlg::IDC_SCENARIO_NAME)->text();
             Item<QLineEdit>(w, CNewMeasuresDlg::IDC_PATIENT)->setText(c.patient);
             Click(w, IDOK);
             stayedOpen = w->isVisible();
             if (stayedOpen)
                 Click(w, IDCANCEL);
-        });
+        }});
         CKalvorDoc* doc = NewDocument();
-        ASSERT_TRUE(fill.Ran()) << c.what;
+        ASSERT_EQ(fill.Pending(), 0u) << c.what;
         EXPECT_EQ(nameShown, Q(c.scenarioName)) << c.what;
         if (c.refusal.isEmpty()) {
             EXPECT_NE(doc, nullptr) << c.what;
@@ -786,7 +762,7 @@ TEST_F(DocumentWindows, InformationDialogs)
         QString caption, path, width, height, colours, resolution;
     } image;
     {
-        ModalAnswer read([&](QDialog* w) {
+        ModalAnswers read({[&](QDialog* w) {
             image = {w->windowTitle(),
                      Item<QPlainTextEdit>(w, CImageInfoDlg::IDC_PATH)->toPlainText(),
                      Item<QLineEdit>(w, CImageInfoDlg::IDC_WIDTH)->text(),
@@ -794,9 +770,9 @@ TEST_F(DocumentWindows, InformationDialogs)
                      Item<QLineEdit>(w, CImageInfoDlg::IDC_COLOURS)->text(),
                      Item<QLineEdit>(w, CImageInfoDlg::IDC_RESOLUTION)->text()};
             Click(w, IDOK);
-        });
+        }});
         ASSERT_TRUE(m_frame->OnCommand(ID_INFO_IMAGE));
-        ASSERT_TRUE(read.Ran());
+        ASSERT_EQ(read.Pending(), 0u);
     }
     EXPECT_EQ(image.caption, QString("Image Rx"));
     EXPECT_EQ(image.path, Path("Dupont_20010315.bmp"));
@@ -809,13 +785,13 @@ TEST_F(DocumentWindows, InformationDialogs)
 
     QString caption, scale;
     {
-        ModalAnswer read([&](QDialog* w) {
+        ModalAnswers read({[&](QDialog* w) {
             caption = w->windowTitle();
             scale = Item<QLineEdit>(w, CScaleInfoDlg::IDC_SCALE_TYPE)->text();
             Click(w, IDOK);
-        });
+        }});
         ASSERT_TRUE(m_frame->OnCommand(ID_INFO_SCALE));
-        ASSERT_TRUE(read.Ran());
+        ASSERT_EQ(read.Pending(), 0u);
     }
     EXPECT_EQ(caption, QString("Echelle"));
     EXPECT_EQ(scale, QString("Sur mesure"));
