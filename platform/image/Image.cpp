@@ -18,7 +18,7 @@ CImage::CImage(CImage&& other) noexcept = default;
 CImage& CImage::operator=(CImage&& other) noexcept = default;
 
 CImage::CImage(const CImage& other)
-    : m_dib(other.m_dib ? std::make_unique<Dib>(*other.m_dib) : nullptr), m_transparent(other.m_transparent),
+    : m_dib(other.m_dib), m_transparent(other.m_transparent),
       m_transparentIndex(other.m_transparentIndex), m_format(other.m_format)
 {
 }
@@ -165,7 +165,16 @@ void CImage::Free()
 void CImage::Replace(Dib&& dib)
 {
     Free();
-    m_dib = std::make_unique<Dib>(std::move(dib));
+    m_dib = std::make_shared<Dib>(std::move(dib)); // not const: MutableDib may write it
+}
+
+Dib& CImage::MutableDib()
+{
+    if (m_dib.use_count() > 1)
+        m_dib = std::make_shared<Dib>(*m_dib);
+    // Every picture is made as a non-const Dib (Replace above), so writing
+    // the one this picture alone holds is sound.
+    return const_cast<Dib&>(*m_dib);
 }
 
 // ---- description ----
@@ -199,7 +208,7 @@ bool CImage::SetPaletteColor(int index, uint32_t color)
 {
     if (!m_dib || index < 0 || index >= m_dib->PaletteCount())
         return false;
-    m_dib->Palette()[index] = Rgb::FromColorRef(color);
+    MutableDib().Palette()[index] = Rgb::FromColorRef(color);
     return true;
 }
 
@@ -223,7 +232,7 @@ bool CImage::SetPixel(int x, int y, uint32_t value)
         return false;
     if (m_dib->Bits() <= 8)
         value = std::min<uint32_t>(value, uint32_t(std::max(m_dib->PaletteCount(), 1) - 1));
-    m_dib->Set(x, y, value & 0x00FFFFFFu);
+    MutableDib().Set(x, y, value & 0x00FFFFFFu);
     return true;
 }
 

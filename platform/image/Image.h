@@ -75,7 +75,9 @@ public:
     bool Save(const std::string& path, int format = fmtBmp, int quality = 0) const;
     std::vector<uint8_t> EncodeBmp() const;
 
-    // A deep copy of `source`, transparent colour included.
+    // A copy of `source`, transparent colour included. The two pictures
+    // share their pixels until either one changes them (copy on write), so a
+    // copy kept aside costs nothing until it is needed.
     void Copy(const CImage& source);
 
     // Takes a packed bitmap (40-byte header, colour table, rows bottom-up) of
@@ -161,8 +163,12 @@ public:
 private:
     void FindTransparentIndex();
     void Replace(kalvor::image::Dib&& dib);
+    // The pixels for writing: copied first when another picture shares them.
+    kalvor::image::Dib& MutableDib();
 
-    std::unique_ptr<kalvor::image::Dib> m_dib;
+    // Shared between copies and never written through this pointer; every
+    // change goes through MutableDib.
+    std::shared_ptr<const kalvor::image::Dib> m_dib;
     uint32_t m_transparent = 0;
     int m_transparentIndex = -1;
     int m_format = fmtNone;

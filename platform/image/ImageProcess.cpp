@@ -94,7 +94,7 @@ bool CImage::Threshold(int level)
         }
     }
     out->SetPelsPerMeter(src.XPelsPerMeter(), src.YPelsPerMeter());
-    *m_dib = std::move(*out);
+    m_dib = std::make_shared<Dib>(std::move(*out)); // a new picture: nothing shared to copy
     FindTransparentIndex();
     return true;
 }
@@ -106,7 +106,7 @@ bool CImage::Brightness(int value)
     if (value == 0)
         return true;
     const Table t = BrightnessTable(value);
-    MapPicture(*m_dib, t);
+    MapPicture(MutableDib(), t);
     if (IsTransparent())
         m_transparent = MapColour(Rgb::FromColorRef(m_transparent), t).ToColorRef() | kTransparencyOn;
     return true;
@@ -119,7 +119,7 @@ bool CImage::Contrast(int value)
     if (value == 0)
         return true;
     const Table t = ContrastTable(value);
-    MapPicture(*m_dib, t);
+    MapPicture(MutableDib(), t);
     if (IsTransparent())
         m_transparent = MapColour(Rgb::FromColorRef(m_transparent), t).ToColorRef() | kTransparencyOn;
     return true;
@@ -129,7 +129,7 @@ bool CImage::Invert()
 {
     if (!m_dib)
         return false;
-    MapPicture(*m_dib, InvertTable());
+    MapPicture(MutableDib(), InvertTable());
     return true;
 }
 
@@ -137,16 +137,17 @@ bool CImage::ReplaceColor(uint32_t from, uint32_t to)
 {
     if (!m_dib)
         return false;
+    Dib& dib = MutableDib();
     const Rgb a = Rgb::FromColorRef(from), b = Rgb::FromColorRef(to);
-    if (m_dib->Bits() <= 8) {
-        for (int i = 0; i < m_dib->PaletteCount(); ++i)
-            if (m_dib->Palette()[i].SameColour(a))
-                m_dib->Palette()[i] = b;
+    if (dib.Bits() <= 8) {
+        for (int i = 0; i < dib.PaletteCount(); ++i)
+            if (dib.Palette()[i].SameColour(a))
+                dib.Palette()[i] = b;
         return true;
     }
-    for (int y = 0; y < m_dib->Height(); ++y) {
-        uint8_t* p = m_dib->Row(y);
-        for (int x = 0; x < m_dib->Width(); ++x, p += 3)
+    for (int y = 0; y < dib.Height(); ++y) {
+        uint8_t* p = dib.Row(y);
+        for (int x = 0; x < dib.Width(); ++x, p += 3)
             if (p[0] == a.blue && p[1] == a.green && p[2] == a.red)
                 p[0] = b.blue, p[1] = b.green, p[2] = b.red;
     }
@@ -187,6 +188,6 @@ bool CImage::Rotate(double radians, bool mirror)
         }
     }
     out->ClearPadding();
-    *m_dib = std::move(*out);
+    m_dib = std::make_shared<Dib>(std::move(*out)); // a new picture: nothing shared to copy
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <numbers>
 
 using namespace fixtures;
@@ -346,3 +347,66 @@ TEST(Attach, TakesAPackedBitmapOfTheSupportedForm)
 }
 
 } // namespace
+
+// ---- copies ----
+
+// A copy and its source share their pixels until one of them changes: every
+// change, on either side, leaves the other picture as it was.
+TEST(Copy, EachSideChangesAloneWhateverTheChange)
+{
+    struct Case {
+        const char* name;
+        bool rgb; // 24 bits, else 256 greys
+        std::function<void(CImage&)> change;
+    };
+    const Case cases[] = {
+        {"set pixel", false, [](CImage& i) { i.SetPixel(1, 1, 200); }},
+        {"palette colour", false, [](CImage& i) { i.SetPaletteColor(3, Colour(1, 2, 3)); }},
+        {"threshold", false, [](CImage& i) { i.Threshold(128); }},
+        {"brightness", false, [](CImage& i) { i.Brightness(40); }},
+        {"contrast", false, [](CImage& i) { i.Contrast(-30); }},
+        {"invert", true, [](CImage& i) { i.Invert(); }},
+        {"replace colour", true, [](CImage& i) { i.ReplaceColor(i.GetPixel(2, 2), Colour(9, 8, 7)); }},
+        {"set pixel rgb", true, [](CImage& i) { i.SetPixel(0, 0, Colour(4, 5, 6)); }},
+    };
+    const auto snapshot = [](const CImage& i) {
+        const auto packed = i.GetPackedBitmap();
+        return std::vector<uint8_t>(packed.begin(), packed.end());
+    };
+    for (const Case& c : cases) {
+        for (bool changeCopy : {true, false}) {
+            CImage source;
+            BmpOptions options;
+            options.bits = c.rgb ? 24 : 8;
+            ASSERT_TRUE(source.LoadFromMemory(EncodeBmp(c.rgb ? RgbPicture() : PalettePicture(256), options))) << c.name;
+            CImage copy;
+            copy.Copy(source);
+            const auto before = snapshot(source);
+            ASSERT_EQ(snapshot(copy), before) << c.name;
+            CImage& changed = changeCopy ? copy : source;
+            const CImage& kept = changeCopy ? source : copy;
+            c.change(changed);
+            EXPECT_NE(snapshot(changed), before) << c.name << (changeCopy ? " (copy changed)" : " (source changed)");
+            EXPECT_EQ(snapshot(kept), before) << c.name << (changeCopy ? " (copy changed)" : " (source changed)");
+        }
+    }
+}
+
+// A 1-bit picture turned, and a copy of a copy: the turn and a later change
+// reach only the picture they are made on.
+TEST(Copy, TurningOrChangingACopyOfACopyLeavesTheOthers)
+{
+    CImage first = BlackWhite({"#...", "..#."});
+    CImage second;
+    second.Copy(first);
+    CImage third;
+    third.Copy(second);
+    ASSERT_TRUE(second.Rotate(std::numbers::pi / 2, false));
+    EXPECT_EQ(first.GetWidth(), 4);
+    EXPECT_EQ(third.GetWidth(), 4);
+    EXPECT_EQ(second.GetWidth(), 2);
+    const uint32_t was = first.GetPixel(3, 1);
+    third.SetPixel(3, 1, 1 - was);
+    EXPECT_EQ(third.GetPixel(3, 1), 1 - was);
+    EXPECT_EQ(first.GetPixel(3, 1), was);
+}
