@@ -48,13 +48,9 @@ public:
 
     void OnFileNew();
     void OnFileOpen();
-    void OnNewLayer();
-    void OnScaleType();
     void OnScenario();
-    void OnExportSettings();
     void OnBlindMeasures();
     void OnRecoverName();
-    void OnGraphicsPrefs();
     void OnAppAbout();
 
     // The templates, the open documents and the recent files of the program;
