@@ -155,6 +155,22 @@ void CPolygon::Serialize(CArchive& ar)
     m_vertices.Serialize(ar);
 }
 
+void CLayerList::CopyFrom(const CLayerList& source)
+{
+    m_nId = source.m_nId;
+    m_nState = source.m_nState;
+    m_strName = source.m_strName;
+    m_strText = source.m_strText;
+    m_nFiles = source.m_nFiles;
+    m_nSelected = source.m_nSelected;
+    m_dRotation = source.m_dRotation;
+    m_nMirror = source.m_nMirror;
+    m_nAnchorId = source.m_nAnchorId;
+    m_nPoints = source.m_nPoints;
+    m_nColour = source.m_nColour;
+    m_files = source.m_files;
+}
+
 void CLayerList::Serialize(CArchive& ar)
 {
     SerializeHeader(ar);

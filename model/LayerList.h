@@ -18,5 +18,8 @@ public:
     int32_t m_nColour = 1;    // 1 white, 2 pink, 3 yellow, 4 blue-green, 5 black
     std::vector<std::string> m_files; // file names in the "Calques" folder
 
+    // Every field of the source, header included, and a copy of its file
+    // names in the same order.
+    void CopyFrom(const CLayerList& source);
     void Serialize(CArchive& ar) override;
 };
