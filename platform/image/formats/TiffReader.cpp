@@ -391,6 +391,12 @@ uint64_t MaxExpansion(uint16_t compression)
     }
 }
 
+bool IsFax(uint16_t compression)
+{
+    return compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3 ||
+           compression == COMPRESSION_CCITTFAX4 || compression == COMPRESSION_CCITTRLEW;
+}
+
 bool ReadPixels(TIFF* tif, const Layout& l, Dib& dib)
 {
     if (l.kind == Kind::viaRgba)
@@ -416,6 +422,9 @@ std::optional<Dib> ReadTiff(Bytes file)
     const uint64_t expansion = MaxExpansion(Field16(tif.get(), TIFFTAG_COMPRESSION));
     if (expansion != 0 &&
         (uint64_t(layout.width) * layout.BitsPerPixel() + 7) / 8 * layout.height > uint64_t(file.size()) * expansion)
+        return std::nullopt;
+    // Fax codes take at least one bit for every row.
+    if (IsFax(Field16(tif.get(), TIFFTAG_COMPRESSION)) && uint64_t(layout.height) > uint64_t(file.size()) * 8)
         return std::nullopt;
     auto dib = Dib::Create(int(layout.width), int(layout.height), layout.outBits,
                            layout.outBits <= 8 ? 1 << layout.outBits : 0);
