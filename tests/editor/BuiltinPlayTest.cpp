@@ -1,0 +1,112 @@
+// The built-in scenarios played by the measuring program's runner: each
+// scenario built by the editor's builders, its points placed by hand, every
+// measure entered in turn and its value compared with one worked out here.
+
+#include "editor/core/BuiltinScenarios.h"
+#include "engine/ScenarioRunner.h"
+#include "measuring/KalvorApp.h"
+#include "measuring/KalvorDoc.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/SoundRecorder.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Placed {
+    int id;
+    CPoint at;
+};
+
+struct Play {
+    const char* scenario;
+    int scaleType;
+    std::vector<Placed> points;
+    std::vector<double> values; // one per measure, in order
+};
+
+// "Calculée" at 100 dots per inch, factor 1: one pixel is 0.254 x 1.015 =
+// 0.257810 mm. On the image: the scale points 500 pixels apart for 50 mm,
+// so one pixel is 0.1 mm.
+const Play kPlays[] = {
+    // E1 (100,100) and E2 (600,100) are the scale; D1 to D2 is 300 by 400: 500 px.
+    {"Distance", stOnImage, {{1, {100, 100}}, {2, {600, 100}}, {3, {100, 200}}, {4, {400, 600}}}, {50.00}},
+    // A to the right of S, B below it: -90 degrees in the image's axes.
+    {"Angle3pts", stComputed, {{1, {200, 200}}, {2, {400, 200}}, {3, {200, 400}}}, {-90.00}},
+    // 300 px over 150 px.
+    {"Index", stComputed, {{1, {100, 100}}, {2, {100, 400}}, {3, {200, 100}}, {4, {200, 250}}}, {2.00}},
+    // c1, c2, c3 on the circle of centre (300,300) and radius 100 px: 25.781 mm;
+    // CERCLE2 around the same centre through c4, 50 px: 12.8905 mm.
+    {"Cercles", stComputed, {{1, {400, 300}}, {2, {300, 200}}, {3, {200, 300}}, {4, {300, 350}}}, {25.78, 12.89}},
+    // BSC (200,200) to BIC (500,600) is the 500-pixel scale of 50 mm; COTYLE
+    // is (350,400); HORIZ is y = 700 through UD and UG; VERT is x = 400
+    // through SYMPH. Latéralisation 50 px, ascension 300 px, inclination
+    // atan(400 / 300) = 53.13 degrees, wear TI-BIC 40 px minus BSC-TS 20 px.
+    {"Cupule", stOnImage,
+     {{1, {200, 200}}, {2, {500, 600}}, {3, {100, 700}}, {4, {700, 700}}, {5, {400, 650}}, {6, {200, 180}},
+      {7, {500, 640}}},
+     {5.00, 30.00, 53.13, 2.00}},
+};
+
+TEST(BuiltinScenariosPlayed, EveryMeasureToItsValue)
+{
+    QWidget frame;
+    frame.setGeometry(0, 0, 1200, 900);
+    KalvorApp().m_pMainWnd = &frame;
+    KalvorApp().m_bShowResults = true;
+    MessageRecorder messages;
+    SoundRecorder sounds;
+
+    for (const Play& play : kPlays) {
+        SCOPED_TRACE(play.scenario);
+        CKalvorDoc doc;
+        doc.m_nScaleType = play.scaleType;
+        doc.m_nResolution = 100;
+        doc.m_dFactor = 1.0;
+        CScenario& scenario = doc.m_scenario;
+        bool built = false;
+        for (const CBuiltinScenario& builtin : BuiltinScenarios())
+            if (std::string(builtin.name) == play.scenario) {
+                builtin.build(scenario);
+                built = true;
+            }
+        ASSERT_TRUE(built);
+        // The reference length typed once in the scale panel.
+        scenario.m_scale.m_nDefined = 1;
+        scenario.m_scale.m_dValue = 50.0;
+        ASSERT_EQ(scenario.m_points.size(), play.points.size());
+        for (const Placed& p : play.points) {
+            CMyPoint& point = *scenario.m_points[size_t(p.id - 1)];
+            ASSERT_EQ(point.m_nId, p.id);
+            point.m_pt = p.at;
+            point.m_nState = 1;
+        }
+        ASSERT_EQ(scenario.m_measures.size(), play.values.size());
+
+        CScenarioRunner& runner = doc.m_runner;
+        runner.StartScenario();
+        // With every scale point placed, "next measure" validates the scale.
+        if (runner.m_bScalePhase)
+            runner.StepMeasure(true);
+        ASSERT_FALSE(runner.m_bScalePhase);
+        for (size_t i = 0; i < play.values.size(); ++i) {
+            SCOPED_TRACE(i + 1);
+            EXPECT_EQ(runner.m_nCurMeasure, int(i + 1));
+            runner.RecomputeMeasure();
+            const CMeasure& measure = *scenario.m_measures[i];
+            EXPECT_EQ(measure.m_nState, 1);
+            EXPECT_DOUBLE_EQ(measure.m_dValue, play.values[i]);
+            runner.StepMeasure(true);
+        }
+        runner.DestroyPanels();
+    }
+    EXPECT_EQ(messages.Count(), 0);
+    KalvorApp().m_pMainWnd = nullptr;
+}
+
+} // namespace
