@@ -37,6 +37,17 @@ inline constexpr const char* kUsedByMeasure = "Suppression impossible: référen
 inline constexpr const char* kUsedByScale = "Suppression impossible: référence utilisée dans l'échelle.";
 // Removal question: kConfirmRemoval + name + "?".
 inline constexpr const char* kConfirmRemoval = "Voulez-vous vraiment suprimer la référence: ";
+// The measure builder.
+inline constexpr const char* kNewMeasureName = "Entrez un nouveau nom pour la mesure";
+// Measure removal question: kConfirmMeasureRemoval + name + "?".
+inline constexpr const char* kConfirmMeasureRemoval = "Vous voulez vraiment suprimer la mesure: ";
+inline constexpr const char* kProcessTooLong = "Processus trop long.";
+inline constexpr const char* kImpossible = "Impossible!";
+inline constexpr const char* kIncludedMeasurePrompt = "Numéro de la mesure à inclure.";
+inline constexpr const char* kConstantPrompt = "Constante, incluse dans le calcul.";
+// The scale definition.
+inline constexpr const char* kOwnScaleQuestion = "Le scénario contiendra une échelle sur mesure ?";
+inline constexpr const char* kScaleDefaultPrompt = "Valeur par défaut (optionnelle).";
 } // namespace KalpenTexts
 
 // Modal questions and messages. Each call stands for one dialog or message
@@ -285,6 +296,75 @@ public:
     // nothing. True when a reference was removed.
     bool DeleteReference();
 
+    // ---- Measures (the SCENARIO panel) ----
+
+    // The longest process the builder makes.
+    static constexpr int kMaxTokens = 100;
+    // The keyword dialog's entries (0-based index n gives MeasureFunction
+    // n + 1) and the operator dialog's (n gives OperatorCode n + 1).
+    static constexpr int kKeywordEntries = 7;
+    static constexpr int kOperatorEntries = 10;
+
+    // "Nouvelle mesure" with the name typed (cp1252, compared as typed): a
+    // taken name (IsMeasureNameTaken) is refused with kNewMeasureName;
+    // otherwise a measure with the description "." and the id last + 1 is
+    // appended (OnMeasureAppended), the document is modified and the new
+    // measure becomes current (OnMeasureSelected). The new measure, or
+    // nullptr when refused.
+    CMeasure* AddMeasure(const std::string& strName);
+    // "Supression de la mesure" on the measure list's entry nIndex (0-based)
+    // with its text: nothing without a current measure or an entry; else the
+    // question, and on OK the measure at that position is destroyed with its
+    // tokens (OnMeasureRemoved), modified, and the first measure, or none,
+    // becomes current. True when a measure was removed.
+    bool DeleteMeasure(int nIndex, const std::string& strEntry);
+
+    // The checks every token button but "Supprimer" makes before its dialog:
+    // a current measure (silently), then room for a token (IsProcessFull).
+    bool CanAppendToken();
+    // True, after kProcessTooLong, when the current measure holds 100 tokens.
+    bool IsProcessFull();
+    // The token buttons after their dialog. Each first makes the checks of
+    // CanAppendToken (the panel has made them already, so no message comes
+    // twice: the full check is silent here), appends its token at the end of
+    // the current measure, marks the document modified and lets the panel
+    // render the process (OnProcessChanged). True when a token was appended.
+    //
+    // The keyword dialog's entry nIndex (0 to 6; anything else: nothing).
+    // "-MESURE" (4) asks the number of the measure to include; Cancel gives
+    // nothing; a number that, truncated, is not a position of the list
+    // (1 to the number of measures), is the current measure's, or is not
+    // finite gives kImpossible. The token keeps the id of the measure at that
+    // position, so a later removal never turns it to another measure.
+    bool AppendKeyword(int nIndex);
+    // The operator dialog's entry nIndex (0 to 9; anything else: nothing).
+    bool AppendOperator(int nIndex);
+    // "(" and ")".
+    bool AppendParen(int nParen);
+    bool AppendSeparator();
+    // "Constante": asks the value (Cancel: nothing).
+    bool AppendConstant();
+    // "Référence": the selected reference (m_nSelKind, m_nSelId), nothing
+    // while something is pending or nothing with an id is selected. A layer
+    // group asks its point (AskLayerPointNumber; 0 drops the token); a point
+    // that anchors a layer group is refused with the stop-icon message.
+    bool AppendReference();
+    // "Supprimer": the last token of the current measure removed; no token
+    // or no measure: nothing.
+    bool RemoveLastToken();
+
+    // ---- The scenario's own scale ----
+
+    // "Modifier" of the "Echelle" group. No: the scale's three ids 0 and
+    // "Sur mesure" cleared, its default length and mode kept, not modified;
+    // a scale still waiting for its points stops waiting (its pick dialog
+    // closes), so that no half-picked scale stays; an element pending stays.
+    // Yes: whatever was pending is dropped, the scale is pending
+    // (m_nPendingKind 1, m_bScalePending), the default length is asked (OK:
+    // m_nDefined 1 and the value; Cancel: m_nDefined 0), then the mode, and
+    // the pick dialog opens with the prompt for two or three points.
+    void DefineScale();
+
     // ---- The state (the document's members) ----
 
     CScenario m_scenario;
@@ -355,6 +435,16 @@ protected:
     virtual void OnPickStarted(const std::string& strPrompt) { (void)strPrompt; }
     // The pick dialog must close: what it served was abandoned.
     virtual void OnPickClosed() {}
+    // A measure's name appended to, or its entry (0-based) removed from, the
+    // measures list.
+    virtual void OnMeasureAppended(const std::string& strName) { (void)strName; }
+    virtual void OnMeasureRemoved(int nIndex) { (void)nIndex; }
+    // The measure of that 1-based number (0: none) becomes current and is
+    // shown. By default it only becomes current.
+    virtual void OnMeasureSelected(int nNumber) { SetCurrentMeasure(nNumber); }
+    // The current measure's tokens changed: the panel renders and checks
+    // the process and shows it.
+    virtual void OnProcessChanged() {}
 
 private:
     void ForgetPointers();
