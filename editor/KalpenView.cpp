@@ -1,10 +1,26 @@
 #include "editor/KalpenView.h"
 
+#include "editor/EditorIds.h"
 #include "editor/KalpenDoc.h"
+#include "editor/core/BuiltinScenarios.h"
+#include "platform/text/Cp1252.h"
 
 #include <QPainter>
 
-CKalpenView::CKalpenView() = default;
+#include <iterator>
+
+CKalpenView::CKalpenView()
+{
+    // The menu's items in the order of the built-in scenarios.
+    static constexpr int kPresetIds[] = {ID_PRESET_DISTANCE, ID_PRESET_ANGLE, ID_PRESET_INDEX, ID_PRESET_CIRCLES,
+                                         ID_PRESET_CUP};
+    const auto builtins = BuiltinScenarios();
+    for (size_t i = 0; i < builtins.size() && i < std::size(kPresetIds); ++i) {
+        const CBuiltinScenario* builtin = &builtins[i];
+        MapCommand(kPresetIds[i], [this, builtin] { LoadTemplate(*builtin); });
+    }
+}
+
 CKalpenView::~CKalpenView() = default;
 
 CKalpenDoc* CKalpenView::GetDocument() const
@@ -54,4 +70,14 @@ void CKalpenView::PlacePanels()
         references->move(origin + QPoint(scenarioWidth - 2, -1));
         references->raise();
     }
+}
+
+void CKalpenView::LoadTemplate(const CBuiltinScenario& builtin)
+{
+    CKalpenDoc* doc = GetDocument();
+    if (!doc || !doc->NewDocumentIfSaved())
+        return;
+    builtin.build(doc->m_scenario);
+    doc->SetTitle(FromCp1252(doc->m_scenario.m_strName));
+    doc->UpdatePanels();
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The editor's view: a cross-hatched background, and the place where the
 // SCENARIO and REFERENCES panels are created afresh for every new or opened
-// document, at its top left corner.
+// document, at its top left corner. Its commands are the "Prédéfinis"
+// menu: the five built-in scenarios.
 
 #include "platform/ui/View.h"
 
 class CKalpenDoc;
+struct CBuiltinScenario;
 
 class CKalpenView : public CView {
 public:
@@ -19,6 +21,12 @@ public:
     // Moves the panels to the view's top left corner, where the view stands
     // now (the frame shows maximised only after its first document).
     void PlacePanels();
+
+    // A "Prédéfinis" command: the save question and a new scenario as New
+    // gives them (what is pending ends there), then the built-in scenario
+    // built into it, the title its name, and the panels shown afresh. Nothing
+    // happens when the save question is cancelled.
+    void LoadTemplate(const CBuiltinScenario& builtin);
 
     // The hatch of the background.
     static constexpr int kHatchGrey = 70;

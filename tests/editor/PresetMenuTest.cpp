@@ -1,0 +1,138 @@
+// The "Prédéfinis" menu: each command replaces the scenario by its built-in
+// one, as a new document not modified and bound to no file, after the save
+// question and with what was pending ended, and shows it in the panels.
+
+#include "KalpenTestApp.h"
+
+#include "editor/EditorIds.h"
+#include "editor/core/BuiltinScenarios.h"
+#include "tests/support/MessageRecorder.h"
+
+#include <QComboBox>
+
+namespace {
+
+using KalpenPresetTest = KalpenWindowTest;
+
+QStringList ComboTexts(QComboBox* combo)
+{
+    QStringList texts;
+    if (combo)
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+    return texts;
+}
+
+struct Preset {
+    int id;
+    const char* title;
+    int ownScale;
+};
+const Preset kPresets[] = {
+    {ID_PRESET_DISTANCE, "Distance", 1}, {ID_PRESET_ANGLE, "Angle3pts", 0}, {ID_PRESET_INDEX, "Index", 0},
+    {ID_PRESET_CIRCLES, "Cercles", 0},   {ID_PRESET_CUP, "Cupule", 1},
+};
+
+TEST_F(KalpenPresetTest, EachCommandLoadsItsScenario)
+{
+    CKalpenDoc* doc = Start();
+    ASSERT_NE(doc, nullptr);
+    Frame()->RefreshMenus();
+    for (const Preset& p : kPresets) {
+        SCOPED_TRACE(p.title);
+        QAction* item = Frame()->GetMenuItem(p.id);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isEnabled());
+
+        EXPECT_TRUE(Command(p.id));
+        CScenario expected;
+        for (const CBuiltinScenario& b : BuiltinScenarios())
+            if (std::string(b.name) == p.title)
+                b.build(expected);
+        EXPECT_EQ(Bytes(Doc()->m_scenario), Bytes(expected));
+        EXPECT_EQ(Doc()->GetTitle(), QString::fromUtf8(p.title));
+        EXPECT_FALSE(Doc()->IsModified());
+        EXPECT_TRUE(Doc()->GetPathName().isEmpty());
+        EXPECT_EQ(Doc()->m_scenarioDlg.m_bOwnScale, p.ownScale);
+        EXPECT_EQ(Doc()->m_nCurMeasure, 1);
+        EXPECT_EQ(Doc()->m_scenarioDlg.m_strScenarioName, QString::fromUtf8(p.title));
+    }
+}
+
+TEST_F(KalpenPresetTest, CupuleInThePanels)
+{
+    Start();
+    Command(ID_PRESET_CUP);
+    EXPECT_EQ(Entries(1), QStringList({"BSC", "BIC", "UD", "UG", "SYMPH", "TS", "TI"}));
+    EXPECT_EQ(Entries(2), QStringList({"HORIZ", "AXE_CUP"}));
+    EXPECT_EQ(Entries(4), QStringList({"VERT"}));
+    EXPECT_EQ(Entries(6), QStringList({"COTYLE"}));
+    for (int kind : {3, 5, 7, 8, 9, 12, 13, 14})
+        EXPECT_TRUE(Entries(kind).isEmpty()) << kind;
+    EXPECT_EQ(ComboTexts(Doc()->m_scenarioDlg.MeasureCombo()),
+              QStringList({QString::fromUtf8("Latéralisation"), "Ascension", "Inclinaison", "Usure"}));
+    EXPECT_EQ(Doc()->m_scenarioDlg.m_bOwnScale, 1);
+    EXPECT_EQ(Doc()->m_nCurMeasure, 1);
+    // The first point is selected, and what the user adds next follows the last ids.
+    EXPECT_EQ(Doc()->m_strRefName, "BSC");
+    EXPECT_EQ(Doc()->NextIdOf(1), 8);
+    EXPECT_EQ(Doc()->m_scenario.m_measures.back()->m_nId + 1, 5);
+}
+
+TEST_F(KalpenPresetTest, SaveQuestionFirstAndPendingEnded)
+{
+    CKalpenDoc* doc = Start();
+    doc->m_strRefName = "P";
+    ASSERT_NE(doc->AddPoint(), nullptr);
+    doc->m_strRefName = "AX";
+    ASSERT_TRUE(doc->AddElement(2));
+    ASSERT_EQ(doc->m_nPendingKind, 2);
+    ASSERT_TRUE(doc->IsModified());
+
+    {
+        // Cancelled: nothing changes, the axis is still pending.
+        MessageRecorder messages(IDCANCEL);
+        Command(ID_PRESET_INDEX);
+        EXPECT_EQ(messages.Count(), 1);
+    }
+    EXPECT_EQ(Doc()->m_scenario.m_strName, "Aucun");
+    EXPECT_EQ(Doc()->m_scenario.m_points.size(), 1u);
+    EXPECT_EQ(Doc()->m_nPendingKind, 2);
+    EXPECT_TRUE(Doc()->IsModified());
+
+    {
+        // Not kept: the built-in scenario replaces it and nothing is pending.
+        MessageRecorder messages(IDNO);
+        Command(ID_PRESET_INDEX);
+        EXPECT_EQ(messages.Count(), 1);
+    }
+    EXPECT_EQ(Doc()->m_scenario.m_strName, "Index");
+    EXPECT_EQ(Entries(1), QStringList({"N1", "N2", "D1", "D2"}));
+    EXPECT_TRUE(Entries(2).isEmpty());
+    EXPECT_EQ(Doc()->m_nPendingKind, 0);
+    EXPECT_EQ(Doc()->m_pNewAxis2, nullptr);
+    EXPECT_FALSE(Doc()->m_pPickDlg && Doc()->m_pPickDlg->GetWindow() && Doc()->m_pPickDlg->GetWindow()->isVisible());
+    EXPECT_FALSE(Doc()->IsModified());
+
+    // Not modified: a second command asks nothing.
+    MessageRecorder messages;
+    Command(ID_PRESET_CIRCLES);
+    EXPECT_EQ(messages.Count(), 0);
+    EXPECT_EQ(Entries(8), QStringList({"CERCLE1", "CERCLE2"}));
+    EXPECT_EQ(Entries(1), QStringList({"c1", "c2", "c3", "c4"}));
+}
+
+// A default reference length of the scenario before stays with its flag.
+TEST_F(KalpenPresetTest, ScaleLengthOfTheScenarioBeforeKept)
+{
+    CKalpenDoc* doc = Start();
+    doc->m_scenario.m_scale.m_nDefined = 1;
+    doc->m_scenario.m_scale.m_dValue = 28.0;
+    Command(ID_PRESET_DISTANCE);
+    EXPECT_EQ(Doc()->m_scenario.m_scale.m_nDefined, 1);
+    EXPECT_EQ(Doc()->m_scenario.m_scale.m_dValue, 28.0);
+    EXPECT_EQ(Doc()->m_scenario.m_scale.m_nId1, 1);
+    EXPECT_EQ(Doc()->m_scenario.m_scale.m_nId2, 2);
+}
+
+} // namespace
