@@ -85,11 +85,7 @@ void CReferencesDlg::BuildControls(QDialog* pWnd)
             if (m_nUpdating == 0)
                 OnSelect(kind);
         });
-        QPushButton* add = AddButton(l.addId, QStringLiteral("Ajouter"), l.addDu);
-        // Layer groups are composed in their own dialog, which this program
-        // does not have yet.
-        if (kind == 14)
-            add->setEnabled(false);
+        AddButton(l.addId, QStringLiteral("Ajouter"), l.addDu);
     }
     AddButton(IDC_REF_HORIZONTAL, QStringLiteral("Horizontale"), QRect(18, 180, 45, 12));
     AddButton(IDC_REF_VERTICAL, QStringLiteral("Verticale"), QRect(18, 195, 45, 12));

@@ -1,7 +1,10 @@
 #include "editor/WidgetPrompts.h"
 
+#include "editor/LayerGroupDlg.h"
 #include "editor/ModeDlgs.h"
 #include "editor/ValueDlg.h"
+#include "model/LayerList.h"
+#include "platform/text/Cp1252.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
@@ -63,7 +66,14 @@ int CWidgetPrompts::AskScaleMode()
     return ModeFromResult(dlg.DoModal());
 }
 
-bool CWidgetPrompts::ComposeLayerGroup(CLayerList&, bool)
+bool CWidgetPrompts::ComposeLayerGroup(CLayerList& group, bool bEditing)
 {
-    return false;
+    CLayerGroupDlg dlg(m_pOwner);
+    dlg.m_pGroup = &group;
+    dlg.m_strGroupName = FromCp1252(group.m_strName);
+    if (bEditing) {
+        dlg.m_bEditing = true;
+        dlg.m_nPointsPerLayer = group.m_nPoints;
+    }
+    return dlg.DoModal() == IDOK;
 }

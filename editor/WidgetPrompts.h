@@ -19,8 +19,8 @@ public:
     int AskCircleMode() override;
     int AskEllipseMode() override;
     int AskScaleMode() override;
-    // The layer-group dialog is not part of the program yet: nothing is
-    // composed and the group is not confirmed.
+    // CLayerGroupDlg on the group, named after it; when editing, it shows the
+    // group's files, points and colour.
     bool ComposeLayerGroup(CLayerList& group, bool bEditing) override;
 
 private:
