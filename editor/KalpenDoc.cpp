@@ -1,5 +1,6 @@
 #include "editor/KalpenDoc.h"
 
+#include "editor/core/ProcessRender.h"
 #include "model/Helpers.h"
 #include "platform/archive/Archive.h"
 #include "platform/text/Cp1252.h"
@@ -154,8 +155,25 @@ void CKalpenDoc::ShowCurrentMeasure()
     m_scenarioDlg.m_strMeasureText = FromCp1252(m_pMeasure->m_strText);
     if (QComboBox* combo = m_scenarioDlg.MeasureCombo())
         combo->setCurrentIndex(m_nCurMeasure - 1);
-    // The process is shown once the measure renderer draws it.
-    m_scenarioDlg.m_strProcessText = FromCp1252(m_strProcess);
+    if (!RenderProcess() && m_pPrompts)
+        m_pPrompts->ShowMessage(kInvalidProcessMessage, CKalpenPrompts::iconNone);
+}
+
+bool CKalpenDoc::RenderProcess()
+{
+    if (!m_pTokens)
+        return false;
+    CProcessRendering rendering = ::RenderProcess(m_scenario, *m_pTokens);
+    m_strProcess = rendering.text;
+    if (rendering.valid)
+        m_scenarioDlg.m_strProcessText = FromCp1252(m_strProcess);
+    return rendering.valid;
+}
+
+void CKalpenDoc::CheckProcess()
+{
+    if (!RenderProcess() && m_pPrompts)
+        m_pPrompts->ShowMessage(kInvalidProcessMessage, CKalpenPrompts::iconNone);
 }
 
 void CKalpenDoc::SelectMeasure(int nNumber)
@@ -237,4 +255,27 @@ void CKalpenDoc::OnPickClosed()
 {
     if (m_pPickDlg)
         m_pPickDlg->EndDialog(IDCANCEL);
+}
+
+void CKalpenDoc::OnMeasureAppended(const std::string& strName)
+{
+    if (QComboBox* combo = m_scenarioDlg.MeasureCombo())
+        combo->addItem(FromCp1252(strName));
+}
+
+void CKalpenDoc::OnMeasureRemoved(int nIndex)
+{
+    if (QComboBox* combo = m_scenarioDlg.MeasureCombo())
+        combo->removeItem(nIndex);
+}
+
+void CKalpenDoc::OnMeasureSelected(int nNumber)
+{
+    SelectMeasure(nNumber);
+}
+
+void CKalpenDoc::OnProcessChanged()
+{
+    CheckProcess();
+    m_scenarioDlg.ShowValues();
 }

@@ -49,6 +49,12 @@ public:
     void ShowCurrentMeasure();
     void FillMeasureCombo();
     void SelectMeasure(int nNumber);
+    // The current measure's process rendered into m_strProcess and, when it
+    // is valid, into the panel's process text; false when it is invalid.
+    bool RenderProcess();
+    // RenderProcess, with "Processus non valide, appuyez sur "Suprimer"."
+    // when the process is invalid.
+    void CheckProcess();
     void FillReferenceLists();
     void ClearReferenceLists();
 
@@ -73,4 +79,8 @@ protected:
     void OnOwnScaleChanged(bool bOwnScale) override;
     void OnPickStarted(const std::string& strPrompt) override;
     void OnPickClosed() override;
+    void OnMeasureAppended(const std::string& strName) override;
+    void OnMeasureRemoved(int nIndex) override;
+    void OnMeasureSelected(int nNumber) override;
+    void OnProcessChanged() override;
 };

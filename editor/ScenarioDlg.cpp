@@ -1,5 +1,6 @@
 #include "editor/ScenarioDlg.h"
 
+#include "editor/BuilderDlgs.h"
 #include "editor/KalpenDoc.h"
 #include "platform/text/Cp1252.h"
 
@@ -42,7 +43,8 @@ void CScenarioDlg::BuildControls(QDialog* pWnd)
     group(QStringLiteral("Echelle"), QRect(6, 37, 218, 24));
     AddCheckBox(1050, QString(), QRect(14, 48, 10, 10))->setEnabled(false);
     AddStatic(QStringLiteral("Sur mesure"), QRect(26, 49, 50, 8));
-    AddButton(1039, QStringLiteral("Modifier"), QRect(170, 47, 48, 12))->setEnabled(false);
+    QPushButton* scale = AddButton(1039, QStringLiteral("Modifier"), QRect(170, 47, 48, 12));
+    QObject::connect(scale, &QPushButton::clicked, scale, [this] { OnModifyScale(); });
 
     group(QStringLiteral("Mesure en cours"), QRect(6, 62, 218, 120));
     AddStatic(QStringLiteral("Nom :"), QRect(12, 72, 30, 8));
@@ -66,22 +68,28 @@ void CScenarioDlg::BuildControls(QDialog* pWnd)
     process->setLineWrapMode(QPlainTextEdit::NoWrap);
     process->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
-    // The measure builder comes with the process rendering: its buttons stand greyed.
     group(QStringLiteral("Eléments du processus"), QRect(6, 184, 218, 46));
     const struct {
         int id;
         const char* text;
         QRect du;
+        void (CScenarioDlg::*handler)();
     } builder[] = {
-        {1033, "Mot Clé", QRect(12, 194, 48, 12)},   {1034, "Référence", QRect(64, 194, 48, 12)},
-        {1035, "Constante", QRect(116, 194, 48, 12)}, {1036, "Opérateur", QRect(168, 194, 50, 12)},
-        {1037, "(", QRect(12, 210, 22, 12)},          {1038, ")", QRect(38, 210, 22, 12)},
-        {1028, "Séparateur", QRect(64, 210, 48, 12)}, {1029, "Supprimer", QRect(116, 210, 48, 12)},
-        {1031, "Nouvelle mesure", QRect(12, 233, 100, 12)},
-        {1032, "Supression de la mesure", QRect(118, 233, 106, 12)},
+        {1033, "Mot Clé", QRect(12, 194, 48, 12), &CScenarioDlg::OnKeyword},
+        {1034, "Référence", QRect(64, 194, 48, 12), &CScenarioDlg::OnReference},
+        {1035, "Constante", QRect(116, 194, 48, 12), &CScenarioDlg::OnConstant},
+        {1036, "Opérateur", QRect(168, 194, 50, 12), &CScenarioDlg::OnOperator},
+        {1037, "(", QRect(12, 210, 22, 12), &CScenarioDlg::OnOpenParen},
+        {1038, ")", QRect(38, 210, 22, 12), &CScenarioDlg::OnCloseParen},
+        {1028, "Séparateur", QRect(64, 210, 48, 12), &CScenarioDlg::OnSeparator},
+        {1029, "Supprimer", QRect(116, 210, 48, 12), &CScenarioDlg::OnRemoveToken},
+        {1031, "Nouvelle mesure", QRect(12, 233, 100, 12), &CScenarioDlg::OnNewMeasure},
+        {1032, "Supression de la mesure", QRect(118, 233, 106, 12), &CScenarioDlg::OnDeleteMeasure},
     };
-    for (const auto& b : builder)
-        AddButton(b.id, QString::fromUtf8(b.text), b.du)->setEnabled(false);
+    for (const auto& b : builder) {
+        QPushButton* button = AddButton(b.id, QString::fromUtf8(b.text), b.du);
+        QObject::connect(button, &QPushButton::clicked, button, [this, h = b.handler] { (this->*h)(); });
+    }
 }
 
 void CScenarioDlg::DoDataExchange(CDataExchange* pDX)
@@ -165,4 +173,97 @@ void CScenarioDlg::OnChangeMeasureText()
     if (!m_pDoc || !ReadTyped(1025, m_strMeasureText, bytes))
         return;
     m_pDoc->SetMeasureText(bytes);
+}
+
+// ---- Measures
+
+void CScenarioDlg::OnNewMeasure()
+{
+    if (!m_pDoc)
+        return;
+    CNewMeasureDlg dlg(GetWindow());
+    if (dlg.DoModal() != IDOK)
+        return;
+    // A name code page 1252 cannot hold is no name the file could keep.
+    std::optional<std::string> name = ToCp1252(dlg.m_strMeasureName);
+    m_pDoc->AddMeasure(name ? *name : std::string());
+}
+
+void CScenarioDlg::OnDeleteMeasure()
+{
+    QComboBox* combo = MeasureCombo();
+    if (!m_pDoc || !combo || combo->currentIndex() < 0)
+        return;
+    const std::optional<std::string> entry = ToCp1252(combo->currentText());
+    m_pDoc->DeleteMeasure(combo->currentIndex(), entry ? *entry : std::string());
+}
+
+void CScenarioDlg::OnModifyScale()
+{
+    if (m_pDoc)
+        m_pDoc->DefineScale();
+}
+
+// ---- Tokens
+
+bool CScenarioDlg::IsProcessFull()
+{
+    return m_pDoc && m_pDoc->IsProcessFull();
+}
+
+void CScenarioDlg::OnKeyword()
+{
+    if (!m_pDoc || !m_pDoc->CanAppendToken())
+        return;
+    CKeywordDlg dlg(GetWindow());
+    dlg.m_strReminder = KeywordReminder();
+    if (dlg.DoModal() != IDOK || dlg.m_nKeywordIndex < 0)
+        return;
+    m_pDoc->AppendKeyword(dlg.m_nKeywordIndex);
+}
+
+void CScenarioDlg::OnOperator()
+{
+    if (!m_pDoc || !m_pDoc->CanAppendToken())
+        return;
+    COperatorDlg dlg(GetWindow());
+    if (dlg.DoModal() != IDOK || dlg.m_nOperatorIndex < 0)
+        return;
+    m_pDoc->AppendOperator(dlg.m_nOperatorIndex);
+}
+
+void CScenarioDlg::OnOpenParen()
+{
+    if (m_pDoc && m_pDoc->CanAppendToken())
+        m_pDoc->AppendParen(parenOpen);
+}
+
+void CScenarioDlg::OnCloseParen()
+{
+    if (m_pDoc && m_pDoc->CanAppendToken())
+        m_pDoc->AppendParen(parenClose);
+}
+
+void CScenarioDlg::OnSeparator()
+{
+    if (m_pDoc && m_pDoc->CanAppendToken())
+        m_pDoc->AppendSeparator();
+}
+
+void CScenarioDlg::OnConstant()
+{
+    if (m_pDoc && m_pDoc->CanAppendToken())
+        m_pDoc->AppendConstant();
+}
+
+void CScenarioDlg::OnReference()
+{
+    if (m_pDoc && m_pDoc->CanAppendToken())
+        m_pDoc->AppendReference();
+}
+
+void CScenarioDlg::OnRemoveToken()
+{
+    if (m_pDoc)
+        m_pDoc->RemoveLastToken();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The SCENARIO panel: the scenario's name and radiograph type, its own scale,
-// the measures with the current one's number, description and process. The
-// measure builder's buttons are in place but not yet at work.
+// the measures with the current one's number, description and process, and
+// the measure builder: one button per kind of token, appended at the end.
+// The rules are the document's (CKalpenEditing); the panel opens the
+// dialogs and shows the result.
 
 #include "platform/ui/Dialog.h"
 
@@ -24,6 +26,19 @@ public:
     void OnChangeScenarioName();
     void OnChangeRxType();
     void OnChangeMeasureText();
+    void OnNewMeasure();
+    void OnDeleteMeasure();
+    void OnModifyScale();
+    void OnKeyword();
+    void OnOperator();
+    void OnOpenParen();
+    void OnCloseParen();
+    void OnReference();
+    void OnSeparator();
+    void OnConstant();
+    void OnRemoveToken();
+    // "Processus trop long." when the current measure holds 100 tokens.
+    bool IsProcessFull();
 
     QString m_strRxType;         // 1001, at most 20 characters
     QString m_strScenarioName;   // 1000, at most 18 characters
