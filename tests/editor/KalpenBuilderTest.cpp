@@ -218,3 +218,57 @@ TEST(KalpenBuilderDialogs, EntriesInOrder)
     EXPECT_TRUE(ops->itemText(9).startsWith(QStringLiteral("ATAN( )")));
     EXPECT_EQ(op.GetWindow()->windowTitle(), QStringLiteral("Opérateur"));
 }
+
+TEST_F(KalpenBuilderTest, InvalidProcessIsReportedEachTimeItsMeasureBecomesCurrent)
+{
+    const QString path = FilePath("invalide.sce");
+    {
+        CScenario s;
+        s.m_strName = "INVALIDE";
+        AddPoint<CMyPoint>(s, 1, "A");
+        auto token = [](int32_t cls, int32_t function, int32_t kind, int32_t id) {
+            auto t = std::make_unique<CToken>();
+            t->m_nClass = cls;
+            t->m_nFunction = function;
+            t->m_nKind = kind;
+            t->m_nObjectId = id;
+            return t;
+        };
+        // M1 names a point no list holds; M2 is well formed.
+        auto m1 = std::make_unique<CMeasure>();
+        m1->m_nId = 1;
+        m1->m_strName = "M1";
+        m1->m_tokens.AddTail(token(tcFunction, mfDistance, 0, 0));
+        m1->m_tokens.AddTail(token(tcObject, 0, okPoint, 7));
+        s.m_measures.AddTail(std::move(m1));
+        auto m2 = std::make_unique<CMeasure>();
+        m2->m_nId = 2;
+        m2->m_strName = "M2";
+        m2->m_tokens.AddTail(token(tcFunction, mfDistance, 0, 0));
+        m2->m_tokens.AddTail(token(tcObject, 0, okPoint, 1));
+        s.m_measures.AddTail(std::move(m2));
+        WriteScenario(s, path);
+    }
+    MessageRecorder messages;
+    CKalpenDoc* doc = Start(QLatin1Char('"') + path + QLatin1Char('"'));
+    ASSERT_NE(doc, nullptr);
+    const QString invalid = QStringLiteral("Processus non valide, appuyez sur \"Suprimer\".");
+    EXPECT_EQ(messages.Texts(), QStringList{invalid});
+    EXPECT_EQ(doc->m_nCurMeasure, 1);
+    EXPECT_EQ(doc->m_pTokens->size(), 2u);
+
+    QComboBox* combo = doc->m_scenarioDlg.MeasureCombo();
+    ASSERT_NE(combo, nullptr);
+    messages.Clear();
+    combo->setCurrentIndex(1);
+    doc->m_scenarioDlg.OnSelectMeasure();
+    EXPECT_EQ(messages.Count(), 0);
+    EXPECT_EQ(Text(1026), "Distance[A,].");
+    // Back to M1: the message again, and M2's text stays shown.
+    combo->setCurrentIndex(0);
+    doc->m_scenarioDlg.OnSelectMeasure();
+    EXPECT_EQ(messages.Texts(), QStringList{invalid});
+    EXPECT_EQ(Text(1026), "Distance[A,].");
+    EXPECT_EQ(Text(1030), "1");
+    EXPECT_FALSE(doc->IsModified());
+}
