@@ -3,17 +3,21 @@
 #include "measuring/KalvorApp.h"
 #include "measuring/KalvorDoc.h"
 #include "measuring/MainFrame.h"
+#include "measuring/Raster.h"
 #include "measuring/ViewInteraction.h"
 #include "measuring/ViewOverlay.h"
 #include "platform/ui/Frame.h"
 
 #include <QMdiArea>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QResizeEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -90,14 +94,91 @@ double PixelCentreOffset(int penWidth)
     return penWidth > 1 ? 0.5 : 0.0;
 }
 
-// Angle of the ray from `centre` towards `p`, in Qt's degrees:
-// counter-clockwise on the screen from three o'clock.
-double RayAngle(CPoint centre, CPoint p)
-{
-    return std::atan2(-(double(p.y) - centre.y), double(p.x) - centre.x) * kDegreesPerRadian;
-}
-
 } // namespace
+
+// The pixels of the shapes worked out here. Painting on a 32-bit image
+// without transform, clip or blending (a repaint into an image), they are
+// written straight into it; otherwise they are gathered by colour and handed
+// to the painter in one call, in drawing order.
+struct CPixelTarget {
+    CPixelTarget(QPainter& p, const QRect& window) : painter(p), clip(window)
+    {
+        QPaintDevice* device = painter.device();
+        if (painter.hasClipping())
+            clip &= painter.clipBoundingRect().toAlignedRect();
+        if (!device || device->devType() != QInternal::Image || painter.hasClipping() ||
+            painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0 ||
+            !painter.paintEngine() || !painter.paintEngine()->systemClip().isEmpty())
+            return;
+        auto* image = static_cast<QImage*>(device);
+        const QImage::Format f = image->format();
+        if ((f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied) ||
+            !image->isDetached())
+            return;
+        const QTransform& t = painter.deviceTransform();
+        if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+            return;
+        offsetX = int(t.dx());
+        offsetY = int(t.dy());
+        clip &= image->rect().translated(-offsetX, -offsetY);
+        stride = image->bytesPerLine() / int(sizeof(QRgb));
+        bits = reinterpret_cast<QRgb*>(image->bits()); // detached: no copy, the painter's own pixels
+    }
+    ~CPixelTarget() { Flush(); }
+    CPixelTarget(const CPixelTarget&) = delete;
+    CPixelTarget& operator=(const CPixelTarget&) = delete;
+
+    void Use(CRgb c)
+    {
+        const QRgb wanted = qRgb(c.red, c.green, c.blue);
+        if (wanted != colour)
+            Flush();
+        colour = wanted;
+    }
+    void Plot(int x, int y)
+    {
+        if (bits)
+            bits[qsizetype(y + offsetY) * stride + (x + offsetX)] = colour;
+        else
+            pending.emplace_back(x, y);
+    }
+    // Before the painter itself draws, so that later shapes stay on top.
+    void Flush()
+    {
+        if (pending.empty())
+            return;
+        QPen pen{QColor(colour)};
+        pen.setWidth(1);
+        painter.setPen(pen);
+        painter.drawPoints(pending.data(), int(pending.size()));
+        pending.clear();
+    }
+
+    QPainter& painter;
+    QRect clip;
+    QRgb* bits = nullptr;
+    qsizetype stride = 0;
+    int offsetX = 0, offsetY = 0;
+    QRgb colour = 0;
+    std::vector<QPoint> pending;
+};
+
+// The repaint's target when the primitive draws on the repaint's painter,
+// else a target of its own for this one shape.
+struct CPixelBatch {
+    CPixelBatch(const CKalvorView& view, QPainter& painter)
+    {
+        if (view.m_pPixels && &view.m_pPixels->painter == &painter) {
+            target = view.m_pPixels;
+        } else {
+            own.emplace(painter, view.rect());
+            target = &*own;
+        }
+    }
+    CPixelTarget* operator->() const { return target; }
+    CPixelTarget* target = nullptr;
+    std::optional<CPixelTarget> own;
+};
 
 CKalvorView::CKalvorView()
 {
@@ -201,73 +282,55 @@ void CKalvorView::DrawCross(QPainter& painter, int x, int y, CRgb colour) const
 
 void CKalvorView::DrawSegment(QPainter& painter, CPoint from, CPoint to, CRgb colour) const
 {
+    CPixelBatch pixels(*this, painter);
     if (m_nPenWidth > 1) {
+        pixels->Flush();
         UseSolidPen(painter, colour, m_nPenWidth, CapFor(m_nPenWidth));
         const double d = PixelCentreOffset(m_nPenWidth);
         painter.drawLine(QLineF(from.x + d, from.y + d, to.x + d, to.y + d));
         return;
     }
-    if (from == to)
-        return; // a line without length leaves out its only pixel
-    // Qt's thin lines hold one pixel per column (per row when steep) and,
-    // with flat ends, leave out the end of larger column (row) whichever
-    // way they run. A line running the other way is drawn with both ends
-    // and its end's column (row) clipped away.
-    const int64_t dx = int64_t(to.x) - from.x, dy = int64_t(to.y) - from.y;
-    const bool steep = std::llabs(dy) > std::llabs(dx);
-    const bool forward = steep ? dy > 0 : dx > 0;
-    if (forward) {
-        UseSolidPen(painter, colour, 1, Qt::FlatCap);
-        painter.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
-        return;
-    }
-    UseSolidPen(painter, colour, 1, Qt::SquareCap);
-    const int left = std::min(from.x, to.x) - 1, right = std::max(from.x, to.x) + 1;
-    const int top = std::min(from.y, to.y) - 1, bottom = std::max(from.y, to.y) + 1;
-    const QRect keep = steep ? QRect(QPoint(left, to.y + 1), QPoint(right, bottom))
-                             : QRect(QPoint(to.x + 1, top), QPoint(right, bottom));
-    painter.save();
-    painter.setClipRect(keep, Qt::IntersectClip);
-    painter.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
-    painter.restore();
+    pixels->Use(colour);
+    CPixelTarget* target = pixels.target;
+    raster::Line(from.x, from.y, to.x, to.y, target->clip, [target](int x, int y) { target->Plot(x, y); });
 }
 
 void CKalvorView::DrawCircle(QPainter& painter, CPoint centre, CPoint point, CRgb colour) const
 {
     const int r = CircleRadius(centre, point);
-    // Nothing of a circle shows when it passes wholly outside the window or
-    // round it.
-    const double reach = r + m_nPenWidth;
+    // Nothing of a circle shows when it runs round the whole window.
     const QRect window = rect();
-    if (centre.x + reach < window.left() || centre.x - reach > window.right() + 1 || centre.y + reach < window.top() ||
-        centre.y - reach > window.bottom() + 1)
-        return;
     const auto inside = [&](int x, int y) { return std::hypot(double(x) - centre.x, double(y) - centre.y) < r - m_nPenWidth - 1; };
     if (inside(window.left(), window.top()) && inside(window.right() + 1, window.top()) &&
         inside(window.left(), window.bottom() + 1) && inside(window.right() + 1, window.bottom() + 1))
         return;
-    UseSolidPen(painter, colour, m_nPenWidth, CapFor(m_nPenWidth));
-    const double d = PixelCentreOffset(m_nPenWidth);
-    painter.drawEllipse(QRectF(centre.x - r + d, centre.y - r + d, 2.0 * r, 2.0 * r));
+    CPixelBatch pixels(*this, painter);
+    pixels->Use(colour);
+    CPixelTarget* target = pixels.target;
+    const auto plot = [target](int x, int y) { target->Plot(x, y); };
+    if (m_nPenWidth > 1)
+        raster::Ring(centre.x, centre.y, r, m_nPenWidth, target->clip, plot);
+    else
+        raster::Circle(centre.x, centre.y, r, target->clip, plot);
 }
 
 void CKalvorView::DrawAngleArc(QPainter& painter, CPoint vertex, CPoint p1, CPoint p2, bool f1, bool f2,
                                CRgb colour) const
 {
     const CArcShape arc = AngleArc(vertex, p1, p2, f1, f2);
-    const CRect& sq = arc.square;
-    // Counter-clockwise from the ray towards start to the ray towards end;
-    // the same ray both ways is the whole ellipse.
-    const double start = RayAngle(vertex, arc.start);
-    double span = RayAngle(vertex, arc.end) - start;
-    while (span <= 0.0)
-        span += 360.0;
-    while (span > 360.0)
-        span -= 360.0;
-    UseSolidPen(painter, colour, m_nPenWidth, CapFor(m_nPenWidth));
-    const double d = PixelCentreOffset(m_nPenWidth);
-    painter.drawArc(QRectF(sq.left + d, sq.top + d, sq.Width(), sq.Height()), int(std::lround(start * 16.0)),
-                    int(std::lround(span * 16.0)));
+    // A circle: the square is centred on the vertex.
+    const int r = arc.square.Width() / 2;
+    const raster::CSector sector(int64_t(arc.start.x) - vertex.x, int64_t(arc.start.y) - vertex.y,
+                                 int64_t(arc.end.x) - vertex.x, int64_t(arc.end.y) - vertex.y);
+    CPixelBatch pixels(*this, painter);
+    pixels->Use(colour);
+    CPixelTarget* target = pixels.target;
+    const auto plot = [target](int x, int y) { target->Plot(x, y); };
+    const int cx = (arc.square.left + arc.square.right) / 2, cy = (arc.square.top + arc.square.bottom) / 2;
+    if (m_nPenWidth > 1)
+        raster::RingArc(cx, cy, r, m_nPenWidth, sector, target->clip, plot);
+    else
+        raster::Arc(cx, cy, r, sector, target->clip, plot);
 }
 
 void CKalvorView::DrawHatch(QPainter& painter, const QRect& area)
@@ -282,6 +345,26 @@ void CKalvorView::DrawHatch(QPainter& painter, const QRect& area)
         QPainter tile(&m_hatchTile);
         tile.fillRect(m_hatchTile.rect(), ToColor(ViewColourOf(ViewColour::HatchBackground)));
         tile.fillRect(m_hatchTile.rect(), QBrush(ToColor(ViewColourOf(ViewColour::Hatch)), Qt::CrossPattern));
+    }
+    CPixelTarget target(painter, rect());
+    const QRect fill = area & target.clip;
+    if (target.bits && !fill.isEmpty()) {
+        // Straight into the image: each row of the pattern is one colour
+        // with the other every period (or throughout), written, not copied.
+        for (int y = fill.top(); y <= fill.bottom(); ++y) {
+            const QRgb* pattern = reinterpret_cast<const QRgb*>(m_hatchTile.constScanLine(y % kHatchPeriod));
+            QRgb* row = target.bits + qsizetype(y + target.offsetY) * target.stride + target.offsetX;
+            const QRgb base = pattern[0] == pattern[1] ? pattern[0] : pattern[1];
+            std::fill(row + fill.left(), row + fill.right() + 1, base);
+            for (int k = 0; k < kHatchPeriod; ++k) {
+                if (pattern[k] == base)
+                    continue;
+                const int start = fill.left() + ((k - fill.left()) % kHatchPeriod + kHatchPeriod) % kHatchPeriod;
+                for (int x = start; x <= fill.right(); x += kHatchPeriod)
+                    row[x] = pattern[k];
+            }
+        }
+        return;
     }
     const int first = area.top() - ((area.top() % kHatchPeriod) + kHatchPeriod) % kHatchPeriod;
     for (int y = first; y <= area.bottom(); y += kHatchTileRows) {
@@ -357,12 +440,27 @@ void CKalvorView::OnDraw(QPainter& painter)
 
     const uint32_t flags = FlagsForLayout(kImageFlags, layout);
     const QRect source = ToQRect(m_view.m_rcVisible);
-    const int bandRows = int(std::max<int64_t>(64, kImageBandBytes / (4 * int64_t(std::max(clientRect.width(), 1)))));
-    for (int top = clientRect.top(); top <= clientRect.bottom(); top += bandRows) {
-        painter.save();
-        painter.setClipRect(QRect(clientRect.left(), top, clientRect.width(), bandRows), Qt::IntersectClip);
+    // The bands count the pixels the image covers, the window less its
+    // margins (and a pixel of rounding each side); one band when that block
+    // is small enough, without a clip.
+    QRect imageArea = clientRect;
+    const int margin = m_view.m_nMargin;
+    if (layout == layoutFullWidth || (layout == layoutWhole && m_view.m_nMarginAxis == marginsLeftRight))
+        imageArea.adjust(margin - 1, 0, 1 - margin, 0);
+    else if (layout == layoutFullHeight || (layout == layoutWhole && m_view.m_nMarginAxis == marginsTopBottom))
+        imageArea.adjust(0, margin - 1, 0, 1 - margin);
+    imageArea &= clientRect;
+    const int64_t rowBytes = 4 * int64_t(std::max(imageArea.width(), 1));
+    if (rowBytes * imageArea.height() <= kImageBandBytes) {
         doc->m_image.Draw(painter, clientRect, flags, source);
-        painter.restore();
+    } else {
+        const int bandRows = int(std::max<int64_t>(64, kImageBandBytes / rowBytes));
+        for (int top = clientRect.top(); top <= clientRect.bottom(); top += bandRows) {
+            painter.save();
+            painter.setClipRect(QRect(clientRect.left(), top, clientRect.width(), bandRows), Qt::IntersectClip);
+            doc->m_image.Draw(painter, clientRect, flags, source);
+            painter.restore();
+        }
     }
     DrawLayers(painter, clientRect);
 
@@ -373,6 +471,12 @@ void CKalvorView::OnDraw(QPainter& painter)
                               runner.m_aSegments, runner.m_aAngleMarks, runner.m_aMarkedPoints, runner.m_aOutlines};
     painter.setBrush(Qt::NoBrush);
     QPoint position;
+    CPixelTarget pixels(painter, rect());
+    m_pPixels = &pixels;
+    struct Detach {
+        CPixelTarget*& target;
+        ~Detach() { target = nullptr; }
+    } detach{m_pPixels};
     for (const COverlayItem& item : BuildOverlay(m_view, input)) {
         const CRgb colour = ViewColourOf(item.colour);
         switch (item.shape) {

@@ -15,6 +15,7 @@ class CKalvorDoc;
 class CMainFrame;
 class QPainter;
 struct CViewAction;
+struct CPixelTarget;
 
 class CKalvorView : public CView {
 public:
@@ -67,6 +68,10 @@ private:
     void CarryOut(const CViewAction& action);
     void DrawLayers(QPainter& painter, const QRect& client);
     void DrawHatch(QPainter& painter, const QRect& area);
+    // Where the primitives put the pixels they work out themselves: the
+    // repaint's target while OnDraw runs, else one made for the call.
+    friend struct CPixelBatch;
+    mutable CPixelTarget* m_pPixels = nullptr;
 
     // The main window this view was placed in; its second-window flag is
     // cleared when the view goes.

@@ -302,6 +302,99 @@ TEST_F(ViewTest, MarginsAreHatchedAndTheWholeWindowWithoutImage)
     }
 }
 
+// Circles run through the pixels at their radius from the centre, closed;
+// angle arcs keep to the sector counter-clockwise from their first ray to
+// their second, on the circle of half the shorter arm.
+TEST_F(ViewTest, CirclesAndAngleArcsLieOnTheirRadiusAndTurnCounterClockwise)
+{
+    constexpr QRgb kCircle = qRgb(200, 0, 200), kArc = qRgb(255, 0, 255);
+    for (int pen : {1, 3}) {
+        for (bool f1 : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "pen " << pen << (f1 ? " from the first ray" : " from the second"));
+            KalvorApp().m_nPenSize = pen;
+            Open(120, 90, 120, 90); // step 0: one window pixel per image pixel
+            CScenarioRunner& r = doc.m_runner;
+            // A circle of radius 20; an angle at (40, 50) between a ray to the
+            // right (arm 30) and one upwards (arm 34): arc radius 15.
+            r.m_aCircles = {CPoint{85, 40}, CPoint{97, 56}};
+            r.m_aAngleMarks = {CPoint{40, 50}, CPoint{70, 50}, CPoint{40, 16}, CPoint{f1 ? 1 : 0, 0}};
+            const QImage image = Render();
+            const int half = pen / 2;
+
+            const CPoint c = ToClient({85, 40});
+            const auto circle = PixelsOf(image, kCircle);
+            ASSERT_GT(circle.size(), size_t(100));
+            for (const auto& [x, y] : circle) {
+                EXPECT_NEAR(std::hypot(x - c.x, y - c.y), 20.0, 0.5 + half) << x << "," << y;
+                int touching = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        touching += (dx || dy) && circle.count({x + dx, y + dy});
+                EXPECT_GE(touching, 2) << x << "," << y;
+            }
+
+            const CPoint v = ToClient({40, 50});
+            const auto arc = PixelsOf(image, kArc);
+            ASSERT_GT(arc.size(), size_t(10));
+            bool upperRight = false, lowerLeft = false;
+            for (const auto& [x, y] : arc) {
+                EXPECT_NEAR(std::hypot(x - v.x, y - v.y), 15.0, 0.5 + half) << x << "," << y;
+                // Right to up counter-clockwise is the upper right quarter;
+                // up to right, the other three.
+                const bool inQuarter = x >= v.x && y <= v.y;
+                const bool strictlyInQuarter = x > v.x + half && y < v.y - half;
+                if (f1)
+                    EXPECT_TRUE(inQuarter) << x << "," << y;
+                else
+                    EXPECT_FALSE(strictlyInQuarter) << x << "," << y;
+                upperRight = upperRight || strictlyInQuarter;
+                lowerLeft = lowerLeft || (x < v.x && y > v.y);
+            }
+            EXPECT_EQ(upperRight, f1);
+            EXPECT_EQ(lowerLeft, !f1);
+        }
+    }
+}
+
+// Painting straight into an image (the repaint's fast road) and through the
+// widget give the same pixels: margins, image and every kind of shape.
+TEST_F(ViewTest, PaintingIntoAnImageMatchesTheWindow)
+{
+    for (int pen : {1, 3}) {
+        SCOPED_TRACE(pen);
+        KalvorApp().m_nPenSize = pen;
+        doc.m_runner.m_bImageLoaded = true;
+        Open(60, 40, 200, 100); // the whole image, margins left and right
+        ASSERT_EQ((Render(), view->m_view.m_nFitMode), layoutWhole);
+        CScenarioRunner& r = doc.m_runner;
+        r.m_nCurPointId = 2;
+        r.m_aPointPos = {{1, CPoint{10, 10}}, {2, CPoint{50, 30}}};
+        r.m_aLines = {CPoint{30, 20}, CPoint{-3, 1}, CPoint{5, 5}, CPoint{0, 4}};
+        r.m_aCircles = {CPoint{30, 20}, CPoint{30, 35}};
+        r.m_aSegments = {CPoint{55, 5}, CPoint{5, 35}, CPoint{20, 38}, CPoint{22, 2}};
+        r.m_aAngleMarks = {CPoint{30, 20}, CPoint{50, 30}, CPoint{10, 10}, CPoint{1, 0},
+                           CPoint{30, 20}, CPoint{10, 30}, CPoint{55, 20}, CPoint{0, 1}};
+        r.m_aMarkedPoints = {CPoint{40, 15}};
+        r.m_aOutlines = {CPoint{15, 25}, CPoint{25, 30}, CPoint{20, 35}, CPoint{0, 0}};
+
+        const QImage window = Render();
+        QImage direct(view->size(), QImage::Format_RGB32);
+        direct.fill(qRgb(1, 2, 3));
+        {
+            QPainter painter(&direct);
+            view->OnDraw(painter);
+        }
+        ASSERT_EQ(direct.size(), window.size());
+        int differing = 0;
+        for (int y = 0; y < direct.height(); ++y)
+            for (int x = 0; x < direct.width(); ++x)
+                differing += direct.pixel(x, y) != window.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+        EXPECT_FALSE(PixelsOf(direct, kHatch).empty());
+        EXPECT_FALSE(PixelsOf(direct, qRgb(255, 0, 255)).empty());
+    }
+}
+
 // Where a mark is drawn and where the image shows under it follow the same
 // scales: the first window column showing image column u is where the
 // mapping puts u, plus the half pixel (likewise rows), in every layout.
