@@ -198,6 +198,29 @@ TEST_F(KalpenBuilderTest, ScaleButtonDefinesAndRemovesTheScale)
     EXPECT_FALSE(ownScale->isChecked());
     EXPECT_EQ(doc->m_scenario.m_scale.m_nId1, 0);
     EXPECT_EQ(doc->m_nPendingKind, 0);
+
+    // No while the scale waits for its points: its pick dialog closes and
+    // nothing is left to validate.
+    doc->SetModifiedFlag(false);
+    messages.QueueAnswers({IDYES, IDNO});
+    m_prompts.values = {12.0};
+    m_prompts.modes = {1};
+    Press(1039);
+    ASSERT_NE(doc->m_pPickDlg, nullptr);
+    EXPECT_EQ(doc->m_pPickDlg->m_strPrompt, "Selectionner trois points pour l'echelle.");
+    EXPECT_TRUE(doc->m_pPickDlg->GetWindow()->isVisible());
+    SelectEntry(1, QStringLiteral("A"));
+    doc->m_pPickDlg->OnAddReference();
+    EXPECT_EQ(doc->m_scenario.m_scale.m_nId1, 1);
+    Press(1039);
+    EXPECT_FALSE(doc->m_pPickDlg && doc->m_pPickDlg->GetWindow() && doc->m_pPickDlg->GetWindow()->isVisible());
+    EXPECT_EQ(doc->m_nPendingKind, 0);
+    EXPECT_FALSE(doc->m_bScalePending);
+    EXPECT_EQ(doc->m_scenario.m_scale.m_nId1, 0);
+    EXPECT_FALSE(ownScale->isChecked());
+    EXPECT_EQ(doc->m_scenario.m_scale.m_nDefined, 1);
+    EXPECT_EQ(doc->m_scenario.m_scale.m_dValue, 12.0);
+    EXPECT_FALSE(doc->IsModified());
 }
 
 TEST(KalpenBuilderDialogs, EntriesInOrder)
