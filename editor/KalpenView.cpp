@@ -7,18 +7,13 @@
 
 #include <QPainter>
 
-#include <iterator>
-
 CKalpenView::CKalpenView()
 {
-    // The menu's items in the order of the built-in scenarios.
-    static constexpr int kPresetIds[] = {ID_PRESET_DISTANCE, ID_PRESET_ANGLE, ID_PRESET_INDEX, ID_PRESET_CIRCLES,
-                                         ID_PRESET_CUP};
-    const auto builtins = BuiltinScenarios();
-    for (size_t i = 0; i < builtins.size() && i < std::size(kPresetIds); ++i) {
-        const CBuiltinScenario* builtin = &builtins[i];
-        MapCommand(kPresetIds[i], [this, builtin] { LoadTemplate(*builtin); });
-    }
+    MapCommand(ID_PRESET_DISTANCE, [this] { OnPresetDistance(); });
+    MapCommand(ID_PRESET_ANGLE, [this] { OnPresetAngle(); });
+    MapCommand(ID_PRESET_INDEX, [this] { OnPresetIndex(); });
+    MapCommand(ID_PRESET_CIRCLES, [this] { OnPresetCircles(); });
+    MapCommand(ID_PRESET_CUP, [this] { OnPresetCup(); });
 }
 
 CKalpenView::~CKalpenView() = default;
@@ -71,6 +66,13 @@ void CKalpenView::PlacePanels()
         references->raise();
     }
 }
+
+// The built-in scenarios in the order of the menu.
+void CKalpenView::OnPresetDistance() { LoadTemplate(BuiltinScenarios()[0]); }
+void CKalpenView::OnPresetAngle() { LoadTemplate(BuiltinScenarios()[1]); }
+void CKalpenView::OnPresetIndex() { LoadTemplate(BuiltinScenarios()[2]); }
+void CKalpenView::OnPresetCircles() { LoadTemplate(BuiltinScenarios()[3]); }
+void CKalpenView::OnPresetCup() { LoadTemplate(BuiltinScenarios()[4]); }
 
 void CKalpenView::LoadTemplate(const CBuiltinScenario& builtin)
 {

@@ -27,6 +27,12 @@ public:
     // built into it, the title its name, and the panels shown afresh. Nothing
     // happens when the save question is cancelled.
     void LoadTemplate(const CBuiltinScenario& builtin);
+    // The menu's commands, one per built-in scenario.
+    void OnPresetDistance();
+    void OnPresetAngle();
+    void OnPresetIndex();
+    void OnPresetCircles();
+    void OnPresetCup();
 
     // The hatch of the background.
     static constexpr int kHatchGrey = 70;

@@ -6,6 +6,7 @@
 
 #include "editor/EditorIds.h"
 #include "editor/core/BuiltinScenarios.h"
+#include "tests/support/FileDialogAnswers.h"
 #include "tests/support/MessageRecorder.h"
 
 #include <QComboBox>
@@ -120,6 +121,19 @@ TEST_F(KalpenPresetTest, SaveQuestionFirstAndPendingEnded)
     EXPECT_EQ(messages.Count(), 0);
     EXPECT_EQ(Entries(8), QStringList({"CERCLE1", "CERCLE2"}));
     EXPECT_EQ(Entries(1), QStringList({"c1", "c2", "c3", "c4"}));
+}
+
+// Not bound to a file: Enregistrer asks for one, proposing the scenario's name.
+TEST_F(KalpenPresetTest, SaveProposesTheScenariosName)
+{
+    Start();
+    Command(ID_PRESET_ANGLE);
+    FileDialogAnswers answers({std::nullopt});
+    Command(ID_FILE_SAVE);
+    ASSERT_EQ(answers.Requests().size(), 1u);
+    EXPECT_FALSE(answers.Requests()[0].open);
+    EXPECT_TRUE(answers.Requests()[0].proposedName.startsWith("Angle3pts")) << answers.Requests()[0].proposedName.toStdString();
+    EXPECT_TRUE(Doc()->GetPathName().isEmpty());
 }
 
 // A default reference length of the scenario before stays with its flag.
