@@ -161,8 +161,12 @@ void CKalpenDoc::ShowCurrentMeasure()
 
 bool CKalpenDoc::RenderProcess()
 {
-    if (!m_pTokens)
-        return false;
+    if (!m_pTokens) {
+        // No current measure: its place shows the empty process.
+        m_strProcess = ".";
+        m_scenarioDlg.m_strProcessText = QStringLiteral(".");
+        return true;
+    }
     CProcessRendering rendering = ::RenderProcess(m_scenario, *m_pTokens);
     m_strProcess = rendering.text;
     if (rendering.valid)
