@@ -5,6 +5,8 @@
 #include "editor/core/BuiltinScenarios.h"
 #include "editor/core/ProcessRender.h"
 
+#include "EditingHarness.h"
+
 #include "platform/archive/Archive.h"
 #include "platform/archive/SafeFile.h"
 #include "platform/text/Cp1252.h"
@@ -315,6 +317,55 @@ TEST(BuiltinScenarios, ScaleLengthKeptFromTheScenarioBefore)
         EXPECT_EQ(scenario.m_scale.m_nDefined, 1);
         EXPECT_EQ(scenario.m_scale.m_dValue, 30.0);
         EXPECT_EQ(scenario.m_scale.m_nMode, smTwoPoints);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The editing rules on a built-in scenario: its references in use cannot be
+// removed, new elements follow its last ids, and its small-letter names
+// leave room for the capital ones typed.
+TEST(BuiltinScenariosEdited, UsesIdsAndNames)
+{
+    {
+        RecordingEditor ed;
+        ed.NewScenario();
+        BuildCupuleScenario(ed.m_scenario);
+        ed.RefreshFromScenario();
+        struct {
+            int kind;
+            const char* name;
+            const char* message;
+        } refused[] = {
+            {okPoint, "BSC", KalpenTexts::kUsedByReference},
+            {okAxis2, "HORIZ", KalpenTexts::kUsedByReference},
+            {okPoint, "TS", KalpenTexts::kUsedByMeasure},
+        };
+        for (const auto& r : refused) {
+            SCOPED_TRACE(r.name);
+            ed.Select(r.kind, r.name);
+            EXPECT_FALSE(ed.DeleteReference());
+            EXPECT_EQ(ed.prompts.LastMessage(), r.message);
+        }
+        EXPECT_EQ(ed.m_scenario.m_points.size(), 7u);
+        EXPECT_EQ(ed.m_scenario.m_axes2.size(), 2u);
+        EXPECT_EQ(ed.NextIdOf(okPoint), 8);
+        EXPECT_EQ(ed.NextIdOf(okAxis2), 3);
+        EXPECT_EQ(ed.NextIdOf(okPerpend), 2);
+    }
+    {
+        RecordingEditor ed;
+        ed.NewScenario();
+        BuildCerclesScenario(ed.m_scenario);
+        ed.RefreshFromScenario();
+        const auto typed = CKalpenEditing::NormaliseReferenceName("c1");
+        ASSERT_TRUE(typed.has_value());
+        EXPECT_EQ(*typed, "C1");
+        EXPECT_FALSE(ed.IsReferenceNameTaken(*typed));
+        EXPECT_TRUE(ed.IsReferenceNameTaken("c1"));
+        EXPECT_EQ(ed.NextIdOf(okCurve), 3);
     }
 }
 
