@@ -74,6 +74,7 @@ TEST_F(KalpenPresetTest, CupuleInThePanels)
               QStringList({QString::fromUtf8("Latéralisation"), "Ascension", "Inclinaison", "Usure"}));
     EXPECT_EQ(Doc()->m_scenarioDlg.m_bOwnScale, 1);
     EXPECT_EQ(Doc()->m_nCurMeasure, 1);
+    EXPECT_EQ(Doc()->m_scenarioDlg.m_strProcessText, "Distance[COTYLE,VERT].");
     // The first point is selected, and what the user adds next follows the last ids.
     EXPECT_EQ(Doc()->m_strRefName, "BSC");
     EXPECT_EQ(Doc()->NextIdOf(1), 8);
