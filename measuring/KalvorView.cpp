@@ -32,8 +32,9 @@ constexpr uint32_t kLayerFlags = 0x9FD;
 constexpr uint32_t kWhite = 0x00FFFFFF;
 
 // The image is drawn in bands of window rows, so that the block each
-// drawing converts stays within this size whatever the window's size.
-constexpr int64_t kImageBandBytes = int64_t(4) << 20;
+// drawing converts stays within this size whatever the window's size: a
+// full-HD window in one block, larger ones in several.
+constexpr int64_t kImageBandBytes = int64_t(9) << 20;
 // Rows of one period of the margins' hatch.
 constexpr int kHatchPeriod = 8;
 // Rows of the hatch copied at once: whole periods.
