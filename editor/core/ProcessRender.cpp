@@ -54,6 +54,14 @@ bool CProcessRenderer::TakeReference()
     return true;
 }
 
+bool CProcessRenderer::RenderNextObject(bool (*accepts)(int32_t kind))
+{
+    if (!TakeReference())
+        return true;
+    return m_pToken && m_pToken->m_nClass == tcObject && (!accepts || accepts(m_pToken->m_nKind)) &&
+           RenderReference();
+}
+
 bool CProcessRenderer::RenderToken()
 {
     if (AtEnd())
@@ -135,15 +143,11 @@ bool CProcessRenderer::RenderKeyword()
 bool CProcessRenderer::RenderDistance()
 {
     m_out += "Distance[";
-    if (TakeReference()) {
-        if (!m_pToken || m_pToken->m_nClass != tcObject || IsLineKind(m_pToken->m_nKind) || !RenderReference())
-            return false;
-    }
+    if (!RenderNextObject([](int32_t kind) { return !IsLineKind(kind); }))
+        return false;
     m_out += ',';
-    if (TakeReference()) {
-        if (!m_pToken || m_pToken->m_nClass != tcObject || !RenderReference())
-            return false;
-    }
+    if (!RenderNextObject())
+        return false;
     m_out += ']';
     return true;
 }
@@ -160,16 +164,12 @@ bool CProcessRenderer::RenderAngle()
             return false;
         m_out += ',';
         if (threePoints) {
-            if (TakeReference()) {
-                if (!m_pToken || m_pToken->m_nClass != tcObject || !RenderReference())
-                    return false;
-            }
+            if (!RenderNextObject())
+                return false;
             m_out += ',';
         }
-        if (TakeReference()) {
-            if (!m_pToken || m_pToken->m_nClass != tcObject || !RenderReference())
-                return false;
-        }
+        if (!RenderNextObject())
+            return false;
     }
     m_out += ']';
     return true;
@@ -178,11 +178,8 @@ bool CProcessRenderer::RenderAngle()
 bool CProcessRenderer::RenderRadius()
 {
     m_out += "Rayon[";
-    if (TakeReference()) {
-        if (!m_pToken || m_pToken->m_nClass != tcObject ||
-            (m_pToken->m_nKind != okCurve && m_pToken->m_nKind != okEllipse) || !RenderReference())
-            return false;
-    }
+    if (!RenderNextObject([](int32_t kind) { return kind == okCurve || kind == okEllipse; }))
+        return false;
     m_out += ']';
     return true;
 }
@@ -190,12 +187,8 @@ bool CProcessRenderer::RenderRadius()
 bool CProcessRenderer::RenderSurface()
 {
     m_out += "Surface[";
-    if (TakeReference()) {
-        const int32_t kind = m_pToken ? m_pToken->m_nKind : 0;
-        if (!m_pToken || m_pToken->m_nClass != tcObject ||
-            (kind != okCurve && kind != okEllipse && kind != okPolygon) || !RenderReference())
-            return false;
-    }
+    if (!RenderNextObject([](int32_t kind) { return kind == okCurve || kind == okEllipse || kind == okPolygon; }))
+        return false;
     m_out += ']';
     return true;
 }

@@ -54,6 +54,10 @@ private:
     // The next token becomes m_pToken and the position moves on; false at
     // the end of the list (the reference is missing).
     bool TakeReference();
+    // The next reference of a function, when one is left: it must be an
+    // object of a kind `accepts` allows (any kind without it) that renders.
+    // At the end of the list its place stays empty and rendering goes on.
+    bool RenderNextObject(bool (*accepts)(int32_t kind) = nullptr);
 
     const CScenario& m_scenario;
     const CObList<CToken>& m_tokens;
