@@ -12,22 +12,6 @@
 
 namespace {
 
-// The one-line wait message, up for as long as the object lives.
-class WaitMessage {
-public:
-    explicit WaitMessage(const QString& text)
-    {
-        m_dialog.m_strText = text;
-        m_dialog.Create(CWaitDlg::IDD, KalvorApp().m_pMainWnd);
-    }
-    ~WaitMessage() { m_dialog.DestroyWindow(); }
-    WaitMessage(const WaitMessage&) = delete;
-    WaitMessage& operator=(const WaitMessage&) = delete;
-
-private:
-    CWaitDlg m_dialog;
-};
-
 // Group id x 256 + position, with the wrap-around of 32-bit arithmetic for
 // ids too large to fit.
 int32_t LayerKey(int32_t groupId, uint32_t position)
@@ -44,7 +28,7 @@ bool CScenarioRunner::LoadLayers()
 {
     if (!m_pScenario)
         return true;
-    WaitMessage wait(QStringLiteral("Chargement des calques..."));
+    CWaitMessage wait(QStringLiteral("Chargement des calques..."));
     SetWorkingFolder(kFolderCalques);
     const std::string folder = WorkingFolderPath(kFolderCalques);
 

@@ -33,22 +33,6 @@ QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 std::string FileSystemPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-// The one-line wait message, up while the object lives.
-class WaitMessage {
-public:
-    explicit WaitMessage(const QString& text)
-    {
-        m_dialog.m_strText = text;
-        m_dialog.Create(CWaitDlg::IDD, KalvorApp().m_pMainWnd);
-    }
-    ~WaitMessage() { m_dialog.DestroyWindow(); }
-    WaitMessage(const WaitMessage&) = delete;
-    WaitMessage& operator=(const WaitMessage&) = delete;
-
-private:
-    CWaitDlg m_dialog;
-};
-
 } // namespace
 
 // ---- New measurement -----------------------------------------------------------
@@ -129,7 +113,7 @@ bool CKalvorDoc::OnNewDocument()
 
     bool loaded = false;
     {
-        WaitMessage wait(Text(kMsgLoadingImage));
+        CWaitMessage wait(Text(kMsgLoadingImage));
         loaded = LoadRadiograph();
     }
     if (!loaded) {
@@ -164,7 +148,7 @@ bool CKalvorDoc::OnOpenDocument(const QString& path)
 
     bool loaded = false;
     {
-        WaitMessage wait(Text(kMsgLoadingImage));
+        CWaitMessage wait(Text(kMsgLoadingImage));
         loaded = ReloadRadiographOnOpen();
     }
     // Without its radiograph the measurement stays open with what it stored,

@@ -1,5 +1,7 @@
 #include "engine/panels/WaitDlg.h"
 
+#include "measuring/KalvorApp.h"
+
 CWaitDlg::CWaitDlg(QWidget* pParent) : CDialog(IDD, pParent)
 {
     m_template.cx = 119;
@@ -24,3 +26,11 @@ void CWaitDlg::DoDataExchange(CDataExchange* pDX)
     CDialog::DoDataExchange(pDX);
     DDX_Text(pDX, 1070, m_strText);
 }
+
+CWaitMessage::CWaitMessage(const QString& text)
+{
+    m_dialog.m_strText = text;
+    m_dialog.Create(CWaitDlg::IDD, KalvorApp().m_pMainWnd);
+}
+
+CWaitMessage::~CWaitMessage() { m_dialog.DestroyWindow(); }

@@ -18,3 +18,15 @@ protected:
     void BuildControls(QDialog* pWnd) override;
     void DoDataExchange(CDataExchange* pDX) override;
 };
+
+// The wait message on the main window, up for as long as the object lives.
+class CWaitMessage {
+public:
+    explicit CWaitMessage(const QString& text);
+    ~CWaitMessage();
+    CWaitMessage(const CWaitMessage&) = delete;
+    CWaitMessage& operator=(const CWaitMessage&) = delete;
+
+private:
+    CWaitDlg m_dialog;
+};
