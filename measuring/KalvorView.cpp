@@ -12,11 +12,17 @@
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 #include <QResizeEvent>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -97,6 +103,14 @@ double PixelCentreOffset(int penWidth)
 
 } // namespace
 
+// The rows of an image a repaint writes into straight, in window
+// coordinates: pixel (x, y) is bits[(y + offsetY) * stride + x + offsetX].
+struct CImageRows {
+    QRgb* bits = nullptr;
+    qsizetype stride = 0;
+    int offsetX = 0, offsetY = 0;
+};
+
 // The pixels of the shapes worked out here. Painting on a 32-bit image
 // without transform, clip or blending (a repaint into an image), they are
 // written straight into it; otherwise they are gathered by colour and handed
@@ -126,6 +140,7 @@ struct CPixelTarget {
         bits = reinterpret_cast<QRgb*>(image->bits()); // detached: no copy, the painter's own pixels
     }
     ~CPixelTarget() { Flush(); }
+    CImageRows Rows() const { return {bits, stride, offsetX, offsetY}; }
     CPixelTarget(const CPixelTarget&) = delete;
     CPixelTarget& operator=(const CPixelTarget&) = delete;
 
@@ -172,13 +187,13 @@ struct CPixelBatch {
         if (view.m_pPixels && &view.m_pPixels->painter == &painter) {
             target = view.m_pPixels;
         } else {
-            own.emplace(painter, view.rect());
-            target = &*own;
+            own = std::make_unique<CPixelTarget>(painter, view.rect());
+            target = own.get();
         }
     }
     CPixelTarget* operator->() const { return target; }
     CPixelTarget* target = nullptr;
-    std::optional<CPixelTarget> own;
+    std::unique_ptr<CPixelTarget> own;
 };
 
 CKalvorView::CKalvorView()
@@ -334,39 +349,88 @@ void CKalvorView::DrawAngleArc(QPainter& painter, CPoint vertex, CPoint p1, CPoi
         raster::Arc(cx, cy, r, sector, target->clip, plot);
 }
 
+namespace {
+
+// The hatch written straight into a target's image over `fill` (inside the
+// target's clip): each row of the pattern is one colour with the other every
+// period (or throughout), written, not copied. `tile` holds the pattern
+// anchored at the window's origin.
+void WriteHatch(const CImageRows& target, const QImage& tile, const QRect& fill)
+{
+    for (int y = fill.top(); y <= fill.bottom(); ++y) {
+        const QRgb* pattern = reinterpret_cast<const QRgb*>(tile.constScanLine(y % kHatchPeriod));
+        QRgb* row = target.bits + qsizetype(y + target.offsetY) * target.stride + target.offsetX;
+        const QRgb base = pattern[0] == pattern[1] ? pattern[0] : pattern[1];
+        std::fill(row + fill.left(), row + fill.right() + 1, base);
+        for (int k = 0; k < kHatchPeriod; ++k) {
+            if (pattern[k] == base)
+                continue;
+            const int start = fill.left() + ((k - fill.left()) % kHatchPeriod + kHatchPeriod) % kHatchPeriod;
+            for (int x = start; x <= fill.right(); x += kHatchPeriod)
+                row[x] = pattern[k];
+        }
+    }
+}
+
+// Work handed to Qt's thread pool while this thread goes on, waited for
+// when it goes out of scope at the latest; done here at once when the pool
+// has no thread free.
+class CAsideWork {
+public:
+    explicit CAsideWork(std::function<void()> work) : m_work(std::move(work))
+    {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        if (!pool || pool->contains(QThread::currentThread()) || !pool->tryStart([this] {
+                m_work();
+                const std::lock_guard lock(m_mutex);
+                m_done = true;
+                m_finished.notify_one();
+            })) {
+            m_work();
+            m_done = true;
+        }
+    }
+    ~CAsideWork() { Wait(); }
+    CAsideWork(const CAsideWork&) = delete;
+    CAsideWork& operator=(const CAsideWork&) = delete;
+
+    void Wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_finished.wait(lock, [this] { return m_done; });
+    }
+
+private:
+    std::function<void()> m_work;
+    std::mutex m_mutex;
+    std::condition_variable m_finished;
+    bool m_done = false;
+};
+
+} // namespace
+
+void CKalvorView::EnsureHatchTile(int width)
+{
+    // One period of the pattern across the window, anchored at its origin.
+    if (m_hatchTile.width() >= width)
+        return;
+    m_hatchTile = QImage(width, kHatchTileRows, QImage::Format_RGB32);
+    QPainter tile(&m_hatchTile);
+    tile.fillRect(m_hatchTile.rect(), ToColor(ViewColourOf(ViewColour::HatchBackground)));
+    tile.fillRect(m_hatchTile.rect(), QBrush(ToColor(ViewColourOf(ViewColour::Hatch)), Qt::CrossPattern));
+}
+
 void CKalvorView::DrawHatch(QPainter& painter, const QRect& area)
 {
     if (area.isEmpty())
         return;
-    // One period of the pattern across the window, anchored at its origin,
-    // then copied down the area.
-    const int width = std::max(this->width(), area.right() + 1);
-    if (m_hatchTile.width() < width) {
-        m_hatchTile = QImage(width, kHatchTileRows, QImage::Format_RGB32);
-        QPainter tile(&m_hatchTile);
-        tile.fillRect(m_hatchTile.rect(), ToColor(ViewColourOf(ViewColour::HatchBackground)));
-        tile.fillRect(m_hatchTile.rect(), QBrush(ToColor(ViewColourOf(ViewColour::Hatch)), Qt::CrossPattern));
-    }
-    CPixelTarget target(painter, rect());
-    const QRect fill = area & target.clip;
-    if (target.bits && !fill.isEmpty()) {
-        // Straight into the image: each row of the pattern is one colour
-        // with the other every period (or throughout), written, not copied.
-        for (int y = fill.top(); y <= fill.bottom(); ++y) {
-            const QRgb* pattern = reinterpret_cast<const QRgb*>(m_hatchTile.constScanLine(y % kHatchPeriod));
-            QRgb* row = target.bits + qsizetype(y + target.offsetY) * target.stride + target.offsetX;
-            const QRgb base = pattern[0] == pattern[1] ? pattern[0] : pattern[1];
-            std::fill(row + fill.left(), row + fill.right() + 1, base);
-            for (int k = 0; k < kHatchPeriod; ++k) {
-                if (pattern[k] == base)
-                    continue;
-                const int start = fill.left() + ((k - fill.left()) % kHatchPeriod + kHatchPeriod) % kHatchPeriod;
-                for (int x = start; x <= fill.right(); x += kHatchPeriod)
-                    row[x] = pattern[k];
-            }
-        }
+    EnsureHatchTile(std::max(this->width(), area.right() + 1));
+    const CPixelTarget target(painter, rect());
+    if (target.bits) {
+        WriteHatch(target.Rows(), m_hatchTile, area & target.clip);
         return;
     }
+    // Copied down the area from the tile.
     const int first = area.top() - ((area.top() % kHatchPeriod) + kHatchPeriod) % kHatchPeriod;
     for (int y = first; y <= area.bottom(); y += kHatchTileRows) {
         const int from = std::max(y, area.top()), to = std::min(y + kHatchTileRows - 1, area.bottom());
@@ -433,17 +497,8 @@ void CKalvorView::OnDraw(QPainter& painter)
         return;
     const QRect clientRect = ToQRect(m_view.m_rcClient);
 
-    // Margins: a cross-hatch on black, reaching one pixel under the image
-    // so that no rounding seam between them keeps old pixels.
-    if (layout != layoutCovers || !runner.m_bImageLoaded)
-        for (const CRect& area : m_view.HatchedAreas(runner.m_bImageLoaded))
-            DrawHatch(painter, ToQRect(area).adjusted(-1, -1, 1, 1) & clientRect);
-
-    const uint32_t flags = FlagsForLayout(kImageFlags, layout);
-    const QRect source = ToQRect(m_view.m_rcVisible);
-    // The bands count the pixels the image covers, the window less its
-    // margins (and a pixel of rounding each side); one band when that block
-    // is small enough, without a clip.
+    // The part of the window the image covers: the window less its margins
+    // (and a pixel of rounding each side).
     QRect imageArea = clientRect;
     const int margin = m_view.m_nMargin;
     if (layout == layoutFullWidth || (layout == layoutWhole && m_view.m_nMarginAxis == marginsLeftRight))
@@ -451,6 +506,41 @@ void CKalvorView::OnDraw(QPainter& painter)
     else if (layout == layoutFullHeight || (layout == layoutWhole && m_view.m_nMarginAxis == marginsTopBottom))
         imageArea.adjust(0, margin - 1, 0, 1 - margin);
     imageArea &= clientRect;
+
+    // Margins: a cross-hatch on black, reaching one pixel under the image
+    // so that no rounding seam between them keeps old pixels. Written
+    // straight into an image, the margins away from the image are hatched
+    // on another thread while the image is drawn; the pixels near it come
+    // first, here, so that the image lies over them.
+    std::unique_ptr<CAsideWork> asideHatch;
+    if (layout != layoutCovers || !runner.m_bImageLoaded) {
+        std::vector<QRect> areas;
+        for (const CRect& area : m_view.HatchedAreas(runner.m_bImageLoaded))
+            areas.push_back(ToQRect(area).adjusted(-1, -1, 1, 1) & clientRect);
+        const CPixelTarget target(painter, rect());
+        if (target.bits && runner.m_bImageLoaded) {
+            EnsureHatchTile(width());
+            const QRect nearImage = imageArea.adjusted(-3, -3, 3, 3);
+            QRegion away;
+            for (const QRect& area : areas) {
+                DrawHatch(painter, area & nearImage);
+                away += QRegion(area) - QRegion(nearImage);
+            }
+            const QImage& tile = m_hatchTile;
+            asideHatch = std::make_unique<CAsideWork>([rows = target.Rows(), clip = target.clip, &tile, away] {
+                for (const QRect& part : away)
+                    WriteHatch(rows, tile, part & clip);
+            });
+        } else {
+            for (const QRect& area : areas)
+                DrawHatch(painter, area);
+        }
+    }
+
+    const uint32_t flags = FlagsForLayout(kImageFlags, layout);
+    const QRect source = ToQRect(m_view.m_rcVisible);
+    // The bands count the pixels the image covers; one band when that block
+    // is small enough, without a clip.
     const int64_t rowBytes = 4 * int64_t(std::max(imageArea.width(), 1));
     if (rowBytes * imageArea.height() <= kImageBandBytes) {
         doc->m_image.Draw(painter, clientRect, flags, source);
@@ -463,6 +553,8 @@ void CKalvorView::OnDraw(QPainter& painter)
             painter.restore();
         }
     }
+    if (asideHatch)
+        asideHatch->Wait();
     DrawLayers(painter, clientRect);
 
     m_nPenWidth = PenWidthFromSize(KalvorApp().m_nPenSize);

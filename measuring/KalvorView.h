@@ -68,6 +68,7 @@ private:
     void CarryOut(const CViewAction& action);
     void DrawLayers(QPainter& painter, const QRect& client);
     void DrawHatch(QPainter& painter, const QRect& area);
+    void EnsureHatchTile(int width);
     // Where the primitives put the pixels they work out themselves: the
     // repaint's target while OnDraw runs, else one made for the call.
     friend struct CPixelBatch;
