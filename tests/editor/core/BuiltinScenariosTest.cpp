@@ -33,22 +33,22 @@ Tok O(int32_t kind, int32_t id) { return {tcObject, 0, kind, id, 0}; }
 Tok Op(int32_t op) { return {tcOperator, 0, 0, 0, op}; }
 Tok Sep() { return {tcSeparator, 0, 0, 0, 0}; }
 
-struct MeasureSpec {
+struct ExpectedMeasure {
     Header header;
     std::vector<Tok> tokens;
     const char* process; // as rendered, UTF-8
 };
 
-struct ScenarioSpec {
+struct ExpectedScenario {
     const char* name;
     const char* text;
     int32_t scaleId1, scaleId2;
     std::vector<Header> points;
-    std::vector<MeasureSpec> measures;
+    std::vector<ExpectedMeasure> measures;
     size_t axes2, perpends, middles, curves; // constructions, checked one by one below
 };
 
-const ScenarioSpec kDistance{
+const ExpectedScenario kDistance{
     "Distance", "Polyvalent", 1, 2,
     {{1, "E1", "Premier point de l'echelle."},
      {2, "E2", "Deuxième point de l'echelle."},
@@ -59,7 +59,7 @@ const ScenarioSpec kDistance{
       "Distance[D1,D2]."}},
     0, 0, 0, 0};
 
-const ScenarioSpec kAngle{
+const ExpectedScenario kAngle{
     "Angle3pts", "Polyvalent", 0, 0,
     {{1, "S", "Sommet de l'angle à mesurer."},
      {2, "A", "Premier point de l'angle de ASB."},
@@ -69,7 +69,7 @@ const ScenarioSpec kAngle{
       "Angle[S,A,B]."}},
     0, 0, 0, 0};
 
-const ScenarioSpec kIndex{
+const ExpectedScenario kIndex{
     "Index", "Polyvalent", 0, 0,
     {{1, "N1", "Premier point de la distance en numérateur."},
      {2, "N2", "Deuxième point de la distance en numérateur."},
@@ -80,14 +80,14 @@ const ScenarioSpec kIndex{
       "Distance[N1,N2] / Distance[D1,D2]."}},
     0, 0, 0, 0};
 
-const ScenarioSpec kCercles{
+const ExpectedScenario kCercles{
     "Cercles", "Polyvalent", 0, 0,
     {{1, "c1", "."}, {2, "c2", "."}, {3, "c3", "."}, {4, "c4", "."}},
     {{{1, "Rayon1", "."}, {F(4), O(8, 1)}, "Rayon[CERCLE1]."},
      {{2, "Différence", "."}, {F(4), O(8, 1), Op(2), F(4), O(8, 2)}, "Rayon[CERCLE1] - Rayon[CERCLE2]."}},
     0, 0, 0, 2};
 
-const ScenarioSpec kCupule{
+const ExpectedScenario kCupule{
     "Cupule", "Bassin de face", 1, 2,
     {{1, "BSC", "Bord supérieur de la cupule."},
      {2, "BIC", "Bord inférieur de la cupule."},
@@ -133,26 +133,26 @@ void ExpectRef(const CElementRef& r, int32_t kind, int32_t id)
     EXPECT_EQ(r.m_nId, id);
 }
 
-void ExpectScenario(const CScenario& s, const ScenarioSpec& spec)
+void ExpectScenario(const CScenario& s, const ExpectedScenario& want)
 {
     EXPECT_EQ(s.m_strTag, "## V6.0 ##");
-    EXPECT_EQ(U(s.m_strName), spec.name);
-    EXPECT_EQ(U(s.m_strText), spec.text);
-    EXPECT_EQ(s.m_scale.m_nId1, spec.scaleId1);
-    EXPECT_EQ(s.m_scale.m_nId2, spec.scaleId2);
+    EXPECT_EQ(U(s.m_strName), want.name);
+    EXPECT_EQ(U(s.m_strText), want.text);
+    EXPECT_EQ(s.m_scale.m_nId1, want.scaleId1);
+    EXPECT_EQ(s.m_scale.m_nId2, want.scaleId2);
     EXPECT_EQ(s.m_scale.m_nId3, 0);
     EXPECT_EQ(s.m_scale.m_nMode, smTwoPoints);
 
-    ASSERT_EQ(s.m_points.size(), spec.points.size());
-    for (size_t i = 0; i < spec.points.size(); ++i) {
-        SCOPED_TRACE(spec.points[i].name);
-        ExpectHeader(*s.m_points[i], spec.points[i]);
+    ASSERT_EQ(s.m_points.size(), want.points.size());
+    for (size_t i = 0; i < want.points.size(); ++i) {
+        SCOPED_TRACE(want.points[i].name);
+        ExpectHeader(*s.m_points[i], want.points[i]);
         EXPECT_TRUE(s.m_points[i]->m_pt.IsUndefined());
     }
 
-    ASSERT_EQ(s.m_measures.size(), spec.measures.size());
-    for (size_t i = 0; i < spec.measures.size(); ++i) {
-        const MeasureSpec& m = spec.measures[i];
+    ASSERT_EQ(s.m_measures.size(), want.measures.size());
+    for (size_t i = 0; i < want.measures.size(); ++i) {
+        const ExpectedMeasure& m = want.measures[i];
         const CMeasure& measure = *s.m_measures[i];
         SCOPED_TRACE(m.header.name);
         ExpectHeader(measure, m.header);
@@ -175,10 +175,10 @@ void ExpectScenario(const CScenario& s, const ScenarioSpec& spec)
         EXPECT_EQ(U(r.text), m.process);
     }
 
-    EXPECT_EQ(s.m_axes2.size(), spec.axes2);
-    EXPECT_EQ(s.m_perpends.size(), spec.perpends);
-    EXPECT_EQ(s.m_middles.size(), spec.middles);
-    EXPECT_EQ(s.m_curves.size(), spec.curves);
+    EXPECT_EQ(s.m_axes2.size(), want.axes2);
+    EXPECT_EQ(s.m_perpends.size(), want.perpends);
+    EXPECT_EQ(s.m_middles.size(), want.middles);
+    EXPECT_EQ(s.m_curves.size(), want.curves);
     EXPECT_TRUE(s.m_axes4.empty());
     EXPECT_TRUE(s.m_arrows.empty());
     EXPECT_TRUE(s.m_parallels.empty());
@@ -228,7 +228,7 @@ void ExpectCupuleConstructions(const CScenario& s)
 
 struct Builtin {
     const char* name;
-    const ScenarioSpec* spec;
+    const ExpectedScenario* want;
     void (*constructions)(const CScenario&);
 };
 const Builtin kBuiltins[] = {
@@ -262,7 +262,7 @@ TEST(BuiltinScenarios, ElementByElement)
         CScenario scenario;
         scenario.DeleteAll();
         all[i].build(scenario);
-        ExpectScenario(scenario, *kBuiltins[i].spec);
+        ExpectScenario(scenario, *kBuiltins[i].want);
         if (kBuiltins[i].constructions)
             kBuiltins[i].constructions(scenario);
         // Built in a fresh scenario, the scale has no default length.
@@ -293,7 +293,7 @@ TEST(BuiltinScenarios, SavedAndReadBackByteIdentical)
         EXPECT_EQ(ReadWholeFile(path, 1 << 20), written);
         for (const Builtin& b : kBuiltins)
             if (std::string(b.name) == builtin.name) {
-                ExpectScenario(back, *b.spec);
+                ExpectScenario(back, *b.want);
                 if (b.constructions)
                     b.constructions(back);
             }
