@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <memory>
@@ -352,23 +353,17 @@ void CKalvorView::DrawAngleArc(QPainter& painter, CPoint vertex, CPoint p1, CPoi
 namespace {
 
 // The hatch written straight into a target's image over `fill` (inside the
-// target's clip): each row of the pattern is one colour with the other every
-// period (or throughout), written, not copied. `tile` holds the pattern
-// anchored at the window's origin.
+// target's clip), row by row from `tile`, which holds the pattern across the
+// window anchored at its origin.
 void WriteHatch(const CImageRows& target, const QImage& tile, const QRect& fill)
 {
+    if (fill.isEmpty())
+        return;
+    const size_t bytes = sizeof(QRgb) * size_t(fill.width());
     for (int y = fill.top(); y <= fill.bottom(); ++y) {
         const QRgb* pattern = reinterpret_cast<const QRgb*>(tile.constScanLine(y % kHatchPeriod));
         QRgb* row = target.bits + qsizetype(y + target.offsetY) * target.stride + target.offsetX;
-        const QRgb base = pattern[0] == pattern[1] ? pattern[0] : pattern[1];
-        std::fill(row + fill.left(), row + fill.right() + 1, base);
-        for (int k = 0; k < kHatchPeriod; ++k) {
-            if (pattern[k] == base)
-                continue;
-            const int start = fill.left() + ((k - fill.left()) % kHatchPeriod + kHatchPeriod) % kHatchPeriod;
-            for (int x = start; x <= fill.right(); x += kHatchPeriod)
-                row[x] = pattern[k];
-        }
+        std::memcpy(row + fill.left(), pattern + fill.left(), bytes);
     }
 }
 
