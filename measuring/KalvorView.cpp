@@ -113,18 +113,25 @@ struct CImageRows {
 };
 
 // The pixels of the shapes worked out here. Painting on a 32-bit image
-// without transform, clip or blending (a repaint into an image), they are
-// written straight into it; otherwise they are gathered by colour and handed
-// to the painter in one call, in drawing order.
+// without transform, clip or blending (a repaint into an image, or a
+// widget's repaint into its window's backing image), they are written
+// straight into it; otherwise they are gathered by colour and handed to the
+// painter in one call, in drawing order.
 struct CPixelTarget {
     CPixelTarget(QPainter& p, const QRect& window) : painter(p), clip(window)
     {
-        QPaintDevice* device = painter.device();
+        // The device the engine really paints on: for a widget's repaint, the
+        // window's backing image, the widget's part of it clipped to the
+        // region being repainted.
+        QPaintEngine* engine = painter.paintEngine();
+        QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
         if (painter.hasClipping())
             clip &= painter.clipBoundingRect().toAlignedRect();
         if (!device || device->devType() != QInternal::Image || painter.hasClipping() ||
-            painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0 ||
-            !painter.paintEngine() || !painter.paintEngine()->systemClip().isEmpty())
+            painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0)
+            return;
+        const QRegion system = engine->systemClip();
+        if (system.rectCount() > 1)
             return;
         auto* image = static_cast<QImage*>(device);
         const QImage::Format f = image->format();
@@ -137,6 +144,8 @@ struct CPixelTarget {
         offsetX = int(t.dx());
         offsetY = int(t.dy());
         clip &= image->rect().translated(-offsetX, -offsetY);
+        if (!system.isEmpty())
+            clip &= system.boundingRect().translated(-offsetX, -offsetY);
         stride = image->bytesPerLine() / int(sizeof(QRgb));
         bits = reinterpret_cast<QRgb*>(image->bits()); // detached: no copy, the painter's own pixels
     }

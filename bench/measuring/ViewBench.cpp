@@ -133,6 +133,19 @@ void BM_ViewRepaint(benchmark::State& state)
     state.counters["visible_w"] = open.view->m_view.m_rcVisible.Width();
 }
 
+// The same repaint as the window system asks for it: a paint event of the
+// widget, whose painter stands on the widget and draws into its backing
+// image (here the target).
+void BM_ViewRepaintAsWidget(benchmark::State& state)
+{
+    OpenView open(int(state.range(0)));
+    QImage target(kClientW, kClientH, QImage::Format_RGB32);
+    for (auto _ : state) {
+        open.view->render(&target, QPoint(), QRegion(), QWidget::RenderFlags());
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+
 // The visible region alone, through the same call the view makes.
 void BM_VisibleRegionAlone(benchmark::State& state)
 {
@@ -156,6 +169,7 @@ void ZoomSteps(benchmark::internal::Benchmark* b)
         b->Arg(s);
 }
 BENCHMARK(BM_ViewRepaint)->Apply(ZoomSteps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewRepaintAsWidget)->Apply(ZoomSteps)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VisibleRegionAlone)->Apply(ZoomSteps)->Unit(benchmark::kMillisecond);
 
 // kB of one line of /proc/self/status ("VmRSS", "VmHWM").

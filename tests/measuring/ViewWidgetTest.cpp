@@ -356,8 +356,9 @@ TEST_F(ViewTest, CirclesAndAngleArcsLieOnTheirRadiusAndTurnCounterClockwise)
     }
 }
 
-// Painting straight into an image (the repaint's fast road) and through the
-// widget give the same pixels: margins, image and every kind of shape.
+// Painting straight into an image (the repaint's fast road), through the
+// widget, and with the pixels handed to Qt (a clipped painter) give the same
+// pixels: margins, image and every kind of shape.
 TEST_F(ViewTest, PaintingIntoAnImageMatchesTheWindow)
 {
     for (int pen : {1, 3}) {
@@ -384,12 +385,23 @@ TEST_F(ViewTest, PaintingIntoAnImageMatchesTheWindow)
             QPainter painter(&direct);
             view->OnDraw(painter);
         }
+        // A clip on the painter takes the other road: pixels handed to Qt.
+        QImage gathered(view->size(), QImage::Format_RGB32);
+        gathered.fill(qRgb(1, 2, 3));
+        {
+            QPainter painter(&gathered);
+            painter.setClipRect(view->rect());
+            view->OnDraw(painter);
+        }
         ASSERT_EQ(direct.size(), window.size());
-        int differing = 0;
+        int differing = 0, differingGathered = 0;
         for (int y = 0; y < direct.height(); ++y)
-            for (int x = 0; x < direct.width(); ++x)
+            for (int x = 0; x < direct.width(); ++x) {
                 differing += direct.pixel(x, y) != window.pixel(x, y);
+                differingGathered += direct.pixel(x, y) != gathered.pixel(x, y);
+            }
         EXPECT_EQ(differing, 0);
+        EXPECT_EQ(differingGathered, 0);
         EXPECT_FALSE(PixelsOf(direct, kHatch).empty());
         EXPECT_FALSE(PixelsOf(direct, qRgb(255, 0, 255)).empty());
     }
