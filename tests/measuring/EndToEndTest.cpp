@@ -19,6 +19,7 @@
 #include "platform/image/Image.h"
 #include "platform/settings/Registry.h"
 #include "platform/ui/DocManager.h"
+#include "tests/engine/RunnerFixture.h"
 #include "tests/support/FileDialogAnswers.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalAnswers.h"
@@ -65,19 +66,6 @@ std::unique_ptr<CMyPoint> Point(int id, const char* name)
     return point;
 }
 
-std::unique_ptr<CToken> Token(int tokenClass, int code, int id)
-{
-    auto token = std::make_unique<CToken>();
-    token->m_nClass = tokenClass;
-    if (tokenClass == tcFunction) {
-        token->m_nFunction = code;
-    } else {
-        token->m_nKind = code;
-        token->m_nObjectId = id;
-    }
-    return token;
-}
-
 // Two points and their distance, with a two-point "Sur mesure" scale.
 void WriteScenario(const std::string& path)
 {
@@ -94,9 +82,9 @@ void WriteScenario(const std::string& path)
     auto measure = std::make_unique<CMeasure>();
     measure->m_nId = 1;
     measure->m_strName = "AB";
-    measure->m_tokens.AddTail(Token(tcFunction, mfDistance, 0));
-    measure->m_tokens.AddTail(Token(tcObject, okPoint, kPointA));
-    measure->m_tokens.AddTail(Token(tcObject, okPoint, kPointB));
+    measure->m_tokens.AddTail(kalvor::test::FunctionToken(mfDistance));
+    measure->m_tokens.AddTail(kalvor::test::ObjectToken(okPoint, kPointA));
+    measure->m_tokens.AddTail(kalvor::test::ObjectToken(okPoint, kPointB));
     scenario.m_measures.AddTail(std::move(measure));
     CArchive ar;
     scenario.Serialize(ar);
