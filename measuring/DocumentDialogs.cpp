@@ -13,14 +13,6 @@
 
 namespace {
 
-template <class Control>
-Control* Named(Control* control, int nID)
-{
-    if (control)
-        control->setObjectName(QString::number(nID));
-    return control;
-}
-
 // The patient's name goes into the measurement file in code page 1252: a
 // character it cannot hold is refused here, where it was typed.
 void DDV_Cp1252(CDataExchange* pDX, const QString& value)
@@ -50,33 +42,33 @@ CNewMeasuresDlg::~CNewMeasuresDlg() = default;
 void CNewMeasuresDlg::BuildControls(QDialog* pWnd)
 {
     AddStatic(QStringLiteral("Nom du patient, acronyme ou code : "), QRect(7, 9, 118, 8));
-    Named(AddEdit(IDC_PATIENT, QRect(128, 7, 127, 12)), IDC_PATIENT);
+    AddEdit(IDC_PATIENT, QRect(128, 7, 127, 12));
 
     AddStatic(QStringLiteral("Date de la radiographie :"), QRect(7, 27, 118, 8));
-    QDateEdit* date = Named(CreateDatePicker(pWnd), IDC_DATE);
+    QDateEdit* date = CreateDatePicker(pWnd);
     date->setGeometry(MapDialogRect(QRect(128, 25, 70, 12)));
     AddControl(IDC_DATE, date);
 
     AddStatic(QStringLiteral("Incidence radiographique : "), QRect(7, 45, 118, 8));
-    QComboBox* incidence = Named(AddComboBox(IDC_INCIDENCE, QRect(128, 43, 70, 12)), IDC_INCIDENCE);
+    QComboBox* incidence = AddComboBox(IDC_INCIDENCE, QRect(128, 43, 70, 12));
     incidence->addItems({QStringLiteral("Face"), QStringLiteral("Profil"), QStringLiteral("3/4 D."),
                          QStringLiteral("3/4 G."), QStringLiteral("Autre n°1"), QStringLiteral("Autre n°2")});
 
     AddStatic(QStringLiteral("Coté :"), QRect(7, 63, 118, 8));
-    QComboBox* side = Named(AddComboBox(IDC_SIDE, QRect(128, 61, 70, 12)), IDC_SIDE);
+    QComboBox* side = AddComboBox(IDC_SIDE, QRect(128, 61, 70, 12));
     side->addItems({QStringLiteral("Droit"), QStringLiteral("Gauche"), QStringLiteral("Indifférent")});
 
     AddStatic(QStringLiteral("RX sélectionnée :"), QRect(7, 83, 80, 8));
-    Named(AddEdit(IDC_IMAGE_TITLE, QRect(90, 81, 165, 12), esReadOnly), IDC_IMAGE_TITLE);
+    AddEdit(IDC_IMAGE_TITLE, QRect(90, 81, 165, 12), esReadOnly);
     AddStatic(QStringLiteral("Scénario sélectionné :"), QRect(7, 99, 80, 8));
-    Named(AddEdit(IDC_SCENARIO_NAME, QRect(90, 97, 165, 12), esReadOnly), IDC_SCENARIO_NAME);
+    AddEdit(IDC_SCENARIO_NAME, QRect(90, 97, 165, 12), esReadOnly);
     AddStatic(QStringLiteral("pour RX de type :"), QRect(7, 115, 80, 8));
-    Named(AddEdit(IDC_SCENARIO_TEXT, QRect(90, 113, 165, 12), esReadOnly), IDC_SCENARIO_TEXT);
+    AddEdit(IDC_SCENARIO_TEXT, QRect(90, 113, 165, 12), esReadOnly);
     AddStatic(QStringLiteral("Echelle sélectionnée :"), QRect(7, 131, 80, 8));
-    Named(AddEdit(IDC_SCALE_TEXT, QRect(90, 129, 165, 12), esReadOnly), IDC_SCALE_TEXT);
+    AddEdit(IDC_SCALE_TEXT, QRect(90, 129, 165, 12), esReadOnly);
 
-    Named(AddButton(IDOK, QStringLiteral("OK"), QRect(150, 146, 50, 14), true), IDOK);
-    Named(AddButton(IDCANCEL, QStringLiteral("Cancel"), QRect(205, 146, 50, 14)), IDCANCEL);
+    AddButton(IDOK, QStringLiteral("OK"), QRect(150, 146, 50, 14), true);
+    AddButton(IDCANCEL, QStringLiteral("Cancel"), QRect(205, 146, 50, 14));
 }
 
 void CNewMeasuresDlg::DoDataExchange(CDataExchange* pDX)
@@ -113,16 +105,16 @@ CImageInfoDlg::~CImageInfoDlg() = default;
 void CImageInfoDlg::BuildControls(QDialog*)
 {
     AddStatic(QStringLiteral("Localisation du Fichier :"), QRect(7, 7, 186, 8));
-    Named(AddEdit(IDC_PATH, QRect(7, 17, 186, 30), esReadOnly | esMultiLine | esVScroll), IDC_PATH);
+    AddEdit(IDC_PATH, QRect(7, 17, 186, 30), esReadOnly | esMultiLine | esVScroll);
     AddStatic(QStringLiteral("Largeur en points :"), QRect(7, 56, 100, 8));
-    Named(AddEdit(IDC_WIDTH, QRect(110, 54, 83, 12), esReadOnly), IDC_WIDTH);
+    AddEdit(IDC_WIDTH, QRect(110, 54, 83, 12), esReadOnly);
     AddStatic(QStringLiteral("Hauteur en points : "), QRect(7, 72, 100, 8));
-    Named(AddEdit(IDC_HEIGHT, QRect(110, 70, 83, 12), esReadOnly), IDC_HEIGHT);
+    AddEdit(IDC_HEIGHT, QRect(110, 70, 83, 12), esReadOnly);
     AddStatic(QStringLiteral("Nombre de couleur :"), QRect(7, 88, 100, 8));
-    Named(AddEdit(IDC_COLOURS, QRect(110, 86, 83, 12), esReadOnly), IDC_COLOURS);
+    AddEdit(IDC_COLOURS, QRect(110, 86, 83, 12), esReadOnly);
     AddStatic(QStringLiteral("Résolution prédéfinie :"), QRect(7, 104, 100, 8));
-    Named(AddEdit(IDC_RESOLUTION, QRect(110, 102, 83, 12), esReadOnly), IDC_RESOLUTION);
-    Named(AddButton(IDOK, QStringLiteral("OK"), QRect(75, 122, 50, 14), true), IDOK);
+    AddEdit(IDC_RESOLUTION, QRect(110, 102, 83, 12), esReadOnly);
+    AddButton(IDOK, QStringLiteral("OK"), QRect(75, 122, 50, 14), true);
 }
 
 void CImageInfoDlg::DoDataExchange(CDataExchange* pDX)
@@ -150,8 +142,8 @@ CScaleInfoDlg::~CScaleInfoDlg() = default;
 void CScaleInfoDlg::BuildControls(QDialog*)
 {
     AddStatic(QStringLiteral("Echelle de type :"), QRect(7, 9, 60, 8));
-    Named(AddEdit(IDC_SCALE_TYPE, QRect(70, 7, 73, 12), esReadOnly), IDC_SCALE_TYPE);
-    Named(AddButton(IDOK, QStringLiteral("OK"), QRect(50, 30, 50, 14), true), IDOK);
+    AddEdit(IDC_SCALE_TYPE, QRect(70, 7, 73, 12), esReadOnly);
+    AddButton(IDOK, QStringLiteral("OK"), QRect(50, 30, 50, 14), true);
 }
 
 void CScaleInfoDlg::DoDataExchange(CDataExchange* pDX)

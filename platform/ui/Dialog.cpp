@@ -417,6 +417,9 @@ void CDialog::AddControl(int nID, QWidget* pControl)
         return;
     m_controls[nID] = pControl;
     m_controlOrder.push_back(nID);
+    // Named by its id, so that a test or an accessibility tool finds it.
+    if (pControl->objectName().isEmpty())
+        pControl->setObjectName(QString::number(nID));
     if (auto* button = qobject_cast<QAbstractButton*>(pControl)) {
         auto* w = static_cast<CDialogWindow*>(m_pWnd.data());
         QObject::connect(button, &QAbstractButton::clicked, button, [w, nID] { w->Command(nID); });

@@ -111,7 +111,8 @@ protected:
     // Lays out the template's controls in the new window (AddControl or the
     // Add... helpers below).
     virtual void BuildControls(QDialog* pWnd) = 0;
-    // Registers a control under its id; a button's click becomes the command of that id.
+    // Registers a control under its id (also its object name, unless it has
+    // one); a button's click becomes the command of that id.
     void AddControl(int nID, QWidget* pControl);
     virtual void DoDataExchange(CDataExchange* pDX);
     // Default: UpdateData(false) shows the members; returns true.

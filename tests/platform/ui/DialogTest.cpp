@@ -142,6 +142,8 @@ TEST_F(DialogTest, CreateShowsTheMembersAndASecondCreateIsRefused)
     EXPECT_TRUE(dlg.GetWindow()->isVisible());
     EXPECT_EQ(dlg.Edit(kCount)->text(), "5");
     EXPECT_EQ(dlg.Edit(kValue)->text(), "0");
+    // Each control can also be found by its id as its name.
+    EXPECT_EQ(dlg.GetWindow()->findChild<QLineEdit*>(QString::number(kCount)), dlg.Edit(kCount));
     EXPECT_FALSE(dlg.Create(500, nullptr));
     EXPECT_EQ(dlg.m_btnApply.GetWindowText(), "Appliquer");
     EXPECT_EQ(dlg.GetWindow()->size(), dlg.GetWindow()->minimumSize());
