@@ -484,18 +484,7 @@ bool CKalpenEditing::EditLayerGroup()
     // The working copy stands apart from m_pNewLayerList, so a group pending
     // at the same time is neither replaced nor lost.
     CLayerList copy;
-    copy.m_nId = group->m_nId;
-    copy.m_nState = group->m_nState;
-    copy.m_strName = group->m_strName;
-    copy.m_strText = group->m_strText;
-    copy.m_nFiles = group->m_nFiles;
-    copy.m_nSelected = group->m_nSelected;
-    copy.m_dRotation = group->m_dRotation;
-    copy.m_nMirror = group->m_nMirror;
-    copy.m_nAnchorId = group->m_nAnchorId;
-    copy.m_nPoints = group->m_nPoints;
-    copy.m_nColour = group->m_nColour;
-    copy.m_files = group->m_files;
+    copy.CopyFrom(*group);
     const int32_t originalPoints = group->m_nPoints;
     if (!m_pPrompts || !m_pPrompts->ComposeLayerGroup(copy, true) || copy.m_files.empty())
         return true;
