@@ -82,10 +82,7 @@ void CNewMeasuresDlg::DoDataExchange(CDataExchange* pDX)
     DDX_CBIndex(pDX, IDC_SIDE, m_nSide);
     DDX_Text(pDX, IDC_IMAGE_TITLE, m_strImageTitle);
     DDX_Text(pDX, IDC_SCENARIO_NAME, m_strScenarioName);
-    // A read-only edit needs no typing limit, and a limit would cut the name
-    // shown: a name that is too long must stay whole so that OK refuses it.
-    if (pDX->m_bSaveAndValidate)
-        DDV_MaxChars(pDX, m_strScenarioName, kMaxScenarioNameChars);
+    DDV_MaxChars(pDX, m_strScenarioName, kMaxScenarioNameChars);
     DDX_Text(pDX, IDC_SCENARIO_TEXT, m_strScenarioText);
     DDX_Text(pDX, IDC_SCALE_TEXT, m_strScaleText);
 }

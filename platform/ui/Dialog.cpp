@@ -757,7 +757,10 @@ void DDX_LBString(CDataExchange* pDX, int nIDC, QString& value)
 void DDV_MaxChars(CDataExchange* pDX, const QString& value, int nChars)
 {
     if (!pDX->m_bSaveAndValidate) {
-        if (auto* e = qobject_cast<QLineEdit*>(pDX->m_pDlgWnd->GetDlgItem(pDX->LastControl())))
+        // A typing limit; a read-only edit takes none, since nobody types in
+        // it and the limit would cut the text shown (OK must refuse it whole).
+        auto* e = qobject_cast<QLineEdit*>(pDX->m_pDlgWnd->GetDlgItem(pDX->LastControl()));
+        if (e && !e->isReadOnly())
             e->setMaxLength(nChars);
         return;
     }

@@ -253,6 +253,13 @@ TEST_F(DialogTest, RangesAndLengthsAreCheckedWhenSaving)
     dlg.Edit(kName)->setText("ABCDEFGHIJ");
     EXPECT_FALSE(dlg.UpdateData(true));
     EXPECT_EQ(rec.Texts(), QStringList{"Entrez au plus 8 caractères."});
+
+    // A read-only edit keeps a text longer than the limit whole, and OK refuses it.
+    dlg.Edit(kName)->setMaxLength(32767);
+    dlg.Edit(kName)->setReadOnly(true);
+    EXPECT_TRUE(dlg.UpdateData(false));
+    EXPECT_EQ(dlg.Edit(kName)->text(), "ABCDEFGHIJ");
+    EXPECT_FALSE(dlg.UpdateData(true));
 }
 
 TEST_F(DialogTest, ARefusalKeepsTheFieldsExchangedBeforeIt)
