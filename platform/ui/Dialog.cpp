@@ -53,13 +53,13 @@ void SetControlText(QWidget* w, const QString& text)
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
         e->setText(text);
         e->setCursorPosition(0);
-    } else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
+    } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
         // Stored descriptions break lines with CR LF.
         QString plain = text;
         plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        e->setPlainText(plain);
-    } else if (auto* e = qobject_cast<QTextEdit*>(w)) {
-        e->setPlainText(text);
+        p->setPlainText(plain);
+    } else if (auto* t = qobject_cast<QTextEdit*>(w)) {
+        t->setPlainText(text);
     } else if (auto* l = qobject_cast<QLabel*>(w)) {
         l->setText(text);
     } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {

@@ -199,7 +199,7 @@ TEST_F(MatrixElements, CompoundWritesAndElementToElementCopiesUnshare)
         {"-=", [](CMatrix&, CMatrix& b) { b.At(0, 1) -= 5.0; }, {2.0, -3.0, 2.0}},
         {"*=", [](CMatrix&, CMatrix& b) { b.At(0, 2) *= 4.0; }, {2.0, 2.0, 8.0}},
         {"/=", [](CMatrix&, CMatrix& b) { b.At(0, 0) /= 8.0; }, {0.25, 2.0, 2.0}},
-        {"element from element", [](CMatrix& a, CMatrix& b) { b.At(0, 1) = a.At(0, 0); }, {2.0, 2.0, 2.0}},
+        {"element from element", [](CMatrix& from, CMatrix& b) { b.At(0, 1) = from.At(0, 0); }, {2.0, 2.0, 2.0}},
     };
     for (const auto& k : cases) {
         CMatrix b = a;

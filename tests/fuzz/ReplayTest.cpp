@@ -125,6 +125,6 @@ TEST_P(FuzzReplay, SeedsAndRegressionInputsKeepTheirReadersPromises)
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay, ::testing::ValuesIn(kalvor::fuzz::Targets().begin(),
                                                                       kalvor::fuzz::Targets().end()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& target) { return std::string(target.param.name); });
 
 } // namespace

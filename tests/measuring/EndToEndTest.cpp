@@ -368,9 +368,9 @@ TEST_P(EndToEnd, ANewMeasurementIsPlacedShownSavedAndReopenedWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachScaleType, EndToEnd, testing::Values(0, 1, 2),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == 0 ? "SurMesure"
-                                                : info.param == 1 ? "Calculee"
+                         [](const testing::TestParamInfo<int>& scale) {
+                             return std::string(scale.param == 0 ? "SurMesure"
+                                                : scale.param == 1 ? "Calculee"
                                                                   : "Predefinie");
                          });
 

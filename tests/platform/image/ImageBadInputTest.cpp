@@ -212,7 +212,7 @@ TEST_P(BadInput, FailsQuietlyAndKeepsThePicture)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadInput, ::testing::ValuesIn(BadCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& file) { return file.param.name; });
 
 // Every prefix and a few hundred random corruptions of one file of each
 // format: whatever the reader makes of them, it neither crashes nor prints,

@@ -241,7 +241,7 @@ TEST_P(LoadFormats, LoadsDepthPaletteResolutionAndPixels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, LoadFormats, ::testing::ValuesIn(Cases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& format) { return format.param.name; });
 
 TEST(LoadByContent, FileNameDoesNotMatter)
 {
