@@ -29,8 +29,19 @@ namespace {
 struct Operation {
     QueuedFile file;
     unsigned copyStyle = 0;
-    QString root; // the folder of the destination's directory id
+    QString root;        // the folder of the destination's directory id
+    bool folder = false; // the folder of a file section: made before copies, removed after deletions when empty
 };
+
+Operation FolderOf(unsigned kind, const QString& folder, const QString& root)
+{
+    Operation op;
+    op.file.operation = kind;
+    op.file.paths.Target = folder;
+    op.root = root;
+    op.folder = true;
+    return op;
+}
 
 thread_local QString g_lastError;
 
@@ -195,6 +206,7 @@ bool QueueSection(const CInfHandle& h, const CInfSection& install, const QString
             return Fail(QStringLiteral("[%1] names the file section [%2], which does not exist").arg(install.name, name));
         if (!DestinationOf(h, sectionName, folder, root))
             return false;
+        out.push_back(FolderOf(FILEOP_COPY, folder, root));
         std::vector<std::pair<QString, QString>> pairs; // target name, source name
         if (single) {
             pairs.emplace_back(name.mid(1), name.mid(1));
@@ -242,6 +254,7 @@ bool QueueSection(const CInfHandle& h, const CInfSection& install, const QString
             op.root = root;
             out.push_back(op);
         }
+        out.push_back(FolderOf(FILEOP_DELETE, folder, root));
     }
     return true;
 }
@@ -643,14 +656,28 @@ bool SetupInstallFilesFromInfSection(HINF inf, HINF, HSPFILEQ queue, const QStri
     return true;
 }
 
+namespace {
+
+std::vector<const Operation*> Files(HSPFILEQ queue)
+{
+    std::vector<const Operation*> files;
+    if (queue)
+        for (const Operation& op : queue->operations)
+            if (!op.folder)
+                files.push_back(&op);
+    return files;
+}
+
+} // namespace
+
 int SetupGetFileQueueCount(HSPFILEQ queue)
 {
-    return queue ? int(queue->operations.size()) : 0;
+    return int(Files(queue).size());
 }
 
 QueuedFile SetupGetQueuedFile(HSPFILEQ queue, int index)
 {
-    return queue->operations.at(size_t(index)).file;
+    return Files(queue).at(size_t(index))->file;
 }
 
 bool SetupCommitFileQueue(QWidget*, HSPFILEQ queue, PSP_FILE_CALLBACK callback, void* context)
@@ -662,12 +689,25 @@ bool SetupCommitFileQueue(QWidget*, HSPFILEQ queue, PSP_FILE_CALLBACK callback, 
     Tell(callback, context, SPFILENOTIFY_STARTQUEUE);
     for (const unsigned kind : {FILEOP_COPY, FILEOP_DELETE}) {
         std::vector<const Operation*> ops;
+        std::vector<const Operation*> folders;
         for (const Operation& op : queue->operations)
             if (op.file.operation == kind)
-                ops.push_back(&op);
-        if (ops.empty())
+                (op.folder ? folders : ops).push_back(&op);
+        // Copies need their folders first; deletions may leave them empty.
+        for (const Operation* op : kind == FILEOP_COPY ? folders : std::vector<const Operation*>{}) {
+            std::error_code ec;
+            fs::create_directories(op->file.paths.Target.toStdString(), ec);
+            if (ec && !QFileInfo(op->file.paths.Target).isDir()) {
+                ok = Fail(QStringLiteral("%1: %2").arg(Native(op->file.paths.Target), ErrorText(ec)));
+                break;
+            }
+        }
+        if (!ok)
+            break;
+        if (ops.empty() && kind == FILEOP_COPY)
             continue;
-        Tell(callback, context, SPFILENOTIFY_STARTSUBQUEUE, kind, ops.size());
+        if (!ops.empty())
+            Tell(callback, context, SPFILENOTIFY_STARTSUBQUEUE, kind, ops.size());
         for (const Operation* op : ops) {
             FILEPATHS paths = op->file.paths;
             if (kind == FILEOP_COPY && (op->copyStyle & SP_COPY_NEWER) && TargetAtLeastAsNew(paths.Source, paths.Target)
@@ -699,9 +739,13 @@ bool SetupCommitFileQueue(QWidget*, HSPFILEQ queue, PSP_FILE_CALLBACK callback, 
                     RemoveEmptyFolders(paths.Target, op->root);
             }
         }
-        Tell(callback, context, SPFILENOTIFY_ENDSUBQUEUE, kind);
+        if (!ops.empty())
+            Tell(callback, context, SPFILENOTIFY_ENDSUBQUEUE, kind);
         if (!ok)
             break;
+        if (kind == FILEOP_DELETE)
+            for (const Operation* op : folders)
+                RemoveEmptyFolders(op->file.paths.Target + QStringLiteral("/-"), op->root);
     }
     Tell(callback, context, SPFILENOTIFY_ENDQUEUE, ok ? 1 : 0);
     return ok;

@@ -95,7 +95,11 @@ bool SetupInstallFilesFromInfSection(HINF inf, HINF layoutInf, HSPFILEQ queue, c
 
 // Carries out the queue: copies first (each written beside its target and
 // renamed over it, with the source's permissions and time), then deletions,
-// telling the callback. False when an operation was aborted.
+// telling the callback. The folder of every queued file section is made
+// first, even for a section without files; after the deletions, the folders
+// of the deleting sections and those of the deleted files are removed when
+// left empty, up to (not including) their directory id's folder. False when
+// an operation was aborted.
 bool SetupCommitFileQueue(QWidget* owner, HSPFILEQ queue, PSP_FILE_CALLBACK callback, void* context);
 
 // A queued operation, as SetupScanFileQueue lists them.

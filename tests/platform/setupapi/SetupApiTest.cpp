@@ -177,11 +177,20 @@ TEST_F(SetupApiTest, DeletionsRemoveTheFilesAndTheFoldersLeftEmptyButNotTheRoot)
 TEST_F(SetupApiTest, CopyErrorAbortedFailsTheCommitAndNamesTheFile)
 {
     Open(kSections);
-    Write(Dest("Mesures"), "a file where the folder must be");
+    QDir().mkpath(Dest("kalvor/inside"));
     Journal journal;
     EXPECT_FALSE(Install("Main", journal));
     EXPECT_NE(std::count(journal.notifications.begin(), journal.notifications.end(), SPFILENOTIFY_COPYERROR), 0);
-    EXPECT_TRUE(SetupGetLastError().contains("data.txt")) << SetupGetLastError().toStdString();
+    EXPECT_TRUE(SetupGetLastError().contains("kalvor")) << SetupGetLastError().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Dest("icon.png"))) << "the queue stops at the aborted copy";
+
+    // A file where a section's folder must be stops the queue before any copy.
+    QDir(Dest("Mesures")).removeRecursively();
+    QDir(Dest("kalvor")).removeRecursively();
+    Write(Dest("Mesures"), "a file where the folder must be");
+    Journal again;
+    EXPECT_FALSE(Install("Main", again));
+    EXPECT_TRUE(SetupGetLastError().contains("Mesures")) << SetupGetLastError().toStdString();
 }
 
 TEST_F(SetupApiTest, MissingSourceAsksForItAndSkipGoesOn)
