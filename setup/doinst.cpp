@@ -186,13 +186,17 @@ BOOL DoInstallation(QWidget* hWnd, INSTALLINFO& info)
     if (result)
         result = SetupCommitFileQueue(hWnd, queue, MyQueueCallback, &data);
 
-    // 8. An installation's INI and registry lines, once its files are in place.
+    // 8. An installation's INI and registry lines, once its files are in
+    // place; an uninstallation's own lines (what removes the installation's
+    // registrations), never the installation's.
     auto apply = [&](const char* section, unsigned flags) {
         if (result)
             result = SetupInstallFromInfSection(hWnd, inf, QString::fromLatin1(section), flags, nullptr, QString(), 0,
                                                 nullptr, nullptr);
     };
-    if (!uninstall) {
+    if (uninstall) {
+        apply("MyProgramUninstall", SPINST_INIFILES | SPINST_REGISTRY);
+    } else {
         if (info.iCustom_Options1)
             apply("ProductInstall", SPINST_INIFILES | SPINST_REGISTRY);
         if (info.iCustom_Options3)

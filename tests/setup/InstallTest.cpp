@@ -17,7 +17,8 @@ constexpr const char* kInf =
     "[ProductInstall]\nCopyFiles=Programs,Data\nUpdateInis=Entries\nAddReg=Reg\n"
     "[Option2Section]\nCopyFiles=Libs\n"
     "[Option3Section]\nCopyFiles=Drivers\nAddReg=DriverReg\n"
-    "[MyProgramUninstall]\nDelFiles=Programs,Libs,Drivers,Data,Menu\n"
+    "[MyProgramUninstall]\nDelFiles=Programs,Libs,Drivers,Data,Menu\nDelReg=Unreg\n"
+    "[Unreg]\nHKLM,Software\\Test,Program\n"
     "[Programs]\nprog\n[Libs]\nlib.so\n[Drivers]\ndriver\n[Data]\n[Menu]\nprog.desktop\n"
     "[Entries]\n%65601%\\applications\\prog.desktop,Desktop Entry,,\"Exec=%65600%/prog\"\n"
     "[Reg]\nHKLM,Software\\Test,Program,,%65600%\\prog\n"
@@ -136,6 +137,8 @@ TEST_F(InstallTest, UninstallRemovesTheRecordedInstallationAndNothingElse)
     EXPECT_FALSE(QFileInfo::exists(folder + "/driver"));
     EXPECT_EQ(ReadFile(folder + "/Mesures/patient.kvr"), "the user's measurement");
     EXPECT_FALSE(QFileInfo::exists(Menu())) << "the install's INI lines are not applied again";
+    EXPECT_FALSE(Machine("Software\\Test", "Program")) << "the uninstallation's own registry lines are";
+    EXPECT_EQ(Machine("Software\\Test", "Driver"), "installed") << "the install's are not";
     EXPECT_FALSE(Machine(kUserInfo, "DestinationPath"));
     EXPECT_EQ(m_tools, Refreshes());
 }
