@@ -221,15 +221,25 @@ std::unique_ptr<CInfFile> CInfFile::Parse(const QByteArray& bytes, QString* erro
             }
             body.emplace_back(*current, std::move(raw));
         }
+        // What [Strings] gives may grow the file, never past a few times its limit.
+        qsizetype total = 0;
+        auto counted = [&](QString grown, int number) {
+            total += grown.size();
+            if (total > kMaxExpandedChars)
+                throw ParseError{QStringLiteral("the texts of [Strings] make the file larger than %1 characters")
+                                     .arg(kMaxExpandedChars),
+                                 number};
+            return grown;
+        };
         for (auto& [index, raw] : body) {
             CInfSection* section = &inf->m_sections[index];
             CInfLine line;
             line.lineNumber = raw.number;
             const bool isStrings = section->name.compare(QStringLiteral("Strings"), Qt::CaseInsensitive) == 0;
             if (raw.key)
-                line.key = isStrings ? *raw.key : Substitute(*raw.key, strings, raw.number);
+                line.key = counted(isStrings ? *raw.key : Substitute(*raw.key, strings, raw.number), raw.number);
             for (const QString& field : raw.fields)
-                line.fields << (isStrings ? field : Substitute(field, strings, raw.number));
+                line.fields << counted(isStrings ? field : Substitute(field, strings, raw.number), raw.number);
             section->lines.push_back(std::move(line));
         }
     } catch (const ParseError& e) {

@@ -13,7 +13,8 @@
 // a directory id, kept as kDirIdOpen + number + kDirIdClose so that the text
 // around it cannot be taken for one. Anything else (a line outside any
 // section, an unterminated quote or header, an unknown %name%, a field
-// grown past kMaxFieldChars) makes the file damaged, with the line number.
+// grown past kMaxFieldChars, keys and fields grown past kMaxExpandedChars
+// in all) makes the file damaged, with the line number.
 
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,7 @@
 
 inline constexpr qsizetype kMaxInfBytes = 1 << 20;
 inline constexpr qsizetype kMaxFieldChars = 4096;
+inline constexpr qsizetype kMaxExpandedChars = 4 * kMaxInfBytes; // all keys and fields, once substituted
 inline constexpr char16_t kDirIdOpen = u'\uE000';
 inline constexpr char16_t kDirIdClose = u'\uE001';
 

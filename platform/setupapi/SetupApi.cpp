@@ -580,10 +580,6 @@ HINF SetupOpenInfFile(const QString& path, unsigned style, int* errorLine)
 {
     if (errorLine)
         *errorLine = 0;
-    if (style != INF_STYLE_WIN4) {
-        Fail(QStringLiteral("only Windows 4 style INF files are read"));
-        return nullptr;
-    }
     std::vector<uint8_t> bytes;
     try {
         bytes = ReadWholeFile(path.toStdString(), kMaxInfBytes);
@@ -591,10 +587,21 @@ HINF SetupOpenInfFile(const QString& path, unsigned style, int* errorLine)
         Fail(QStringLiteral("%1 cannot be read: %2").arg(Native(path), QString::fromLocal8Bit(e.what())));
         return nullptr;
     }
+    return SetupOpenInfFromMemory(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())),
+                                  path, style, errorLine);
+}
+
+HINF SetupOpenInfFromMemory(const QByteArray& bytes, const QString& path, unsigned style, int* errorLine)
+{
+    if (errorLine)
+        *errorLine = 0;
+    if (style != INF_STYLE_WIN4) {
+        Fail(QStringLiteral("only Windows 4 style INF files are read"));
+        return nullptr;
+    }
     QString error;
     int line = 0;
-    auto inf = CInfFile::Parse(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())),
-                               &error, &line);
+    auto inf = CInfFile::Parse(bytes, &error, &line);
     if (!inf) {
         if (errorLine)
             *errorLine = line;

@@ -79,6 +79,8 @@ using PSP_FILE_CALLBACK = unsigned (*)(void* context, unsigned notification, uin
 // The INF at that path; nullptr when it cannot be read or is damaged (the
 // line at fault in *errorLine when asked, 0 for the whole file).
 HINF SetupOpenInfFile(const QString& path, unsigned style, int* errorLine = nullptr);
+// The same, from the bytes of an INF; `name` stands for its file in messages.
+HINF SetupOpenInfFromMemory(const QByteArray& bytes, const QString& name, unsigned style, int* errorLine = nullptr);
 void SetupCloseInfFile(HINF inf);
 
 // Gives a directory id its folder, which must be absolute. Ids below

@@ -115,6 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
         // One string referred to many times would grow a line without end.
         Damaged{"StringExpansionBomb", "[Strings]\nb=\"" + Repeat("b", 4000) + "\"\n[A]\nx=" + Repeat("%b%", 200) + "\n",
                 4, "longer than"},
+        // Many fields, each within its limit, that would grow the whole without end.
+        Damaged{"ManyFieldsExpansionBomb",
+                "[Strings]\nb=\"" + Repeat("b", 4000) + "\"\n[A]\n" + Repeat("x=" + Repeat("%b%,", 60) + "\n", 30), 4 + 17,
+                "larger than"},
         Damaged{"ContinuationWithoutEnd", "[A]\nx=" + Repeat("a\\\n", 20000) + "a\n", 2, "too long"}),
     [](const auto& p) { return std::string(p.param.name); });
 
