@@ -60,8 +60,9 @@ CMainWindow* g_mainWindow = nullptr;
 
 BOOL InitApplication(const QString&)
 {
-    QApplication::setApplicationName(QStringLiteral("setup"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kalvor Install"));
+    // The name is the caption of the file queue's messages; a display name
+    // would also be added to every window title.
+    QApplication::setApplicationName(QStringLiteral("Kalvor Install"));
     QApplication::setWindowIcon(SetupIconPixmap(64));
     return TRUE;
 }
