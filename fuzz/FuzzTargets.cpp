@@ -5,6 +5,10 @@
 #include "model/Scenario.h"
 #include "platform/archive/Archive.h"
 #include "platform/image/Image.h"
+#include "platform/setupapi/Inf.h"
+#include "platform/setupapi/SetupApi.h"
+
+#include <QDir>
 
 #include <array>
 #include <vector>
@@ -145,14 +149,52 @@ void ReadPictureBlock(std::span<const uint8_t> data)
             "picture block written back loses its transparent colour");
 }
 
+void ReadInf(std::span<const uint8_t> data)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
+    int line = -1;
+    HINF inf = SetupOpenInfFromMemory(bytes, QStringLiteral("fuzz.inf"), INF_STYLE_WIN4, &line);
+    if (!inf) {
+        Require(!SetupGetLastError().isEmpty(), "a refused INF gives no reason");
+        return;
+    }
+    // Folders that do not exist: nothing is committed, only queued.
+    const QString dest = QStringLiteral("/nonexistent-fuzz/dest"), desktop = QStringLiteral("/nonexistent-fuzz/desktop"),
+                  source = QStringLiteral("/nonexistent-fuzz/source");
+    SetupSetDirectoryId(inf, 65600, dest);
+    SetupSetDirectoryId(inf, 65601, desktop);
+    const auto inside = [](const QString& path, const QString& root) {
+        return path.startsWith(root + u'/') && QDir::cleanPath(path) == path && !path.contains(u'\\');
+    };
+    const auto parsed = CInfFile::Parse(bytes, nullptr, nullptr);
+    Require(parsed != nullptr, "an INF that opens does not read");
+    for (const CInfSection& section : parsed->Sections()) {
+        HSPFILEQ queue = SetupOpenFileQueue();
+        if (SetupInstallFilesFromInfSection(inf, nullptr, queue, section.name, source, SP_COPY_NEWER)) {
+            for (int i = 0; i < SetupGetFileQueueCount(queue); ++i) {
+                const QueuedFile file = SetupGetQueuedFile(queue, i);
+                Require(inside(file.paths.Target, dest) || inside(file.paths.Target, desktop),
+                        "a queued file lies outside its folders: " + file.paths.Target.toStdString());
+                Require(file.operation != FILEOP_COPY || inside(file.paths.Source, source),
+                        "a queued source lies outside the installation files: " + file.paths.Source.toStdString());
+            }
+        } else {
+            Require(!SetupGetLastError().isEmpty(), "a refused section gives no reason");
+        }
+        SetupCloseFileQueue(queue);
+    }
+    SetupCloseInfFile(inf);
+}
+
 std::span<const Target> Targets()
 {
-    static constexpr std::array<Target, 5> kTargets = {{
+    static constexpr std::array<Target, 6> kTargets = {{
         {"scenario", ReadScenario},
         {"measurement", ReadMeasurement},
         {"layer", ReadLayer},
         {"image", LoadImage},
         {"picture", ReadPictureBlock},
+        {"inf", ReadInf},
     }};
     return kTargets;
 }

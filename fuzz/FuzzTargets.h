@@ -29,13 +29,17 @@ void ReadLayer(std::span<const uint8_t> data);
 void LoadImage(std::span<const uint8_t> data);
 // The picture block of layer files alone: CImage::Serialize reading.
 void ReadPictureBlock(std::span<const uint8_t> data);
+// Installation script (INF): read as setup opens it, then every section
+// queued as an install section; whatever is queued lies inside the folders
+// given to the script.
+void ReadInf(std::span<const uint8_t> data);
 
 struct Target {
     const char* name; // also the folder of its corpus and of its regression inputs
     void (*run)(std::span<const uint8_t>);
 };
 
-// Every target, by name: scenario, measurement, layer, image, picture.
+// Every target, by name: scenario, measurement, layer, image, picture, inf.
 std::span<const Target> Targets();
 
 } // namespace kalvor::fuzz

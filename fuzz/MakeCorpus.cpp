@@ -459,6 +459,36 @@ void Images()
     }
 }
 
+// Installation scripts: the project's own, a small one of every section
+// kind, one in UTF-16, and hostile paths that the queue must refuse.
+void Infs()
+{
+    auto bytes = [](const std::string& text) { return Bytes(text.begin(), text.end()); };
+    Put("inf", "kalvor.inf", ReadWholeFile(std::string(KALVOR_SOURCE_DIR) + "/resources/setup/kalvor.inf", 1 << 20));
+    const std::string head = "[Version]\r\nSignature=\"$Chicago$\"\r\n"
+                             "[SourceDisksNames]\r\n1=\"Disk\",,,\\disk\r\n"
+                             "[SourceDisksFiles]\r\nprog=1\r\ndata.txt=1,data\r\n";
+    Put("inf", "every_kind.inf",
+        bytes(head + "[Strings]\r\nMaker=\"Brenak, \"\"Inc\"\"\"\r\n"
+                     "[DestinationDirs]\r\nDefaultDestDir=65600\r\nData=65600,Mesures\\Sub\r\nMenu=65601,applications\r\n"
+                     "[Main]\r\nCopyFiles=Files,Data,@prog\r\nDelFiles=Menu\r\nAddReg=Reg\r\nDelReg=Reg\r\nUpdateInis=Ini\r\n"
+                     "[Files]\r\nprog\r\nkalvor,prog,,0\r\n[Data]\r\ndata.txt\r\n[Menu]\r\nprog.desktop\r\n"
+                     "[Reg]\r\nHKLM,Software\\%Maker%,Path,,%65600%\\prog ; comment\r\nHKCU,Software\\K,N,0x10001,0x10\r\n"
+                     "[Ini]\r\n%65601%\\applications\\prog.desktop,Desktop Entry,,\"Exec=\"\"%65600%/prog\"\" %%f\"\r\n"
+                     "Long=first, \\\r\n second\r\n"));
+    Put("inf", "hostile.inf",
+        bytes(head + "[DestinationDirs]\r\nDefaultDestDir=65600,..\\..\\etc\r\nUp=65600\r\nOther=11\r\n"
+                     "[A]\r\nCopyFiles=Up\r\n[Up]\r\n..\\passwd,prog\r\n[B]\r\nCopyFiles=Other\r\n[Other]\r\nprog\r\n"
+                     "[C]\r\nCopyFiles=@prog\r\n[D]\r\nDelFiles=Up\r\n"));
+    const std::u16string wide = u"[Version]\r\nSignature=\"$Windows NT$\"\r\n[Strings]\r\nName=\"Kalvor \u00e9\"\r\n";
+    Bytes utf16 = {0xFF, 0xFE};
+    for (char16_t c : wide) {
+        utf16.push_back(uint8_t(c & 0xFF));
+        utf16.push_back(uint8_t(c >> 8));
+    }
+    Put("inf", "utf16.inf", utf16);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -476,6 +506,7 @@ int main(int argc, char** argv)
         Layers();
         Pictures();
         Images();
+        Infs();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -5,6 +5,9 @@
 #include "platform/settings/RecentFileList.h"
 #include "platform/ui/CmdTarget.h"
 
+#include <QString>
+#include <QStringList>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,7 +28,13 @@ public:
 
     // The splash, the settings, the document template and the main window;
     // false when the program is to end at once (splash cancelled, no window).
-    bool InitInstance();
+    // A measurement file named by `documentPath` (as the desktop passes a
+    // file it opens with the program) is opened once the window is up.
+    bool InitInstance(const QString& documentPath = QString());
+    // The file the command line names: the arguments after the program's
+    // name joined by blanks, surrounding double quotes dropped, made a full
+    // path from the current folder; empty without arguments.
+    static QString DocumentPathOf(const QStringList& arguments);
     // Writes the settings (when they were read), closes what is still open
     // and destroys the main window and the documents while the Qt
     // application still exists; the exit code.

@@ -14,6 +14,8 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QStringList>
 
 namespace {
 
@@ -21,7 +23,15 @@ constexpr const char* kNone = "Aucun";
 
 } // namespace
 
-bool CKalvorApp::InitInstance()
+QString CKalvorApp::DocumentPathOf(const QStringList& arguments)
+{
+    QString path = arguments.mid(1).join(QLatin1Char(' ')).trimmed();
+    if (path.size() >= 2 && path.startsWith(QLatin1Char('"')) && path.endsWith(QLatin1Char('"')))
+        path = path.mid(1, path.size() - 2);
+    return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+}
+
+bool CKalvorApp::InitInstance(const QString& documentPath)
 {
     // 1. The splash: anything but OK ends the program.
     {
@@ -74,6 +84,11 @@ bool CKalvorApp::InitInstance()
 
     // 6. The program folder becomes current.
     SetWorkingFolder("");
+
+    // 7. The file the desktop asked to open, reported by the document's own
+    // reading when it cannot be.
+    if (!documentPath.isEmpty())
+        m_pDocManager->OpenDocumentFile(documentPath);
     return true;
 }
 

@@ -15,7 +15,7 @@ int main(int argc, char** argv)
     // The splash and the first-start reminder come and go before the main
     // window stays: their closing must not end the program.
     qapp.setQuitOnLastWindowClosed(false);
-    if (!app.InitInstance())
+    if (!app.InitInstance(CKalvorApp::DocumentPathOf(QCoreApplication::arguments())))
         return app.ExitInstance();
     qapp.setQuitOnLastWindowClosed(true);
     app.m_nExitCode = qapp.exec();

@@ -607,6 +607,31 @@ TEST_F(Shell, FileOpenOpensAMeasurementOnceAndSwitchesTheMenuBar)
     EXPECT_TRUE(app.m_bRecoverName);
 }
 
+TEST_F(Shell, AMeasurementNamedOnTheCommandLineIsOpenedOnceTheWindowIsUp)
+{
+    const QString path = WriteMeasurement("command_line.kvr");
+    ModalAnswers answers({kEnter, kEnter}); // the splash and the first start's reminder
+    MessageRecorder messages; // the radiograph of the file is not there
+    ASSERT_TRUE(KalvorApp().InitInstance(CKalvorApp::DocumentPathOf({"kalvor", "\"" + path + "\""})));
+    ASSERT_EQ(KalvorApp().m_pDocManager->GetDocuments().size(), 1u);
+    EXPECT_EQ(KalvorApp().m_pDocManager->GetDocuments().front()->GetPathName(), QFileInfo(path).absoluteFilePath());
+    EXPECT_EQ(QDir::current().canonicalPath(), QDir(QString::fromStdString(WorkingFolderPath(""))).canonicalPath());
+}
+
+TEST(KalvorCommandLine, NamesTheFileAsAFullPathFromTheCurrentFolder)
+{
+    const QString here = QDir::currentPath();
+    const std::vector<std::pair<QStringList, QString>> cases = {
+        {{"kalvor"}, ""},
+        {{"kalvor", "/data/a.kvr"}, "/data/a.kvr"},
+        {{"kalvor", "\"/data/with blank.kvr\""}, "/data/with blank.kvr"},
+        {{"kalvor", "/data/with", "blank.kvr"}, "/data/with blank.kvr"},
+        {{"kalvor", "Mesures/b.kvr"}, here + "/Mesures/b.kvr"},
+    };
+    for (const auto& [arguments, path] : cases)
+        EXPECT_EQ(CKalvorApp::DocumentPathOf(arguments), path) << arguments.join(' ').toStdString();
+}
+
 TEST_F(Shell, CommandsOfLaterWorkAreGreyedAndTheOthersEnabled)
 {
     Start(true);

@@ -1,0 +1,150 @@
+// The project's own distribution: kalvor.inf installs the whole system from
+// the build's distribution folder into temporary folders; the desktop
+// accepts its menu entries and file types; the installed kalvor starts and
+// opens the measurement file named on its command line; the uninstallation
+// takes everything away again.
+
+#include "platform/settings/Profile.h"
+#include "platform/settings/Registry.h"
+#include "tests/setup/SetupFixture.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <QXmlStreamReader>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class KalvorInfTest : public SetupFixture {
+protected:
+    void SetUp() override
+    {
+        SetupFixture::SetUp();
+        setupInfo.hInst = QStringLiteral(KALVOR_DIST_DIR "/setup");
+        // The desktop tools run for real, on the temporary data folder.
+        SetDesktopToolRunner({});
+    }
+
+    BOOL Run(std::function<void(QDialog*)> walk)
+    {
+        gLicenseAccepted = 0;
+        ModalAnswers answers{[walk](QDialog* sheet) {
+            NextThroughLicence(sheet, Press(IDC_YES));
+            Click(sheet, "next");
+            walk(sheet);
+        }};
+        return DoInstallation(nullptr, setupInfo);
+    }
+    QString Folder() const { return m_root.path() + "/Programmes/Kalvor"; }
+    QString Data(const QString& name) const { return m_desktop.path() + "/" + name; }
+};
+
+QString Validate(const QString& desktopFile)
+{
+    QProcess p;
+    p.start(QStringLiteral("desktop-file-validate"), {desktopFile});
+    if (!p.waitForFinished(30000))
+        return "desktop-file-validate did not run (desktop-file-utils is installed by scripts/install-deps)";
+    const QString said = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
+    return p.exitCode() == 0 && said.isEmpty() ? QString() : said;
+}
+
+// Waits until a program opens the pipe for reading; false after the time.
+bool PipeOpenedByReader(const QString& pipe, int milliseconds, int& fd)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < milliseconds) {
+        fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+TEST_F(KalvorInfTest, InstallsTheWholeSystemThatStartsAndOpensAMeasurementThenUninstallsIt)
+{
+    QDir().mkpath(m_root.path() + "/Programmes");
+    ASSERT_TRUE(Run([&](QDialog* sheet) {
+        ClickControl(sheet, IDC_CONFIGURED);
+        Click(sheet, "next");
+        SetDlgItemText(static_cast<CPropertySheet*>(sheet)->CurrentPage(), IDC_DESTINATION, Folder());
+        Click(sheet, "next");
+        Click(sheet, "next");
+        Click(sheet, "finish");
+    })) << (m_messages.empty() ? "" : m_messages[0].text.toStdString());
+
+    // The programs, their sounds, the licence, the data folders and samples.
+    for (const char* name : {"kalvor", "kalpen", "Change.wav", "All.wav", "Export.wav", "license.txt",
+                             "Scenarios/Distance.sce", "Scenarios/Angle3pts.sce", "Scenarios/Index.sce",
+                             "Scenarios/Cercles.sce", "Scenarios/Cupule.sce", "Radios/Exemple.bmp"})
+        EXPECT_TRUE(QFileInfo(Folder() + "/" + name).isFile()) << name;
+    for (const char* name : {"Mesures", "Calques", "Database"})
+        EXPECT_TRUE(QFileInfo(Folder() + "/" + name).isDir()) << name;
+    EXPECT_TRUE(QFileInfo(Folder() + "/kalvor").isExecutable());
+    for (const char* name : {"icons/hicolor/48x48/apps/kalvor.png", "icons/hicolor/256x256/apps/kalpen.png"})
+        EXPECT_TRUE(QFileInfo(Data(name)).isFile()) << name;
+    EXPECT_EQ(CRegistry::LocalMachine().GetValue("Software\\ODBC\\ODBCINST.INI\\ODBC Drivers",
+                                                 "Microsoft Excel Driver (*.xls)"),
+              "Installed");
+
+    // The desktop's menu entries and file types.
+    for (const char* program : {"kalvor", "kalpen"}) {
+        const QString entry = Data(QStringLiteral("applications/%1.desktop").arg(program));
+        EXPECT_EQ(Validate(entry), QString()) << program;
+        EXPECT_TRUE(ReadFile(entry).contains("Exec=\"" + Folder().toUtf8() + "/" + program + "\" %f")) << program;
+    }
+    EXPECT_TRUE(ReadFile(Data("applications/mimeinfo.cache")).contains("application/x-kalvor-measurement=kalvor.desktop"))
+        << "the menu database was refreshed";
+    QFile mime(Data("mime/packages/kalvor.xml"));
+    ASSERT_TRUE(mime.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&mime);
+    QStringList globs;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"glob")
+            globs << xml.attributes().value("pattern").toString();
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(globs, (QStringList{"*.kvr", "*.sce"}));
+    EXPECT_TRUE(ReadFile(Data("mime/globs2")).contains("*.kvr")) << "the MIME database was refreshed";
+
+    // kalvor starts from its folder and opens the file on its command line:
+    // a pipe shows the moment the program opens it.
+    CProfile("Brenak", "Kalvor").WriteProfileString("Remnants", "Factor", "1.000000"); // no first-start reminder
+    const QString pipe = m_root.path() + "/from the desktop.kvr";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QProcess kalvor;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    kalvor.setProcessEnvironment(env);
+    kalvor.setProcessChannelMode(QProcess::MergedChannels);
+    kalvor.start(Folder() + "/kalvor", {pipe});
+    ASSERT_TRUE(kalvor.waitForStarted(10000));
+    int fd = -1;
+    const bool opened = PipeOpenedByReader(pipe, 60000, fd);
+    if (fd >= 0)
+        ::close(fd);
+    EXPECT_TRUE(opened) << "kalvor did not open the file named on its command line";
+    EXPECT_EQ(kalvor.state(), QProcess::Running) << kalvor.readAll().toStdString();
+    kalvor.kill();
+    kalvor.waitForFinished(10000);
+
+    // The uninstallation takes it all away.
+    ASSERT_TRUE(Run([](QDialog* sheet) {
+        ClickControl(sheet, IDC_UNINSTALL);
+        Click(sheet, "finish");
+    })) << (m_messages.empty() ? "" : m_messages[0].text.toStdString());
+    EXPECT_FALSE(QFileInfo::exists(Folder()));
+    EXPECT_FALSE(QFileInfo::exists(Data("applications/kalvor.desktop")));
+    EXPECT_FALSE(QFileInfo::exists(Data("mime/packages/kalvor.xml")));
+    EXPECT_FALSE(QFileInfo::exists(Data("icons/hicolor/48x48/apps/kalvor.png")));
+    EXPECT_FALSE(ReadFile(Data("applications/mimeinfo.cache")).contains("kalvor"));
+    EXPECT_FALSE(CRegistry::LocalMachine().GetValue("Software\\ODBC\\ODBCINST.INI\\ODBC Drivers",
+                                                    "Microsoft Excel Driver (*.xls)"));
+}
+
+} // namespace
