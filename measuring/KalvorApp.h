@@ -49,6 +49,7 @@ public:
     void OnFileNew();
     void OnFileOpen();
     void OnScenario();
+    void OnExportSettings();
     void OnBlindMeasures();
     void OnRecoverName();
     void OnAppAbout();
