@@ -421,6 +421,9 @@ std::vector<PreparedSheet> Prepare(const Workbook& book)
                         throw WorkbookError("un texte de cellule est vide ou dépasse 4096 caractères");
                 } else if (!cell.IsEmpty() && !std::isfinite(cell.number)) {
                     throw WorkbookError("un nombre de cellule n'est pas fini");
+                } else if (cell.kind == WorkbookCell::Kind::Date && cell.number < 61) {
+                    // Before March 1900 the format's day numbers and the calendar's differ.
+                    throw WorkbookError("une date est antérieure à mars 1900");
                 }
             }
             columns = std::max(columns, row.size());
@@ -612,8 +615,10 @@ struct Globals {
     };
     std::vector<Sheet> sheets;
     std::vector<uint16_t> xfFormats;                  // number format of each cell format
+    std::vector<size_t> xfFormatFields;               // where each stands in the stream
     std::map<uint16_t, std::u16string> formats;       // the workbook's own number formats
     uint32_t strings = 0;
+    bool dates1904 = false;
 
     NumberFormatKind KindOfXf(uint32_t xf) const
     {
@@ -712,6 +717,9 @@ Globals ScanGlobals(Records& records)
             g.sheets.push_back(std::move(sheet));
             break;
         }
+        case rtDateMode:
+            g.dates1904 = Get16(r.body, 0) != 0;
+            break;
         case rtFormat: {
             size_t at = 2;
             const uint16_t id = Get16(r.body, 0);
@@ -724,6 +732,7 @@ Globals ScanGlobals(Records& records)
             if (g.xfFormats.size() >= 0x0FFF)
                 Damaged("trop de formats de cellule");
             g.xfFormats.push_back(Get16(r.body, 2));
+            g.xfFormatFields.push_back(r.pos + 4 + 2);
             break;
         case rtSst: {
             if (r.body.size() < 8)
@@ -743,8 +752,9 @@ Globals ScanGlobals(Records& records)
 
 class SheetScan {
 public:
-    SheetScan(const Globals& g, ScannedSheet& sheet, size_t streamSize)
-        : m_g(g), m_sheet(sheet), m_streamSize(streamSize)
+    // `rangeCells` counts the cells of the used ranges of the sheets so far.
+    SheetScan(const Globals& g, ScannedSheet& sheet, size_t streamSize, size_t& rangeCells)
+        : m_g(g), m_sheet(sheet), m_streamSize(streamSize), m_rangeCells(rangeCells)
     {
     }
 
@@ -835,7 +845,8 @@ private:
         // A reading library holds the whole range at once: no more cells than
         // the limit, and no more than the stream could fill.
         const size_t cells = size_t(m_sheet.rowEnd) * m_sheet.columnEnd;
-        if (!SheetRangeFitsReader(cells, m_streamSize))
+        m_rangeCells += cells;
+        if (!RangesFitReader(m_rangeCells, m_streamSize))
             Refuse("feuille trop grande pour être relue (" + std::to_string(cells) + " cellules)");
     }
 
@@ -904,6 +915,7 @@ private:
     const Globals& m_g;
     ScannedSheet& m_sheet;
     size_t m_streamSize;
+    size_t& m_rangeCells;
     bool m_bDimensions = false;
     uint32_t m_rowBegin = 0;
     uint16_t m_columnBegin = 0;
@@ -911,7 +923,7 @@ private:
 
 } // namespace
 
-bool SheetRangeFitsReader(size_t cells, size_t streamBytes)
+bool RangesFitReader(size_t cells, size_t streamBytes)
 {
     return cells <= kWorkbookMaxCells && cells <= std::max<size_t>(65536, 4 * streamBytes);
 }
@@ -1055,9 +1067,11 @@ std::vector<uint8_t> WriteBiff8Stream(const Workbook& book)
         bytes.insert(bytes.end(), sheetStreams[i].begin(), sheetStreams[i].end());
     }
     // What is written must read back.
-    for (size_t i = 0; i < sheets.size(); ++i)
-        if (!SheetRangeFitsReader(ranges[i], bytes.size()))
-            throw WorkbookError("la feuille " + Quoted(sheets[i].sheet->name) + " serait trop grande pour être relue");
+    size_t rangeCells = 0;
+    for (size_t cells : ranges)
+        rangeCells += cells;
+    if (!RangesFitReader(rangeCells, bytes.size()))
+        throw WorkbookError("le classeur serait trop grand pour être relu (" + std::to_string(rangeCells) + " cellules)");
     return bytes;
 }
 
@@ -1071,6 +1085,7 @@ ScannedWorkbook ScanBiff8Stream(std::span<const uint8_t> stream)
         Damaged("aucune feuille");
 
     ScannedWorkbook book;
+    size_t rangeCells = 0;
     for (const Globals::Sheet& listed : g.sheets) {
         // Each sheet follows the one before, where the sheet list says it begins.
         if (listed.offset != records.Pos())
@@ -1081,9 +1096,11 @@ ScannedWorkbook ScanBiff8Stream(std::span<const uint8_t> stream)
         ScannedSheet sheet;
         sheet.name = listed.name;
         sheet.hidden = listed.hidden;
-        SheetScan(g, sheet, stream.size()).Run(records);
+        SheetScan(g, sheet, stream.size(), rangeCells).Run(records);
         book.sheets.push_back(std::move(sheet));
     }
     book.streamEnd = records.Pos();
+    book.numberFormatFields = g.xfFormatFields;
+    book.dates1904 = g.dates1904;
     return book;
 }

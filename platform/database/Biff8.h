@@ -46,17 +46,23 @@ struct ScannedSheet {
 struct ScannedWorkbook {
     std::vector<ScannedSheet> sheets;
     size_t streamEnd = 0;    // the bytes after the last sheet's end are not part of the workbook
+    // Where the number format of each cell format stands in the stream:
+    // the cells' kinds are known from the scan, and a reading library that
+    // is shown every cell format as general gives every number as it is.
+    std::vector<size_t> numberFormatFields;
+    // Day numbers count from 1904 (their day 0 is day 1462 of the 1900 count).
+    bool dates1904 = false;
 };
 
-// A reading library holds a sheet's whole used range at once: at most
-// kWorkbookMaxCells cells, and no more than four per byte of the stream (a
-// range far larger than its records could fill is not a real sheet).
-bool SheetRangeFitsReader(size_t cells, size_t streamBytes);
+// A reading library holds the whole used range of every sheet: in all at
+// most kWorkbookMaxCells cells, and no more than four per byte of the
+// stream (ranges far larger than their records could fill are no real
+// sheets); 65536 are always allowed.
+bool RangesFitReader(size_t cells, size_t streamBytes);
 
 // Walks every record of the stream. Throws WorkbookError (French) when the
 // stream is not BIFF8, is damaged (lengths, offsets, string table, cells
-// outside their sheet's range, a used range larger than kWorkbookMaxCells
-// or than the stream could fill), or holds what the driver cannot keep:
+// outside their sheet's range, used ranges beyond RangesFitReader), or holds what the driver cannot keep:
 // formulas, merged cells, number formats other than those above, rich text,
 // logical or error values, comments, drawings, links, validation,
 // conditional formats, filters, defined names, chart or macro sheets,

@@ -59,7 +59,7 @@ inline constexpr size_t kWorkbookMaxSheetNameUnits = 31;  // UTF-16 units
 // the reading library takes back (a string over more than two records of
 // the string table it cannot read).
 inline constexpr size_t kWorkbookMaxTextUnits = 4096;     // UTF-16 units per cell
-// What the reader accepts: the cells of one sheet's used range, which a
+// What the reader accepts: the cells of the sheets' used ranges, which a
 // reading library holds at once, and the size of the file.
 inline constexpr size_t kWorkbookMaxCells = size_t(1) << 22;
 inline constexpr size_t kWorkbookMaxFileBytes = size_t(256) << 20;

@@ -6,7 +6,6 @@
 #include <freexl.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -79,23 +78,17 @@ private:
     const void* m_handle = nullptr;
 };
 
-// "YYYY-MM-DD" as the library gives a date, as a day number of the 1900 system.
-double SerialOfDateText(const char* text, const std::string& sheet)
-{
-    int y = 0, m = 0, d = 0;
-    char tail = 0;
-    if (!text || std::sscanf(text, "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || m < 1 || m > 12 || d < 1 || d > 31)
-        Mismatch(sheet);
-    return WorkbookDateSerial(y, m, d);
-}
+// Days between the two counts of the format.
+constexpr double k1904Offset = 1462;
 
-WorkbookSheet ReadSheet(const void* handle, unsigned short index, const ScannedSheet& scanned)
+WorkbookSheet ReadSheet(const void* handle, unsigned short index, const ScannedSheet& scanned, bool dates1904)
 {
     if (freexl_select_active_worksheet(handle, index) != FREEXL_OK)
         Mismatch(scanned.name);
     unsigned int rows = 0;
     unsigned short columns = 0;
-    if (freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
+    if (freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK || rows != scanned.rowEnd ||
+        columns != scanned.columnEnd)
         Mismatch(scanned.name);
 
     // What each cell of the used range must give back: -1 nothing.
@@ -131,11 +124,16 @@ WorkbookSheet ReadSheet(const void* handle, unsigned short index, const ScannedS
                 break;
             case FREEXL_CELL_INT:
             case FREEXL_CELL_DOUBLE: {
-                const double number = value.type == FREEXL_CELL_INT ? value.value.int_value : value.value.double_value;
+                double number = value.type == FREEXL_CELL_INT ? value.value.int_value : value.value.double_value;
+                if (want == int8_t(ScannedCell::Kind::Date) && dates1904)
+                    number += k1904Offset;
                 if (want == int8_t(ScannedCell::Kind::Number))
                     cell = WorkbookCell::Number(number);
-                else if (want == int8_t(ScannedCell::Kind::Date))
+                else if (want == int8_t(ScannedCell::Kind::Date) && number >= 61)
                     cell = WorkbookCell::Date(number);
+                else if (want == int8_t(ScannedCell::Kind::Date))
+                    // Before March 1900 the format's day numbers and the calendar's differ.
+                    throw WorkbookError("la feuille « " + scanned.name + " » contient une date antérieure à mars 1900");
                 else
                     Mismatch(scanned.name);
                 break;
@@ -147,16 +145,7 @@ WorkbookSheet ReadSheet(const void* handle, unsigned short index, const ScannedS
                 if (*value.value.text_value)
                     cell = WorkbookCell::Text(value.value.text_value);
                 break;
-            case FREEXL_CELL_DATE:
-                if (want != int8_t(ScannedCell::Kind::Date))
-                    Mismatch(scanned.name);
-                cell = WorkbookCell::Date(SerialOfDateText(value.value.text_value, scanned.name));
-                break;
-            case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME:
-                throw WorkbookError("la feuille « " + scanned.name +
-                                    " » contient des heures, que l'exportation ne peut pas conserver");
-            default:
+            default:   // dates too: the library sees no number format but the general one
                 Mismatch(scanned.name);
             }
             if (!cell.IsEmpty()) {
@@ -202,8 +191,13 @@ Workbook DecodeWorkbook(std::span<const uint8_t> file)
         throw WorkbookError("ce document ne contient pas de classeur");
 
     const ScannedWorkbook scanned = ScanBiff8Stream(*stream);
-    const Bytes checked =
-        WriteCompoundFile(u"Workbook", std::span<const uint8_t>(*stream).first(scanned.streamEnd));
+    // The library reads a copy of exactly what was checked, every cell format
+    // shown as general: numbers come back as stored (dates included, whose
+    // kind the scan knows), with no conversion of the library's own.
+    Bytes plain(stream->begin(), stream->begin() + long(scanned.streamEnd));
+    for (size_t field : scanned.numberFormatFields)
+        plain[field] = plain[field + 1] = 0;
+    const Bytes checked = WriteCompoundFile(u"Workbook", plain);
     const MemoryFile copy(checked);
     const FreeXlHandle handle(copy.Path());
 
@@ -213,6 +207,6 @@ Workbook DecodeWorkbook(std::span<const uint8_t> file)
         Unreadable("nombre de feuilles");
     Workbook book;
     for (size_t i = 0; i < scanned.sheets.size(); ++i)
-        book.sheets.push_back(ReadSheet(handle.Get(), static_cast<unsigned short>(i), scanned.sheets[i]));
+        book.sheets.push_back(ReadSheet(handle.Get(), static_cast<unsigned short>(i), scanned.sheets[i], scanned.dates1904));
     return book;
 }
