@@ -4,6 +4,7 @@
 #include "measuring/KalvorDoc.h"
 #include "model/Scenario.h"
 #include "platform/archive/Archive.h"
+#include "platform/database/WorkbookFile.h"
 #include "platform/image/Image.h"
 
 #include <array>
@@ -145,14 +146,39 @@ void ReadPictureBlock(std::span<const uint8_t> data)
             "picture block written back loses its transparent colour");
 }
 
+void ReadWorkbook(std::span<const uint8_t> data)
+{
+    Workbook book;
+    try {
+        book = DecodeWorkbook(data);
+    } catch (const WorkbookError&) {
+        return; // the append reports it and writes nothing
+    }
+    // What was read is written back whole, or refused before writing.
+    Bytes again;
+    try {
+        again = EncodeWorkbook(book);
+    } catch (const WorkbookError&) {
+        return;
+    }
+    Workbook back;
+    try {
+        back = DecodeWorkbook(again);
+    } catch (const WorkbookError& e) {
+        throw PromiseBroken(std::string("workbook written back cannot be read again: ") + e.what());
+    }
+    Require(back == book, "workbook written back reads as something else");
+}
+
 std::span<const Target> Targets()
 {
-    static constexpr std::array<Target, 5> kTargets = {{
+    static constexpr std::array<Target, 6> kTargets = {{
         {"scenario", ReadScenario},
         {"measurement", ReadMeasurement},
         {"layer", ReadLayer},
         {"image", LoadImage},
         {"picture", ReadPictureBlock},
+        {"workbook", ReadWorkbook},
     }};
     return kTargets;
 }

@@ -29,13 +29,17 @@ void ReadLayer(std::span<const uint8_t> data);
 void LoadImage(std::span<const uint8_t> data);
 // The picture block of layer files alone: CImage::Serialize reading.
 void ReadPictureBlock(std::span<const uint8_t> data);
+// Spreadsheet workbook (.xls), as an export's append reads it before it
+// writes the workbook again: DecodeWorkbook (the records checked, the
+// values read through freexl), then the workbook written and read back.
+void ReadWorkbook(std::span<const uint8_t> data);
 
 struct Target {
     const char* name; // also the folder of its corpus and of its regression inputs
     void (*run)(std::span<const uint8_t>);
 };
 
-// Every target, by name: scenario, measurement, layer, image, picture.
+// Every target, by name: scenario, measurement, layer, image, picture, workbook.
 std::span<const Target> Targets();
 
 } // namespace kalvor::fuzz
