@@ -27,13 +27,16 @@ namespace {
 constexpr const char* kNone = "Aucun";
 constexpr size_t kDriverListBytes = 2000;
 
-QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString Text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // Hands the dialog window's painting to the dialog object; the window still
 // paints itself.
 class PaintEvents : public QObject {
 public:
-    PaintEvents(CExportDlg* pDlg, QObject* parent) : QObject(parent), m_pDlg(pDlg) {}
+    PaintEvents(CExportDlg* pDlg, QObject* parent) : QObject(parent), m_pDlg(pDlg) { }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -111,7 +114,10 @@ CExportDlg::CExportDlg(QWidget* pParent) : CDialog(IDD, pParent)
     m_template.centred = true;
 }
 
-CExportDlg::~CExportDlg() { delete m_pPaintFilter.data(); }
+CExportDlg::~CExportDlg()
+{
+    delete m_pPaintFilter.data();
+}
 
 void CExportDlg::BuildControls(QDialog*)
 {

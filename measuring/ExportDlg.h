@@ -34,9 +34,9 @@ public:
     explicit CExportDlg(QWidget* pParent = nullptr);
     ~CExportDlg() override;
 
-    CButton m_btnExport;              // IDOK, "EXPORTATION"
-    QString m_strCurrentWorkbook;     // title of the current workbook, read-only
-    bool m_bExportAllowed = true;     // the settings command clears it
+    CButton m_btnExport;          // IDOK, "EXPORTATION"
+    QString m_strCurrentWorkbook; // title of the current workbook, read-only
+    bool m_bExportAllowed = true; // the settings command clears it
 
     // The first installed driver whose name holds "Excel" (case counts),
     // empty when none does or the list cannot be read.

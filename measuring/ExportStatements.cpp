@@ -14,9 +14,15 @@ namespace {
 // The fixed columns, before the measures'.
 constexpr const char* kFixedColumns[] = {"Nom", "Date RX", "Coté"};
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
-std::string TableName(const CScenario& scenario) { return Utf8FromCp1252(CleanExportName(scenario.m_strName)); }
+std::string TableName(const CScenario& scenario)
+{
+    return Utf8FromCp1252(CleanExportName(scenario.m_strName));
+}
 
 // The fixed columns, then one per measure, cleaned, in UTF-8.
 std::vector<std::string> ColumnNames(const CScenario& scenario)

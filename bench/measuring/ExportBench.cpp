@@ -82,7 +82,7 @@ void BM_AppendOneRow(benchmark::State& state)
     const std::string path = QDir(Folder().path()).filePath("Hanche.xls").toStdString();
     CKalvorApp& app = KalvorApp();
     app.m_strWorkbookTitle = "Hanche";
-    app.m_strWorkbookPath = path;   // ASCII: the same bytes in code page 1252
+    app.m_strWorkbookPath = path; // ASCII: the same bytes in code page 1252
     const auto scenario = Scenario();
     const int64_t date = static_cast<int64_t>(std::time(nullptr));
     std::string failure;
@@ -111,7 +111,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    SetSoundHook([](const std::string&) {});   // no sound between the appends
+    SetSoundHook([](const std::string&) {}); // no sound between the appends
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -95,7 +95,7 @@ constexpr uint16_t kDateFormatId = 164;
 constexpr uint16_t kTextFormatId = 49;
 const std::u16string kDateFormat = u"dd/mm/yyyy";
 
-constexpr uint16_t kColumnWidth = 14 * 256;   // in 1/256 of a character
+constexpr uint16_t kColumnWidth = 14 * 256; // in 1/256 of a character
 constexpr uint32_t kRowsPerBlock = 32;
 
 // ---- Writing ------------------------------------------------------------------------
@@ -196,9 +196,9 @@ Bytes Bof(uint16_t substream)
 Bytes Font(uint16_t weight)
 {
     return Body()
-        .U16(200)       // 10 points, in twentieths
+        .U16(200) // 10 points, in twentieths
         .U16(0)
-        .U16(0x7FFF)    // the window text colour
+        .U16(0x7FFF) // the window text colour
         .U16(weight)
         .U16(0)
         .U8(0)
@@ -215,14 +215,14 @@ Bytes Xf(uint16_t ifmt, bool style)
 {
     Body b;
     b.U16(0).U16(ifmt);
-    b.U16(style ? 0xFFF5 : 0x0001);   // locked; a style has no parent (0xFFF), a cell has style 0
-    b.U8(0x20);                        // general alignment, bottom
+    b.U16(style ? 0xFFF5 : 0x0001); // locked; a style has no parent (0xFFF), a cell has style 0
+    b.U8(0x20);                     // general alignment, bottom
     b.U8(0);
     b.U8(0);
     b.U8(style ? 0xF4 : (ifmt ? 0x04 : 0x00));
     b.U32(0);
     b.U32(0);
-    b.U16(0x20C0);                     // automatic pattern colours
+    b.U16(0x20C0); // automatic pattern colours
     return b.Get();
 }
 
@@ -312,7 +312,9 @@ size_t WriteSheet(Stream& out, const PreparedSheet& prepared, bool first, Shared
     const size_t formatted = std::max(prepared.columns, sheet.columnFormats.size());
     for (size_t c = 0; c < formatted; ++c) {
         const ColumnFormat format = sheet.FormatOf(c);
-        const uint16_t xf = format == ColumnFormat::Date ? kXfDate : format == ColumnFormat::Text ? kXfText : kXfGeneral;
+        const uint16_t xf = format == ColumnFormat::Date   ? kXfDate
+                            : format == ColumnFormat::Text ? kXfText
+                                                           : kXfGeneral;
         out.Record(rtColInfo, Body().U16(uint16_t(c)).U16(uint16_t(c)).U16(kColumnWidth).U16(xf).U16(0).U16(0));
     }
 
@@ -378,16 +380,7 @@ size_t WriteSheet(Stream& out, const PreparedSheet& prepared, bool first, Shared
         }
     }
 
-    out.Record(rtWindow2, Body()
-                              .U16(first ? 0x06B6 : 0x00B6)
-                              .U16(0)
-                              .U16(0)
-                              .U16(64)
-                              .U16(0)
-                              .U16(0)
-                              .U16(0)
-                              .U16(0)
-                              .U16(0));
+    out.Record(rtWindow2, Body().U16(first ? 0x06B6 : 0x00B6).U16(0).U16(0).U16(64).U16(0).U16(0).U16(0).U16(0).U16(0));
     out.Record(rtEof);
     return size_t(rowEnd) * columnEnd;
 }
@@ -435,9 +428,15 @@ std::vector<PreparedSheet> Prepare(const Workbook& book)
 
 // ---- Scanning ------------------------------------------------------------------------
 
-[[noreturn]] void Refuse(const std::string& what) { throw WorkbookError(what); }
+[[noreturn]] void Refuse(const std::string& what)
+{
+    throw WorkbookError(what);
+}
 
-[[noreturn]] void Damaged(const std::string& what) { Refuse("classeur endommagé (" + what + ")"); }
+[[noreturn]] void Damaged(const std::string& what)
+{
+    Refuse("classeur endommagé (" + what + ")");
+}
 
 uint16_t Get16(std::span<const uint8_t> d, size_t at)
 {
@@ -453,13 +452,13 @@ uint32_t Get32(std::span<const uint8_t> d, size_t at)
 
 struct Record {
     uint16_t type = 0;
-    size_t pos = 0;    // of its header
+    size_t pos = 0; // of its header
     std::span<const uint8_t> body;
 };
 
 class Records {
 public:
-    explicit Records(std::span<const uint8_t> stream) : m_stream(stream) {}
+    explicit Records(std::span<const uint8_t> stream) : m_stream(stream) { }
 
     bool AtEnd() const { return m_pos + 4 > m_stream.size(); }
     size_t Pos() const { return m_pos; }
@@ -526,7 +525,7 @@ std::string Utf8Name(const std::u16string& units)
 // records after it, walked string by string as a reader reads it.
 class StringTableWalk {
 public:
-    StringTableWalk(std::vector<std::span<const uint8_t>> pieces) : m_pieces(std::move(pieces)) {}
+    StringTableWalk(std::vector<std::span<const uint8_t>> pieces) : m_pieces(std::move(pieces)) { }
 
     uint32_t Walk()
     {
@@ -614,9 +613,9 @@ struct Globals {
         bool hidden = false;
     };
     std::vector<Sheet> sheets;
-    std::vector<uint16_t> xfFormats;                  // number format of each cell format
-    std::vector<size_t> xfFormatFields;               // where each stands in the stream
-    std::map<uint16_t, std::u16string> formats;       // the workbook's own number formats
+    std::vector<uint16_t> xfFormats;            // number format of each cell format
+    std::vector<size_t> xfFormatFields;         // where each stands in the stream
+    std::map<uint16_t, std::u16string> formats; // the workbook's own number formats
     uint32_t strings = 0;
     bool dates1904 = false;
 
@@ -684,6 +683,52 @@ const char* UnkeptContent(uint16_t type)
     }
 }
 
+// Records of the globals and records of a sheet, which a reading library
+// takes wherever they stand: each must stay in its own part.
+bool IsGlobalsRecord(uint16_t type)
+{
+    switch (type) {
+    case rtBoundSheet:
+    case rtSst:
+    case rtExtSst:
+    case rtXf:
+    case rtFont:
+    case rtFormat:
+    case rtStyle:
+    case rtCodePage:
+    case rtDateMode:
+    case rtFilePass:
+    case rtName:
+    case rtWindow1:
+    case rtTabId:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsSheetRecord(uint16_t type)
+{
+    switch (type) {
+    case rtDimensions:
+    case rtRow:
+    case rtNumber:
+    case rtRk:
+    case rtMulRk:
+    case rtLabelSst:
+    case rtLabel:
+    case rtRString:
+    case rtBlank:
+    case rtMulBlank:
+    case rtBoolErr:
+    case rtFormula:
+    case rtColInfo:
+        return true;
+    default:
+        return false;
+    }
+}
+
 [[noreturn]] void RefuseContent(const char* what)
 {
     Refuse(std::string("le classeur contient des ") + what + ", que l'exportation ne peut pas conserver");
@@ -695,6 +740,8 @@ Globals ScanGlobals(Records& records)
     CheckBof(records.Next(), kGlobalsSubstream);
     for (;;) {
         const Record r = records.Next();
+        if (IsSheetRecord(r.type))
+            Damaged("enregistrement de feuille parmi ceux du classeur");
         switch (r.type) {
         case rtEof:
             return g;
@@ -765,8 +812,13 @@ public:
             const Record r = records.Next();
             if (const char* what = UnkeptContent(r.type))
                 RefuseContent(what);
+            if (IsGlobalsRecord(r.type))
+                Damaged("enregistrement du classeur dans une feuille");
             switch (r.type) {
             case rtEof:
+                // Every worksheet states its range, which the reading library relies on.
+                if (!m_bDimensions)
+                    Damaged("dimensions de feuille manquantes");
                 return;
             case rtBof:
                 Damaged("feuille imbriquée");
@@ -778,7 +830,8 @@ public:
                 break;
             case rtNumber:
             case rtRk:
-                Cell(Get16(r.body, 0), Get16(r.body, 2), Get16(r.body, 4), true, r.body.size() == (r.type == rtRk ? 10u : 14u));
+                Cell(Get16(r.body, 0), Get16(r.body, 2), Get16(r.body, 4), true,
+                     r.body.size() == (r.type == rtRk ? 10u : 14u));
                 break;
             case rtLabelSst:
                 Cell(Get16(r.body, 0), Get16(r.body, 2), Get16(r.body, 4), false, r.body.size() == 10);
@@ -976,13 +1029,13 @@ NumberFormatKind ClassifyNumberFormat(std::u16string_view format)
             const size_t close = f.find(u'"', i + 1);
             i = close == std::u16string::npos ? f.size() : close;
         } else if (c == u'\\' || c == u'_' || c == u'*') {
-            ++i;   // the next character is shown as it stands
+            ++i; // the next character is shown as it stands
         } else if (c == u'[') {
             const size_t close = f.find(u']', i + 1);
-            const std::u16string_view inside =
-                std::u16string_view(f).substr(i + 1, close == std::u16string::npos ? 0 : close - i - 1);
+            const std::u16string_view inside = std::u16string_view(f).substr(
+                i + 1, close == std::u16string::npos ? 0 : close - i - 1);
             if (!inside.empty() && inside.find_first_not_of(u"hms") == std::u16string_view::npos)
-                time = true;   // elapsed hours, minutes or seconds
+                time = true; // elapsed hours, minutes or seconds
             i = close == std::u16string::npos ? f.size() : close;
         } else if (c == u'h' || c == u's') {
             time = true;
@@ -1043,7 +1096,8 @@ std::vector<uint8_t> WriteBiff8Stream(const Workbook& book)
     std::vector<size_t> offsetFields;
     for (const PreparedSheet& sheet : sheets) {
         offsetFields.push_back(out.Pos() + 4);
-        out.Record(rtBoundSheet, Body().U32(0).U8(sheet.sheet->hidden ? 1 : 0).U8(0).Raw(UnicodeString(sheet.name, true)));
+        out.Record(rtBoundSheet,
+                   Body().U32(0).U8(sheet.sheet->hidden ? 1 : 0).U8(0).Raw(UnicodeString(sheet.name, true)));
     }
 
     // The sheets are written first so that the strings they use are known,
@@ -1071,7 +1125,8 @@ std::vector<uint8_t> WriteBiff8Stream(const Workbook& book)
     for (size_t cells : ranges)
         rangeCells += cells;
     if (!RangesFitReader(rangeCells, bytes.size()))
-        throw WorkbookError("le classeur serait trop grand pour être relu (" + std::to_string(rangeCells) + " cellules)");
+        throw WorkbookError("le classeur serait trop grand pour être relu (" + std::to_string(rangeCells) +
+                            " cellules)");
     return bytes;
 }
 

@@ -35,17 +35,17 @@ struct ScannedCell {
 };
 
 struct ScannedSheet {
-    std::string name;    // UTF-8
+    std::string name; // UTF-8
     bool hidden = false;
-    uint32_t rowEnd = 0;    // rows and columns of the used range, from the first (as the reading library holds them)
+    uint32_t rowEnd = 0; // rows and columns of the used range, from the first (as the reading library holds them)
     uint16_t columnEnd = 0;
-    std::vector<ScannedCell> cells;   // in the order of their records
+    std::vector<ScannedCell> cells; // in the order of their records
     std::vector<ColumnFormat> columnFormats;
 };
 
 struct ScannedWorkbook {
     std::vector<ScannedSheet> sheets;
-    size_t streamEnd = 0;    // the bytes after the last sheet's end are not part of the workbook
+    size_t streamEnd = 0; // the bytes after the last sheet's end are not part of the workbook
     // Where the number format of each cell format stands in the stream:
     // the cells' kinds are known from the scan, and a reading library that
     // is shown every cell format as general gives every number as it is.

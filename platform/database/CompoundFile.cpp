@@ -24,7 +24,10 @@ enum : uint8_t { kTypeEmpty = 0, kTypeStorage = 1, kTypeStream = 2, kTypeRoot = 
 
 using Bytes = std::vector<uint8_t>;
 
-uint16_t Get16(std::span<const uint8_t> d, size_t at) { return uint16_t(d[at] | d[at + 1] << 8); }
+uint16_t Get16(std::span<const uint8_t> d, size_t at)
+{
+    return uint16_t(d[at] | d[at + 1] << 8);
+}
 
 uint32_t Get32(std::span<const uint8_t> d, size_t at)
 {
@@ -48,12 +51,15 @@ void Put32(Bytes& d, size_t at, uint32_t v)
     throw CompoundFileError("structure du fichier endommagée (" + what + ")");
 }
 
-char16_t UpperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; }
+char16_t UpperAscii(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c;
+}
 
 bool SameName(std::u16string_view a, std::u16string_view b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return UpperAscii(x) == UpperAscii(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char16_t x, char16_t y) { return UpperAscii(x) == UpperAscii(y); });
 }
 
 // ---- Reading ---------------------------------------------------------------------
@@ -224,7 +230,8 @@ private:
                     Damaged("mini-flux");
                 std::span<const uint8_t> s = Sector(container[at / m_sectorSize], "mini-flux");
                 std::span<const uint8_t> piece = s.subspan(at % m_sectorSize, kMiniSectorSize);
-                data.insert(data.end(), piece.begin(), piece.begin() + std::min<size_t>(piece.size(), size - data.size()));
+                data.insert(data.end(), piece.begin(),
+                            piece.begin() + std::min<size_t>(piece.size(), size - data.size()));
             }
         }
         if (data.size() != size)
@@ -285,7 +292,8 @@ std::vector<uint8_t> WriteCompoundFile(std::u16string_view name, std::span<const
         const size_t total = dataSectors + dirSectors + fatSectors + difatSectors;
         const size_t needFat = (total + kEntriesPerFatSector - 1) / kEntriesPerFatSector;
         const size_t needDifat = needFat > kHeaderDifatEntries
-                                     ? (needFat - kHeaderDifatEntries + kEntriesPerDifatSector - 1) / kEntriesPerDifatSector
+                                     ? (needFat - kHeaderDifatEntries + kEntriesPerDifatSector - 1) /
+                                           kEntriesPerDifatSector
                                      : 0;
         if (needFat == fatSectors && needDifat == difatSectors)
             break;

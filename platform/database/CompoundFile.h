@@ -15,7 +15,7 @@
 
 class CompoundFileError : public std::runtime_error {
 public:
-    explicit CompoundFileError(const std::string& what) : std::runtime_error(what) {}
+    explicit CompoundFileError(const std::string& what) : std::runtime_error(what) { }
 };
 
 // Streams shorter than this live in the mini stream of the file.

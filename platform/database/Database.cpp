@@ -39,7 +39,10 @@ std::vector<std::string> InstalledDrivers()
     return TestDrivers() ? *TestDrivers() : std::vector<std::string>{kWorkbookDriverName};
 }
 
-[[noreturn]] void Fail(const std::string& what) { throw CDBException(what); }
+[[noreturn]] void Fail(const std::string& what)
+{
+    throw CDBException(what);
+}
 
 // ---- The connection string ----------------------------------------------------------
 
@@ -66,7 +69,10 @@ std::string TrimBlanks(std::string_view s)
     return std::string(s.substr(first, s.find_last_not_of(" \t") - first + 1));
 }
 
-[[noreturn]] void BadConnect(const std::string& what) { Fail("Chaîne de connexion refusée : " + what + "."); }
+[[noreturn]] void BadConnect(const std::string& what)
+{
+    Fail("Chaîne de connexion refusée : " + what + ".");
+}
 
 Connection ParseConnect(const std::string& s)
 {
@@ -105,7 +111,8 @@ Connection ParseConnect(const std::string& s)
             next = end + 1;
         } else {
             const size_t end = s.find(';', next);
-            value = TrimBlanks(std::string_view(s).substr(next, end == std::string::npos ? std::string::npos : end - next));
+            value = TrimBlanks(
+                std::string_view(s).substr(next, end == std::string::npos ? std::string::npos : end - next));
             next = end == std::string::npos ? s.size() : end;
         }
         if (next < s.size() && s[next] == ';')
@@ -150,7 +157,7 @@ Connection ParseConnect(const std::string& s)
 
 bool Exists(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(path.c_str(), &st) == 0;
 }
 
@@ -184,7 +191,8 @@ public:
         while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
             if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline) {
                 ::close(m_fd);
-                Fail("Le classeur " + Quoted(workbook) + " est en cours d'écriture par une autre exportation ; "
+                Fail("Le classeur " + Quoted(workbook) +
+                     " est en cours d'écriture par une autre exportation ; "
                      "recommencez dans un instant.");
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -326,7 +334,8 @@ void Insert(const SqlInsert& insert, const std::string& path)
     if (sheet->rows.empty())
         Fail("Le tableau " + Quoted(insert.table) + " n'a pas de ligne de noms de colonnes.");
     if (sheet->rows.size() >= kWorkbookMaxRows)
-        Fail("Le tableau " + Quoted(insert.table) + " est plein : une feuille de classeur Excel 97-2003 contient au "
+        Fail("Le tableau " + Quoted(insert.table) +
+             " est plein : une feuille de classeur Excel 97-2003 contient au "
              "plus 65536 lignes.");
     const std::vector<WorkbookCell>& header = sheet->rows.front();
 
@@ -397,11 +406,17 @@ void SetInstalledDriversForTesting(std::optional<std::vector<std::string>> drive
     TestDrivers() = std::move(drivers);
 }
 
-void SetConnectionRefusedForTesting(bool refused) { TestRefusal() = refused; }
+void SetConnectionRefusedForTesting(bool refused)
+{
+    TestRefusal() = refused;
+}
 
 CDatabase::CDatabase() = default;
 
-CDatabase::~CDatabase() { Close(); }
+CDatabase::~CDatabase()
+{
+    Close();
+}
 
 bool CDatabase::OpenEx(const std::string& connect, unsigned options)
 {

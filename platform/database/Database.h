@@ -21,12 +21,12 @@
 
 class CDBException : public std::runtime_error {
 public:
-    explicit CDBException(const std::string& error) : std::runtime_error(error), m_strError(error) {}
-    std::string m_strError;   // UTF-8, French
+    explicit CDBException(const std::string& error) : std::runtime_error(error), m_strError(error) { }
+    std::string m_strError; // UTF-8, French
 };
 
 // The name of the built-in workbook driver.
-inline constexpr const char* kWorkbookDriverName = "Pilote Microsoft Excel (*.xls)";
+inline constexpr const char* kWorkbookDriverName = "Pilote de classeurs Excel 97-2003 (*.xls)";
 
 // The installed drivers' names, each ended by a zero byte, the list ended by
 // an empty name, as much of it as `size` bytes hold (whole names only, and
@@ -43,8 +43,8 @@ void SetConnectionRefusedForTesting(bool refused);
 // What the driver's own connection dialog shows.
 struct CConnectionPrompt {
     std::string driver;
-    std::string workbookPath;   // UTF-8
-    bool creating = false;      // the connection may create the workbook
+    std::string workbookPath; // UTF-8
+    bool creating = false;    // the connection may create the workbook
 };
 
 class CDatabase {

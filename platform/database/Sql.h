@@ -22,14 +22,14 @@
 
 class SqlError : public std::runtime_error {
 public:
-    SqlError(const std::string& what, size_t position) : std::runtime_error(what), m_position(position) {}
-    size_t m_position;   // in bytes from the start of the statement
+    SqlError(const std::string& what, size_t position) : std::runtime_error(what), m_position(position) { }
+    size_t m_position; // in bytes from the start of the statement
 };
 
 enum class SqlType { Text, Date, Number };
 
 struct SqlColumn {
-    std::string name;   // UTF-8
+    std::string name; // UTF-8
     SqlType type = SqlType::Text;
     friend bool operator==(const SqlColumn&, const SqlColumn&) = default;
 };
@@ -43,7 +43,7 @@ struct SqlCreateTable {
 struct SqlValue {
     enum class Kind { Null, Text, Number };
     Kind kind = Kind::Null;
-    std::string text;   // Text: UTF-8, quotes undoubled
+    std::string text; // Text: UTF-8, quotes undoubled
     double number = 0.0;
     friend bool operator==(const SqlValue&, const SqlValue&) = default;
 };

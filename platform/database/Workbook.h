@@ -13,14 +13,14 @@
 // A workbook that cannot be read, kept or written; the text (French) says why.
 class WorkbookError : public std::runtime_error {
 public:
-    explicit WorkbookError(const std::string& what) : std::runtime_error(what) {}
+    explicit WorkbookError(const std::string& what) : std::runtime_error(what) { }
 };
 
 struct WorkbookCell {
     enum class Kind { Empty, Text, Number, Date };
     Kind kind = Kind::Empty;
-    std::string text;     // Text: UTF-8
-    double number = 0.0;  // Number; Date: days since 30 December 1899
+    std::string text;    // Text: UTF-8
+    double number = 0.0; // Number; Date: days since 30 December 1899
 
     static WorkbookCell Text(std::string utf8) { return {Kind::Text, std::move(utf8), 0.0}; }
     static WorkbookCell Number(double value) { return {Kind::Number, {}, value}; }
@@ -34,10 +34,10 @@ struct WorkbookCell {
 enum class ColumnFormat { General, Text, Date };
 
 struct WorkbookSheet {
-    std::string name;                             // UTF-8
+    std::string name; // UTF-8
     bool hidden = false;
-    std::vector<std::vector<WorkbookCell>> rows;  // from the first row; no trailing empty row
-    std::vector<ColumnFormat> columnFormats;      // from the first column; columns beyond: General
+    std::vector<std::vector<WorkbookCell>> rows; // from the first row; no trailing empty row
+    std::vector<ColumnFormat> columnFormats;     // from the first column; columns beyond: General
 
     ColumnFormat FormatOf(size_t column) const
     {
@@ -54,11 +54,11 @@ struct Workbook {
 // What the file format can hold.
 inline constexpr size_t kWorkbookMaxRows = 65536;
 inline constexpr size_t kWorkbookMaxColumns = 256;
-inline constexpr size_t kWorkbookMaxSheetNameUnits = 31;  // UTF-16 units
+inline constexpr size_t kWorkbookMaxSheetNameUnits = 31; // UTF-16 units
 // A cell may hold 32767 characters in the format; texts are kept to what
 // the reading library takes back (a string over more than two records of
 // the string table it cannot read).
-inline constexpr size_t kWorkbookMaxTextUnits = 4096;     // UTF-16 units per cell
+inline constexpr size_t kWorkbookMaxTextUnits = 4096; // UTF-16 units per cell
 // What the reader accepts: the cells of the sheets' used ranges, which a
 // reading library holds at once, and the size of the file.
 inline constexpr size_t kWorkbookMaxCells = size_t(1) << 22;

@@ -62,8 +62,12 @@ public:
     explicit FreeXlHandle(const std::string& path)
     {
         const int rc = freexl_open(path.c_str(), &m_handle);
-        if (rc != FREEXL_OK)
+        if (rc != FREEXL_OK) {
+            // What the library holds after a failed opening is released all the same.
+            if (m_handle)
+                freexl_close(m_handle);
             Unreadable("code " + std::to_string(rc) + " de la bibliothèque de lecture");
+        }
     }
     ~FreeXlHandle()
     {
@@ -145,7 +149,7 @@ WorkbookSheet ReadSheet(const void* handle, unsigned short index, const ScannedS
                 if (*value.value.text_value)
                     cell = WorkbookCell::Text(value.value.text_value);
                 break;
-            default:   // dates too: the library sees no number format but the general one
+            default: // dates too: the library sees no number format but the general one
                 Mismatch(scanned.name);
             }
             if (!cell.IsEmpty()) {
@@ -202,11 +206,11 @@ Workbook DecodeWorkbook(std::span<const uint8_t> file)
     const FreeXlHandle handle(copy.Path());
 
     unsigned int sheets = 0;
-    if (freexl_get_info(handle.Get(), FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK ||
-        sheets != scanned.sheets.size())
+    if (freexl_get_info(handle.Get(), FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets != scanned.sheets.size())
         Unreadable("nombre de feuilles");
     Workbook book;
     for (size_t i = 0; i < scanned.sheets.size(); ++i)
-        book.sheets.push_back(ReadSheet(handle.Get(), static_cast<unsigned short>(i), scanned.sheets[i], scanned.dates1904));
+        book.sheets.push_back(
+            ReadSheet(handle.Get(), static_cast<unsigned short>(i), scanned.sheets[i], scanned.dates1904));
     return book;
 }

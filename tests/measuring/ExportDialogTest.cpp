@@ -29,10 +29,19 @@ using namespace exporttest;
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+QString U(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
-QPushButton* Button(QDialog* dlg, int id) { return dlg->findChild<QPushButton*>(QString::number(id)); }
-QLineEdit* Edit(QDialog* dlg, int id) { return dlg->findChild<QLineEdit*>(QString::number(id)); }
+QPushButton* Button(QDialog* dlg, int id)
+{
+    return dlg->findChild<QPushButton*>(QString::number(id));
+}
+QLineEdit* Edit(QDialog* dlg, int id)
+{
+    return dlg->findChild<QLineEdit*>(QString::number(id));
+}
 
 // Dialog 167: the name typed over the proposed one, then Enter.
 ModalAnswers::Action TypeName(const QString& name, QString* proposed = nullptr)
@@ -52,7 +61,10 @@ const ModalAnswers::Action kEscape = ModalAnswers::Key(Qt::Key_Escape);
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes FileBytes(const std::string& path) { return ReadWholeFile(path, 1 << 26); }
+Bytes FileBytes(const std::string& path)
+{
+    return ReadWholeFile(path, 1 << 26);
+}
 
 class Export : public ExportFixture {
 protected:
@@ -105,9 +117,9 @@ TEST_F(Export, ACreatedWorkbookBecomesCurrentAndTakesTheMeasurement)
     EXPECT_EQ(nestedSeen[0].labels, (QStringList{U("Entrez le nom du nouveau fichier (tableau) de données, "),
                                                  U("créé a partir du scénario courant : ")}));
     EXPECT_TRUE(exportEnabled);
-    EXPECT_EQ(proposed, "Hanche");   // the scenario's title
-    EXPECT_EQ(driverFields, (QStringList{QString::fromUtf8(kWorkbookDriverName),
-                                         QString::fromStdString(DatabasePath(title))}));
+    EXPECT_EQ(proposed, "Hanche"); // the scenario's title
+    EXPECT_EQ(driverFields,
+              (QStringList{QString::fromUtf8(kWorkbookDriverName), QString::fromStdString(DatabasePath(title))}));
     EXPECT_EQ(fieldAfter, QString::fromStdString(title));
 
     CKalvorApp& app = KalvorApp();
@@ -127,10 +139,10 @@ TEST_F(Export, ACreatedWorkbookBecomesCurrentAndTakesTheMeasurement)
     EXPECT_EQ(m_sounds.Played(), (std::vector<std::string>{"Export.wav"}));
     book = DecodeWorkbook(FileBytes(DatabasePath(title)));
     ASSERT_EQ(book.sheets[0].rows.size(), 2u);
-    EXPECT_EQ(book.sheets[0].rows[1],
-              (std::vector<WorkbookCell>{WorkbookCell::Text("Dupré"), WorkbookCell::Date(36965),
-                                         WorkbookCell::Text("Gauche"), WorkbookCell::Number(12.35),
-                                         WorkbookCell::Number(0.5)}));
+    EXPECT_EQ(
+        book.sheets[0].rows[1],
+        (std::vector<WorkbookCell>{WorkbookCell::Text("Dupré"), WorkbookCell::Date(36965), WorkbookCell::Text("Gauche"),
+                                   WorkbookCell::Number(12.35), WorkbookCell::Number(0.5)}));
 }
 
 TEST_F(Export, CreationStopsBeforeAnythingChangesWhenItCannotGoOn)
@@ -142,18 +154,26 @@ TEST_F(Export, CreationStopsBeforeAnythingChangesWhenItCannotGoOn)
         const char* name;
         std::function<void(Export&)> before;
         std::vector<ModalAnswers::Action> dialogs;
-        const char* message;   // empty: none
+        const char* message; // empty: none
     };
     const std::vector<Case> cases = {
-        {"no driver", [](Export&) { SetInstalledDriversForTesting(std::vector<std::string>{"SQL Server"}); }, {},
+        {"no driver",
+         [](Export&) { SetInstalledDriversForTesting(std::vector<std::string>{"SQL Server"}); },
+         {},
          "Le driver ODBC Excel n'est pas installé."},
         {"the name dialog cancelled", nullptr, {kEscape}, ""},
-        {"no scenario", [](Export&) { KalvorApp().m_strScenarioPath = "Aucun"; }, {TypeName(fresh)},
+        {"no scenario",
+         [](Export&) { KalvorApp().m_strScenarioPath = "Aucun"; },
+         {TypeName(fresh)},
          "Il faut tout d'abord selectionner un scénario!"},
-        {"the scenario file missing", [](Export&) { KalvorApp().m_strScenarioPath = "/nulle/part.sce"; },
-         {TypeName(fresh)}, "Erreur d'ouverture du fichier scénario!"},
-        {"a scenario without measures", [](Export& t) { t.UseScenario(*MakeScenario("Vide", {})); },
-         {TypeName(fresh)}, ""},
+        {"the scenario file missing",
+         [](Export&) { KalvorApp().m_strScenarioPath = "/nulle/part.sce"; },
+         {TypeName(fresh)},
+         "Erreur d'ouverture du fichier scénario!"},
+        {"a scenario without measures",
+         [](Export& t) { t.UseScenario(*MakeScenario("Vide", {})); },
+         {TypeName(fresh)},
+         ""},
         // The driver's own dialog cancelled: no table, and the current
         // workbook stays the one before.
         {"the driver's dialog cancelled", nullptr, {TypeName(fresh), kEscape}, ""},
@@ -196,7 +216,8 @@ TEST_F(Export, ACreationThatFailsLeavesNoCurrentWorkbookAndTheFileAsItWas)
     std::vector<Case> cases;
     cases.push_back({"the table exists already", MakeScenario("Hanche", {{"Angle AB", 0.0}}),
                      "Erreur lors de la création du fichier :Le tableau « Hanche » existe déjà dans le classeur"});
-    cases.push_back({"two measures of one cleaned name", MakeScenario("Genou", {{"Angle [A.B]", 0.0}, {"Angle AB", 0.0}}),
+    cases.push_back({"two measures of one cleaned name",
+                     MakeScenario("Genou", {{"Angle [A.B]", 0.0}, {"Angle AB", 0.0}}),
                      "Erreur lors de la création du fichier :La colonne « Angle AB » figurerait deux fois"});
     cases.push_back({"a measure named like a fixed column", MakeScenario("Genou", {{"date rx", 0.0}}),
                      "Erreur lors de la création du fichier :La colonne « date rx » figurerait deux fois"});
@@ -231,8 +252,10 @@ TEST_F(Export, TheNewWorkbookNameStaysAPlainShortFileName)
     const std::vector<Case> cases = {
         {"../autre", "Le nom du fichier ne peut contenir ni « / », ni « \\ », ni caractère de contrôle."},
         {"a\\b", "Le nom du fichier ne peut contenir ni « / », ni « \\ », ni caractère de contrôle."},
-        {QString("a") + QChar(9) + "b", "Le nom du fichier ne peut contenir ni « / », ni « \\ », ni caractère de contrôle."},
-        {QString("a") + QChar(0) + "b", "Le nom du fichier ne peut contenir ni « / », ni « \\ », ni caractère de contrôle."},
+        {QString("a") + QChar(9) + "b",
+         "Le nom du fichier ne peut contenir ni « / », ni « \\ », ni caractère de contrôle."},
+        {QString("a") + QChar(0) + "b",
+         "Le nom du fichier ne peut contenir ni « / », ni « \\ », ni caractère de contrôle."},
         {"   ", "Entrez le nom du nouveau fichier."},
         {U("Ωmega"), "Ce texte contient un caractère qui ne peut pas être enregistré."},
     };
@@ -258,9 +281,9 @@ TEST_F(Export, TheNewWorkbookNameStaysAPlainShortFileName)
     ModalAnswers answers({[&](QDialog* d) {
         QLineEdit* edit = Edit(d, CNewXlsDlg::IDC_NAME);
         shown = edit->text();
-        kEnter(d);                           // refused: too long
+        kEnter(d); // refused: too long
         edit->end(false);
-        QTest::keyClicks(edit, "xyz");       // nothing more goes in
+        QTest::keyClicks(edit, "xyz"); // nothing more goes in
         afterTyping = edit->text();
         edit->setText("Court");
         edit->end(false);
@@ -283,7 +306,7 @@ TEST_F(Export, ASelectedWorkbookBecomesCurrentWhenItIsAnXlsFile)
     QDir::setCurrent(folder);
     struct Case {
         std::optional<QString> chosen;
-        const char* title;          // the current workbook after
+        const char* title; // the current workbook after
         const char* message;
     };
     const std::vector<Case> cases = {
@@ -326,11 +349,12 @@ TEST_F(Export, AFailedExportLeavesTheWorkbookAsItWasAndIsSilent)
         const char* name;
         std::function<void()> before;
         std::unique_ptr<CScenario> scenario;
-        const char* message;   // its beginning; empty: none
+        const char* message; // its beginning; empty: none
     };
     auto hanche = [] { return MakeScenario("Hanche", {{"Angle AB", 1.0}, {"Indice", 2.0}}); };
     std::vector<Case> cases;
-    cases.push_back({"no current workbook", [&] { app.m_strWorkbookTitle = "Aucun"; }, hanche(), "Selectionnez un fichier !"});
+    cases.push_back(
+        {"no current workbook", [&] { app.m_strWorkbookTitle = "Aucun"; }, hanche(), "Selectionnez un fichier !"});
     cases.push_back({"no driver", [] { SetInstalledDriversForTesting(std::vector<std::string>{}); }, hanche(),
                      "Le driver ODBC Excel n'est pas installé."});
     cases.push_back({"no measures", nullptr, MakeScenario("Hanche", {}), ""});
@@ -339,8 +363,8 @@ TEST_F(Export, AFailedExportLeavesTheWorkbookAsItWasAndIsSilent)
     cases.push_back({"a measure the table lacks", nullptr,
                      MakeScenario("Hanche", {{"Angle AB", 1.0}, {"Indice", 2.0}, {"Angle CD", 3.0}}),
                      "Erreur: La colonne « Angle CD » n'existe pas dans le tableau « Hanche »"});
-    cases.push_back({"a workbook of another type", [&] { app.m_strWorkbookPath = notAWorkbook; }, hanche(),
-                     "Erreur: Le fichier"});
+    cases.push_back(
+        {"a workbook of another type", [&] { app.m_strWorkbookPath = notAWorkbook; }, hanche(), "Erreur: Le fichier"});
     cases.push_back({"a write fault mid-append",
                      [] { SetWriteFaultHookForTesting([](size_t written) { return written < 2048; }); }, hanche(),
                      "Erreur: Le classeur"});
@@ -393,15 +417,17 @@ TEST_F(Export, TheSettingsCommandOnlyChoosesAndTheDocumentsCommandExports)
             folder = QDir::currentPath();
             field = Edit(d, CExportDlg::IDC_CURRENT_WORKBOOK)->text();
             exportEnabled = Button(d, IDOK)->isEnabled();
-            createEnabled = Button(d, CExportDlg::IDC_CREATE)->isEnabled() && Button(d, CExportDlg::IDC_SELECT)->isEnabled();
-            kEnter(d);   // the default button is disabled: nothing happens
+            createEnabled = Button(d, CExportDlg::IDC_CREATE)->isEnabled() &&
+                            Button(d, CExportDlg::IDC_SELECT)->isEnabled();
+            kEnter(d); // the default button is disabled: nothing happens
             EXPECT_TRUE(d->isVisible());
             Button(d, IDCANCEL)->click();
         }});
         app.OnExportSettings();
         EXPECT_EQ(answers.Pending(), 0u);
     }
-    EXPECT_EQ(QDir(folder).canonicalPath(), QDir(QString::fromStdString(WorkingFolderPath(kFolderDatabase))).canonicalPath());
+    EXPECT_EQ(QDir(folder).canonicalPath(),
+              QDir(QString::fromStdString(WorkingFolderPath(kFolderDatabase))).canonicalPath());
     EXPECT_EQ(field, QString::fromStdString(title));
     EXPECT_FALSE(exportEnabled);
     EXPECT_TRUE(createEnabled);

@@ -28,7 +28,10 @@ namespace exporttest {
 
 namespace fs = std::filesystem;
 
-inline std::string Cp(const char* utf8) { return Cp1252FromUtf8(utf8).value(); }
+inline std::string Cp(const char* utf8)
+{
+    return Cp1252FromUtf8(utf8).value();
+}
 
 // A scenario with measures of those names (UTF-8) and values.
 inline std::unique_ptr<CScenario> MakeScenario(const char* name, std::vector<std::pair<const char*, double>> measures)

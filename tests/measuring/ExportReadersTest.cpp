@@ -174,8 +174,8 @@ TEST_F(ExportReaders, LibreOfficeShowsTheRowsAsExported)
     const std::string path = Exported();
     const std::string out = m_dir.path().toStdString();
     const std::string command = "cd " + ShellQuoted(out) + " && HOME=" + ShellQuoted(out) +
-                                " timeout 100 soffice -env:UserInstallation=" + ShellQuoted("file://" + out + "/profil") +
-                                " --headless --norestore --convert-to " +
+                                " timeout 100 soffice -env:UserInstallation=" +
+                                ShellQuoted("file://" + out + "/profil") + " --headless --norestore --convert-to " +
                                 ShellQuoted("csv:Text - txt - csv (StarCalc):44,34,76,1") + " --outdir " +
                                 ShellQuoted(out) + " " + ShellQuoted(path) + " >/dev/null 2>&1";
     const CommandResult result = RunCommand(command);

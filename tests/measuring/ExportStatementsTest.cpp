@@ -3,8 +3,8 @@
 // texts worked out by hand; the names refused before any statement is
 // built; the date, side and value texts.
 
-#include "editor/core/BuiltinScenarios.h"
 #include "measuring/ExportStatements.h"
+#include "editor/core/BuiltinScenarios.h"
 #include "platform/text/Cp1252.h"
 #include "tests/measuring/TestDates.h"
 
@@ -18,7 +18,10 @@
 
 namespace {
 
-std::string Cp(const char* utf8) { return Cp1252FromUtf8(utf8).value(); }
+std::string Cp(const char* utf8)
+{
+    return Cp1252FromUtf8(utf8).value();
+}
 
 void AddMeasure(CScenario& scenario, const char* utf8Name, double value = 0.0)
 {
@@ -39,7 +42,7 @@ void Build(CScenario& scenario, const char* name)
 TEST(ExportStatements, CreateTableForTheBuiltInScenariosAndCleanedNames)
 {
     struct Case {
-        const char* builtin;   // or nullptr: the scenario below
+        const char* builtin; // or nullptr: the scenario below
         const char* expected;
     };
     const std::vector<Case> cases = {
@@ -136,9 +139,16 @@ TEST(ExportStatements, DateSideAndValueTexts)
         const char* text;
     };
     const std::vector<Case> cases = {
-        {12.35, "12.35"}, {12.3456, "12.35"}, {2.675, "2.67"}, {0.0, "0.00"}, {-0.004, "-0.00"}, {-3.1, "-3.10"},
-        {1e20, "100000000000000000000.00"}, {std::numeric_limits<double>::infinity(), "NULL"},
-        {-std::numeric_limits<double>::infinity(), "NULL"}, {std::nan(""), "NULL"},
+        {12.35, "12.35"},
+        {12.3456, "12.35"},
+        {2.675, "2.67"},
+        {0.0, "0.00"},
+        {-0.004, "-0.00"},
+        {-3.1, "-3.10"},
+        {1e20, "100000000000000000000.00"},
+        {std::numeric_limits<double>::infinity(), "NULL"},
+        {-std::numeric_limits<double>::infinity(), "NULL"},
+        {std::nan(""), "NULL"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ExportValueText(c.value), c.text) << c.value;

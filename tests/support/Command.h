@@ -9,7 +9,7 @@
 
 struct CommandResult {
     int exitCode = -1;
-    std::string output;   // standard output only
+    std::string output; // standard output only
 };
 
 inline CommandResult RunCommand(const std::string& command)

@@ -33,7 +33,7 @@ struct Substreams {
             const uint16_t type = uint16_t(stream[at] | stream[at + 1] << 8);
             const size_t size = size_t(stream[at + 2] | stream[at + 3] << 8);
             if (type == 0 && size == 0)
-                break;   // padding after the last sheet
+                break; // padding after the last sheet
             Record r{type, Bytes(stream.begin() + long(at + 4), stream.begin() + long(at + 4 + size))};
             if (type == 0x0809)
                 s.parts.emplace_back();
@@ -65,7 +65,8 @@ struct Substreams {
         Bytes out;
         auto put = [&out](const std::vector<Record>& part) {
             for (const Record& r : part) {
-                const Bytes head = testbytes::Concat({testbytes::Word(r.type), testbytes::Word(uint16_t(r.body.size()))});
+                const Bytes head = testbytes::Concat(
+                    {testbytes::Word(r.type), testbytes::Word(uint16_t(r.body.size()))});
                 out.insert(out.end(), head.begin(), head.end());
                 out.insert(out.end(), r.body.begin(), r.body.end());
             }
@@ -96,9 +97,15 @@ struct Substreams {
     }
 };
 
-inline Bytes StreamOf(const Bytes& file) { return *ReadCompoundStream(file, u"Workbook"); }
+inline Bytes StreamOf(const Bytes& file)
+{
+    return *ReadCompoundStream(file, u"Workbook");
+}
 
-inline Bytes FileOf(const Bytes& stream) { return WriteCompoundFile(u"Workbook", stream); }
+inline Bytes FileOf(const Bytes& stream)
+{
+    return WriteCompoundFile(u"Workbook", stream);
+}
 
 // A workbook written by the driver, changed record by record, as a file.
 inline Bytes Edited(const Workbook& book, const std::function<void(Substreams&)>& edit)

@@ -32,13 +32,13 @@ TEST(CompoundFile, OneStreamComesBackWholeAtEverySize)
 {
     // 4096 and below are padded to the mini-stream cutoff; 7.5 MB needs more
     // than the 109 allocation sectors the header lists.
-    for (size_t size : {size_t(0), size_t(1), size_t(4095), size_t(4096), size_t(4097), size_t(100000),
-                        size_t(7500000)}) {
+    for (size_t size :
+         {size_t(0), size_t(1), size_t(4095), size_t(4096), size_t(4097), size_t(100000), size_t(7500000)}) {
         SCOPED_TRACE(size);
         const Bytes stream = Counting(size);
         const Bytes file = WriteCompoundFile(u"Workbook", stream);
         EXPECT_EQ(file.size() % 512, 0u);
-        const auto back = ReadCompoundStream(file, u"workbook");   // names compare without case
+        const auto back = ReadCompoundStream(file, u"workbook"); // names compare without case
         ASSERT_TRUE(back.has_value());
         ASSERT_EQ(back->size(), std::max(size, kCompoundMiniStreamCutoff));
         EXPECT_TRUE(std::equal(stream.begin(), stream.end(), back->begin()));
@@ -60,10 +60,10 @@ Bytes MiniStreamFile(const Bytes& data)
     f[29] = 0xFF;
     f[30] = 9;
     f[32] = 6;
-    Put32(f, 44, 1);       // one allocation sector
-    Put32(f, 48, 0);       // directory
+    Put32(f, 44, 1); // one allocation sector
+    Put32(f, 48, 0); // directory
     Put32(f, 56, 4096);
-    Put32(f, 60, 1);       // mini allocation table
+    Put32(f, 60, 1); // mini allocation table
     Put32(f, 64, 1);
     Put32(f, 68, 0xFFFFFFFE);
     for (int i = 0; i < 109; ++i)
@@ -84,7 +84,10 @@ Bytes MiniStreamFile(const Bytes& data)
     entry(1, u"Workbook", 2, 0xFFFFFFFF, 0, uint32_t(data.size()));
     const size_t miniSectors = (data.size() + 63) / 64;
     for (size_t i = 0; i < 128; ++i)
-        Put32(f, 2 * 512 + 4 * i, i + 1 < miniSectors ? uint32_t(i + 1) : i + 1 == miniSectors ? 0xFFFFFFFE : 0xFFFFFFFF);
+        Put32(f, 2 * 512 + 4 * i,
+              i + 1 < miniSectors    ? uint32_t(i + 1)
+              : i + 1 == miniSectors ? 0xFFFFFFFE
+                                     : 0xFFFFFFFF);
     std::copy(data.begin(), data.end(), f.begin() + 3 * 512);
     const uint32_t fat[] = {0xFFFFFFFE, 0xFFFFFFFE, 0xFFFFFFFE, 0xFFFFFFFD};
     for (size_t i = 0; i < 128; ++i)
@@ -122,7 +125,8 @@ TEST(CompoundFile, DamagedFilesAreRefused)
         {"a loop in a chain", [](Bytes& f) { Put32(f, 42 * 512 + 4 * 39, 0); }, "flux"},
         {"a chain beyond the table", [](Bytes& f) { Put32(f, 42 * 512 + 4 * 3, 5000); }, "flux"},
         {"a stream larger than its chain", [](Bytes& f) { Put32(f, 41 * 512 + 128 + 120, 30000); }, "flux"},
-        {"a stream larger than the file", [](Bytes& f) { Put32(f, 41 * 512 + 128 + 120, 0x7FFFFFFF); }, "taille du flux"},
+        {"a stream larger than the file", [](Bytes& f) { Put32(f, 41 * 512 + 128 + 120, 0x7FFFFFFF); },
+         "taille du flux"},
         // Looked up under a name it does not hold, the tree is walked whole.
         {"a directory tree that loops", [](Bytes& f) { Put32(f, 41 * 512 + 128 + 68, 1); }, "arbre du répertoire",
          u"Book"},

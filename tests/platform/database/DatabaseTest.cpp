@@ -3,8 +3,8 @@
 // and every failure reported in the driver's words with the previous
 // workbook left byte for byte as it was.
 
-#include "platform/archive/SafeFile.h"
 #include "platform/database/Database.h"
+#include "platform/archive/SafeFile.h"
 #include "platform/database/WorkbookFile.h"
 #include "tests/platform/database/BiffRecords.h"
 
@@ -73,7 +73,10 @@ protected:
     fs::path m_dir;
 };
 
-WorkbookCell T(const char* utf8) { return WorkbookCell::Text(utf8); }
+WorkbookCell T(const char* utf8)
+{
+    return WorkbookCell::Text(utf8);
+}
 
 TEST_F(Driver, TheDriverListHoldsTheWorkbookDriverAndTestsCanEmptyIt)
 {
@@ -202,9 +205,11 @@ TEST_F(Driver, TablesAreCreatedAsSheetsAndRowsAppendedBelowTheLast)
         db.ExecuteSQL("CREATE TABLE [Genou] ([Nom] TEXT,[Date RX] DATE,[Coté] TEXT)");
     }
     const std::vector<std::string> inserts = {
-        "INSERT INTO [Hanche] ([Nom],[Date RX],[Coté],[Angle AB],[Indice]) VALUES ('Dupré','15/03/2001','Droit',12.35,0.00)",
+        "INSERT INTO [Hanche] ([Nom],[Date RX],[Coté],[Angle AB],[Indice]) VALUES "
+        "('Dupré','15/03/2001','Droit',12.35,0.00)",
         // Columns in another order and case; an empty value; a name with quotes.
-        "INSERT INTO [HANCHE] ([indice],[Nom],[Coté],[Date RX],[Angle AB]) VALUES (-1.50,'O''Brien','Gauche','29/02/2004',NULL)",
+        "INSERT INTO [HANCHE] ([indice],[Nom],[Coté],[Date RX],[Angle AB]) VALUES "
+        "(-1.50,'O''Brien','Gauche','29/02/2004',NULL)",
         "INSERT INTO [Hanche] ([Nom],[Date RX]) VALUES ('', '31/12/2038')",
         "INSERT INTO [Genou] ([Nom],[Date RX],[Coté]) VALUES ('Martin','01/01/1970','Aucun')",
     };
@@ -218,13 +223,16 @@ TEST_F(Driver, TablesAreCreatedAsSheetsAndRowsAppendedBelowTheLast)
     ASSERT_EQ(book.sheets.size(), 2u);
     const WorkbookSheet& hanche = book.sheets[0];
     EXPECT_EQ(hanche.name, "Hanche");
-    EXPECT_EQ(hanche.columnFormats, (std::vector<ColumnFormat>{ColumnFormat::Text, ColumnFormat::Date, ColumnFormat::Text}));
+    EXPECT_EQ(hanche.columnFormats,
+              (std::vector<ColumnFormat>{ColumnFormat::Text, ColumnFormat::Date, ColumnFormat::Text}));
     ASSERT_EQ(hanche.rows.size(), 4u);
-    EXPECT_EQ(hanche.rows[0], (std::vector<WorkbookCell>{T("Nom"), T("Date RX"), T("Coté"), T("Angle AB"), T("Indice")}));
+    EXPECT_EQ(hanche.rows[0],
+              (std::vector<WorkbookCell>{T("Nom"), T("Date RX"), T("Coté"), T("Angle AB"), T("Indice")}));
     EXPECT_EQ(hanche.rows[1], (std::vector<WorkbookCell>{T("Dupré"), WorkbookCell::Date(36965), T("Droit"),
-                                                          WorkbookCell::Number(12.35), WorkbookCell::Number(0)}));
-    EXPECT_EQ(hanche.rows[2], (std::vector<WorkbookCell>{T("O'Brien"), WorkbookCell::Date(38046), T("Gauche"), {},
-                                                          WorkbookCell::Number(-1.5)}));
+                                                         WorkbookCell::Number(12.35), WorkbookCell::Number(0)}));
+    EXPECT_EQ(hanche.rows[2],
+              (std::vector<WorkbookCell>{
+                  T("O'Brien"), WorkbookCell::Date(38046), T("Gauche"), {}, WorkbookCell::Number(-1.5)}));
     EXPECT_EQ(hanche.rows[3], (std::vector<WorkbookCell>{{}, WorkbookCell::Date(50770)}));
     ASSERT_EQ(book.sheets[1].rows.size(), 2u);
     EXPECT_EQ(book.sheets[1].rows[1], (std::vector<WorkbookCell>{T("Martin"), WorkbookCell::Date(25569), T("Aucun")}));
@@ -250,7 +258,7 @@ TEST_F(Driver, EveryFailureLeavesThePreviousWorkbookByteForByte)
 {
     struct Case {
         const char* name;
-        std::function<void(Driver&, const std::string& path)> before;   // what the test sets up
+        std::function<void(Driver&, const std::string& path)> before; // what the test sets up
         std::string sql;
         const char* cause;
         std::function<void()> after = [] {};
@@ -274,14 +282,14 @@ TEST_F(Driver, EveryFailureLeavesThePreviousWorkbookByteForByte)
          good, "ne peut pas être écrit", [] { SetWriteFaultHookForTesting(nullptr); }},
         {"open in LibreOffice",
          [](Driver& d, const std::string&) { std::ofstream(d.Path(".~lock.mesures.xls#")) << "Zoé,poste,01/01/2024;"; },
-         good, "ouvert dans un autre programme",
-         [] {}},
+         good, "ouvert dans un autre programme", [] {}},
         {"a formula added since",
          [](Driver&, const std::string& path) {
              Workbook book = DecodeWorkbook(ReadWholeFile(path, 1 << 20));
              const Bytes file = biff::Edited(book, [](biff::Substreams& s) {
-                 s.InsertBefore(1, 0x023E,
-                                {0x0006, testbytes::Concat({biff::Cell(0, 0, 15), Bytes(8, 0), Bytes(6, 0), Bytes(2, 0)})});
+                 s.InsertBefore(
+                     1, 0x023E,
+                     {0x0006, testbytes::Concat({biff::Cell(0, 0, 15), Bytes(8, 0), Bytes(6, 0), Bytes(2, 0)})});
              });
              WriteFileReplacing(path, file);
          },
@@ -321,11 +329,9 @@ TEST_F(Driver, ReadOnlyConnectionsWriteNothing)
 {
     const std::string path = Created();
     const Bytes before = ReadWholeFile(path, 1 << 20);
-    for (const auto& [connect, options] :
-         std::vector<std::pair<std::string, unsigned>>{{Connect(path), CDatabase::openReadOnly},
-                                                       {std::string("DRIVER={") + kWorkbookDriverName +
-                                                            "};READONLY=TRUE;DBQ=" + path,
-                                                        0u}}) {
+    for (const auto& [connect, options] : std::vector<std::pair<std::string, unsigned>>{
+             {Connect(path), CDatabase::openReadOnly},
+             {std::string("DRIVER={") + kWorkbookDriverName + "};READONLY=TRUE;DBQ=" + path, 0u}}) {
         CDatabase db;
         ASSERT_TRUE(db.OpenEx(connect, options));
         EXPECT_THROW(db.ExecuteSQL("INSERT INTO [Hanche] ([Nom]) VALUES ('X')"), CDBException);

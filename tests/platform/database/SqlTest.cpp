@@ -11,8 +11,14 @@
 
 namespace {
 
-SqlValue Text(const std::string& t) { return {SqlValue::Kind::Text, t, 0.0}; }
-SqlValue Number(double v) { return {SqlValue::Kind::Number, {}, v}; }
+SqlValue Text(const std::string& t)
+{
+    return {SqlValue::Kind::Text, t, 0.0};
+}
+SqlValue Number(double v)
+{
+    return {SqlValue::Kind::Number, {}, v};
+}
 const SqlValue Null{};
 
 TEST(Sql, CreateTableGivesItsNamesAndTypes)
@@ -23,7 +29,11 @@ TEST(Sql, CreateTableGivesItsNamesAndTypes)
     };
     const std::vector<Case> cases = {
         {"CREATE TABLE [Hanche] ([Nom] TEXT,[Date RX] DATE,[Coté] TEXT,[Angle AB] NUMBER)",
-         {"Hanche", {{"Nom", SqlType::Text}, {"Date RX", SqlType::Date}, {"Coté", SqlType::Text}, {"Angle AB", SqlType::Number}}}},
+         {"Hanche",
+          {{"Nom", SqlType::Text},
+           {"Date RX", SqlType::Date},
+           {"Coté", SqlType::Text},
+           {"Angle AB", SqlType::Number}}}},
         // Keywords in any case, blanks anywhere between the pieces.
         {"  create\ttable [a b]\n( [x]text , [y] Number )  ", {"a b", {{"x", SqlType::Text}, {"y", SqlType::Number}}}},
         // A name may hold what a sheet name may: quotes, semicolons, parentheses.
@@ -45,7 +55,9 @@ TEST(Sql, InsertGivesItsColumnsAndValues)
     };
     const std::vector<Case> cases = {
         {"INSERT INTO [Hanche] ([Nom],[Date RX],[Coté],[Angle AB]) VALUES ('Dupré','15/03/2001','Droit',12.35)",
-         {"Hanche", {"Nom", "Date RX", "Coté", "Angle AB"}, {Text("Dupré"), Text("15/03/2001"), Text("Droit"), Number(12.35)}}},
+         {"Hanche",
+          {"Nom", "Date RX", "Coté", "Angle AB"},
+          {Text("Dupré"), Text("15/03/2001"), Text("Droit"), Number(12.35)}}},
         {"insert into [t] ([a], [b], [c], [d]) values ('O''Brien', -0.50, NULL, '')",
          {"t", {"a", "b", "c", "d"}, {Text("O'Brien"), Number(-0.5), Null, Text("")}}},
         // A literal keeps everything between its quotes: brackets, a
@@ -115,7 +127,7 @@ TEST(Sql, NameChecksForCallers)
     EXPECT_EQ(SqlTableNameProblem("Hanche"), "");
     EXPECT_NE(SqlTableNameProblem("a?b"), "");
     EXPECT_NE(SqlTableNameProblem("'a"), "");
-    EXPECT_EQ(SqlColumnNameProblem("a?b"), "");   // a column name is no sheet name
+    EXPECT_EQ(SqlColumnNameProblem("a?b"), ""); // a column name is no sheet name
     EXPECT_NE(SqlColumnNameProblem("a\tb"), "");
     EXPECT_EQ(SqlDuplicateName({"Nom", "Date RX", "Coté", "Angle"}), "");
     EXPECT_EQ(SqlDuplicateName({"Nom", "Date RX", "Coté", "COTÉ"}), "COTÉ");

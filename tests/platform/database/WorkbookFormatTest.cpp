@@ -29,9 +29,18 @@ using testbytes::Word;
 
 namespace {
 
-WorkbookCell T(const char* utf8) { return WorkbookCell::Text(utf8); }
-WorkbookCell N(double v) { return WorkbookCell::Number(v); }
-WorkbookCell D(double serial) { return WorkbookCell::Date(serial); }
+WorkbookCell T(const char* utf8)
+{
+    return WorkbookCell::Text(utf8);
+}
+WorkbookCell N(double v)
+{
+    return WorkbookCell::Number(v);
+}
+WorkbookCell D(double serial)
+{
+    return WorkbookCell::Date(serial);
+}
 const WorkbookCell E{};
 
 WorkbookSheet Sheet(const std::string& name, std::vector<std::vector<WorkbookCell>> rows,
@@ -72,8 +81,9 @@ std::vector<RoundTrip> RoundTrips()
     std::vector<RoundTrip> cases;
     cases.push_back({"measurement table", Measurements()});
     // Characters beyond U+00FF are kept in UTF-16, one beyond the BMP as a pair.
-    cases.push_back({"texts in UTF-16",
-                     {{Sheet("Œuvre €", {{T("Prix €"), T("Ωμέγα"), T("日本語"), T("😀 smile")}, {N(1), N(2), N(3), N(4)}})}}});
+    cases.push_back(
+        {"texts in UTF-16",
+         {{Sheet("Œuvre €", {{T("Prix €"), T("Ωμέγα"), T("日本語"), T("😀 smile")}, {N(1), N(2), N(3), N(4)}})}}});
     // Enough strings to fill several records of the string table, and the
     // longest texts, carried over into the next record.
     {
@@ -86,8 +96,9 @@ std::vector<RoundTrip> RoundTrips()
     }
     // Several sheets, one hidden and one empty; gaps between cells.
     {
-        Workbook book{{Sheet("Un", {{T("a"), E, T("c")}, {}, {E, N(5)}}), Sheet("Deux", {}),
-                       Sheet("Trois", {{E, E, D(45000)}}, {ColumnFormat::General, ColumnFormat::Text, ColumnFormat::Date})}};
+        Workbook book{
+            {Sheet("Un", {{T("a"), E, T("c")}, {}, {E, N(5)}}), Sheet("Deux", {}),
+             Sheet("Trois", {{E, E, D(45000)}}, {ColumnFormat::General, ColumnFormat::Text, ColumnFormat::Date})}};
         book.sheets[1].hidden = true;
         cases.push_back({"several sheets with gaps", book});
     }
@@ -155,8 +166,8 @@ for s in book.sheets():
                 }
             }
         }
-        const CommandResult result =
-            RunCommand("/usr/bin/python3 " + ShellQuoted((dir / "dump.py").string()) + " " + ShellQuoted(file.string()));
+        const CommandResult result = RunCommand("/usr/bin/python3 " + ShellQuoted((dir / "dump.py").string()) + " " +
+                                                ShellQuoted(file.string()));
         ASSERT_EQ(result.exitCode, 0) << result.output;
         // Numbers: python's repr against our own value, compared as doubles.
         std::istringstream seen(result.output), want(expected.str());
@@ -228,17 +239,26 @@ TEST(WorkbookFormat, NumberFormatsAreClassified)
         NumberFormatKind kind;
     };
     const std::vector<Case> cases = {
-        {u"General", NumberFormatKind::General},   {u"GENERAL", NumberFormatKind::General},
-        {u"@", NumberFormatKind::Text},            {u"dd/mm/yyyy", NumberFormatKind::Date},
-        {u"DD/MM/YYYY", NumberFormatKind::Date},   {u"[$-40C]d mmmm yyyy", NumberFormatKind::Date},
-        {u"mmm-yy", NumberFormatKind::Date},       {u"0.00", NumberFormatKind::Other},
-        {u"#,##0 \"jours\"", NumberFormatKind::Other}, {u"\"d\"0", NumberFormatKind::Other},
-        {u"dd/mm/yyyy hh:mm", NumberFormatKind::Other}, {u"h:mm:ss", NumberFormatKind::Other},
-        {u"[h]:mm", NumberFormatKind::Other},      {u"m/d/yy h:mm AM/PM", NumberFormatKind::Other},
-        {u"0.00%", NumberFormatKind::Other},       {u"[Red]0.00", NumberFormatKind::Other},
+        {u"General", NumberFormatKind::General},
+        {u"GENERAL", NumberFormatKind::General},
+        {u"@", NumberFormatKind::Text},
+        {u"dd/mm/yyyy", NumberFormatKind::Date},
+        {u"DD/MM/YYYY", NumberFormatKind::Date},
+        {u"[$-40C]d mmmm yyyy", NumberFormatKind::Date},
+        {u"mmm-yy", NumberFormatKind::Date},
+        {u"0.00", NumberFormatKind::Other},
+        {u"#,##0 \"jours\"", NumberFormatKind::Other},
+        {u"\"d\"0", NumberFormatKind::Other},
+        {u"dd/mm/yyyy hh:mm", NumberFormatKind::Other},
+        {u"h:mm:ss", NumberFormatKind::Other},
+        {u"[h]:mm", NumberFormatKind::Other},
+        {u"m/d/yy h:mm AM/PM", NumberFormatKind::Other},
+        {u"0.00%", NumberFormatKind::Other},
+        {u"[Red]0.00", NumberFormatKind::Other},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ClassifyNumberFormat(c.format), c.kind) << std::string(c.format, c.format + std::char_traits<char16_t>::length(c.format));
+        EXPECT_EQ(ClassifyNumberFormat(c.format), c.kind)
+            << std::string(c.format, c.format + std::char_traits<char16_t>::length(c.format));
     EXPECT_EQ(ClassifyBuiltInFormat(0), NumberFormatKind::General);
     EXPECT_EQ(ClassifyBuiltInFormat(14), NumberFormatKind::Date);
     EXPECT_EQ(ClassifyBuiltInFormat(22), NumberFormatKind::Other);
@@ -255,14 +275,18 @@ Workbook Roomy()
 }
 
 // A number in the RK form: a whole number, shifted, with its flag.
-Bytes RkWhole(int32_t v) { return Dword(uint32_t(v) << 2 | 2); }
+Bytes RkWhole(int32_t v)
+{
+    return Dword(uint32_t(v) << 2 | 2);
+}
 
 TEST(WorkbookFormat, RecordFormsOfOtherWritersAreRead)
 {
     // Several numbers in one record, one of them a date by its format;
     // formatted empty cells.
     Bytes file = biff::Edited(Roomy(), [](biff::Substreams& s) {
-        s.InsertBefore(1, 0x023E, {0x00BD, Concat({Word(1), Word(1), Word(15), RkWhole(7), Word(16), RkWhole(36965), Word(2)})});
+        s.InsertBefore(1, 0x023E,
+                       {0x00BD, Concat({Word(1), Word(1), Word(15), RkWhole(7), Word(16), RkWhole(36965), Word(2)})});
         s.InsertBefore(1, 0x023E, {0x0201, biff::Cell(2, 1, 15)});
     });
     Workbook book = DecodeWorkbook(file);
@@ -274,8 +298,9 @@ TEST(WorkbookFormat, RecordFormsOfOtherWritersAreRead)
     // date by a built-in format; the 1904 day count.
     file = biff::Edited(Roomy(), [](biff::Substreams& s) {
         s.InsertBefore(1, 0x023E, {0x0204, Concat({biff::Cell(1, 1, 15), Word(3), Byte(0), Text("\xE9t\xE9")})});
-        s.InsertBefore(0, 0x0085, {0x00E0, Concat({Word(0), Word(14), Word(1), Byte(0x20), Byte(0), Byte(0), Byte(4),
-                                                   Dword(0), Dword(0), Word(0x20C0)})});
+        s.InsertBefore(0, 0x0085,
+                       {0x00E0, Concat({Word(0), Word(14), Word(1), Byte(0x20), Byte(0), Byte(0), Byte(4), Dword(0),
+                                        Dword(0), Word(0x20C0)})});
         s.InsertBefore(1, 0x023E, {0x0203, Concat({biff::Cell(1, 2, 18), Double(35503)})});
         s.First(0, 0x0022)->body = Word(1);
     });
@@ -310,8 +335,9 @@ TEST(WorkbookFormat, WhatTheDriverCannotKeepIsRefused)
         return [formatRecord, ifmt](Substreams& s) {
             if (!formatRecord.empty())
                 s.InsertBefore(0, 0x00E0, Record{0x041E, formatRecord});
-            s.InsertBefore(0, 0x0293, Record{0x00E0, Concat({Word(0), Word(ifmt), Word(1), Byte(0x20), Byte(0), Byte(0),
-                                                             Byte(4), Dword(0), Dword(0), Word(0x20C0)})});
+            s.InsertBefore(0, 0x0293,
+                           Record{0x00E0, Concat({Word(0), Word(ifmt), Word(1), Byte(0x20), Byte(0), Byte(0), Byte(4),
+                                                  Dword(0), Dword(0), Word(0x20C0)})});
             for (Record& r : s.parts[1])
                 if (r.type == 0x0203) {
                     r.body[4] = 18;
@@ -325,7 +351,8 @@ TEST(WorkbookFormat, WhatTheDriverCannotKeepIsRefused)
         const char* cause;
     };
     const std::vector<Case> cases = {
-        {"a formula", sheetRecord(0x0006, Concat({biff::Cell(1, 3, 15), Double(0), Word(0), Dword(0), Word(0)})), "formules"},
+        {"a formula", sheetRecord(0x0006, Concat({biff::Cell(1, 3, 15), Double(0), Word(0), Dword(0), Word(0)})),
+         "formules"},
         {"a shared formula", sheetRecord(0x04BC, Bytes(10, 0)), "formules"},
         {"merged cells", sheetRecord(0x00E5, Concat({Word(1), Word(0), Word(1), Word(0), Word(1)})), "fusionnées"},
         {"a comment", sheetRecord(0x001C, Concat({biff::Cell(1, 0, 0), Word(1)})), "commentaires"},
@@ -340,11 +367,13 @@ TEST(WorkbookFormat, WhatTheDriverCannotKeepIsRefused)
         {"encryption", globalsRecord(0x002F, Bytes(6, 0)), "mot de passe"},
         {"a custom number format", numberFormat(Concat({Word(165), Word(4), Byte(0), Text("0.00")}), 165), "B2"},
         {"a built-in number format", numberFormat({}, 2), "autre que la date en B2"},
-        {"a date with a time", numberFormat(Concat({Word(165), Word(16), Byte(0), Text("dd/mm/yyyy hh:mm")}), 165), "B2"},
+        {"a date with a time", numberFormat(Concat({Word(165), Word(16), Byte(0), Text("dd/mm/yyyy hh:mm")}), 165),
+         "B2"},
         {"a column of another number format",
          [](Substreams& s) {
-             s.InsertBefore(0, 0x0293, Record{0x00E0, Concat({Word(0), Word(2), Word(1), Byte(0x20), Byte(0), Byte(0),
-                                                              Byte(4), Dword(0), Dword(0), Word(0x20C0)})});
+             s.InsertBefore(0, 0x0293,
+                            Record{0x00E0, Concat({Word(0), Word(2), Word(1), Byte(0x20), Byte(0), Byte(0), Byte(4),
+                                                   Dword(0), Dword(0), Word(0x20C0)})});
              s.First(1, 0x007D)->body[6] = 18;
          },
          "format de nombre de colonne"},
@@ -364,7 +393,8 @@ TEST(WorkbookFormat, WhatTheDriverCannotKeepIsRefused)
 
     // Rich text in the string table: one string with a formatting run.
     const Bytes rich = biff::Edited({{Sheet("a", {{T("A")}})}}, [](Substreams& s) {
-        s.First(0, 0x00FC)->body = Concat({Dword(1), Dword(1), Word(1), Byte(0x08), Word(1), Text("A"), Word(0), Word(1)});
+        s.First(0, 0x00FC)->body = Concat(
+            {Dword(1), Dword(1), Word(1), Byte(0x08), Word(1), Text("A"), Word(0), Word(1)});
     });
     EXPECT_THROW(DecodeWorkbook(rich), WorkbookError);
 
@@ -415,21 +445,29 @@ TEST(WorkbookFormat, DamagedWorkbooksAreRefusedWithTheirCause)
         {"no workbook stream", WriteCompoundFile(u"Autre", valid), "ne contient pas de classeur"},
         {"a stream cut short", biff::FileOf(cut), "endommagé"},
         {"a sheet where the list does not say", shiftedOffset, "position de feuille"},
-        {"a cell outside the range",
-         edited([](Substreams& s) { s.First(1, 0x0200)->body[4] = 1; }), "hors des dimensions"},
-        {"a range no stream could fill",
-         edited([](Substreams& s) {
+        {"a cell outside the range", edited([](Substreams& s) { s.First(1, 0x0200)->body[4] = 1; }),
+         "hors des dimensions"},
+        {"no range stated", edited([](Substreams& s) {
+             auto& records = s.parts[1];
+             records.erase(
+                 std::find_if(records.begin(), records.end(), [](const biff::Record& r) { return r.type == 0x0200; }));
+             records.erase(std::remove_if(records.begin(), records.end(),
+                                          [](const biff::Record& r) {
+                                              return r.type == 0x0203 || r.type == 0x00FD || r.type == 0x0208;
+                                          }),
+                           records.end());
+         }),
+         "dimensions de feuille manquantes"},
+        {"a range no stream could fill", edited([](Substreams& s) {
              s.First(1, 0x0200)->body = Concat({Dword(0), Dword(65536), Word(0), Word(256), Word(0)});
          }),
          "trop grande"},
-        {"a string table that promises more than it holds",
-         edited([](Substreams& s) {
+        {"a string table that promises more than it holds", edited([](Substreams& s) {
              auto& body = s.First(0, 0x00FC)->body;
              body[6] = 0x10;
          }),
          "table des chaînes"},
-        {"a string index past the table",
-         edited([](Substreams& s) {
+        {"a string index past the table", edited([](Substreams& s) {
              for (auto& r : s.parts[1])
                  if (r.type == 0x00FD) {
                      r.body[8] = 0x7F;
@@ -437,10 +475,16 @@ TEST(WorkbookFormat, DamagedWorkbooksAreRefusedWithTheirCause)
                  }
          }),
          "chaîne partagée inconnue"},
-        {"two values for one cell",
-         edited([](Substreams& s) { s.InsertBefore(1, 0x023E, *s.First(1, 0x0203)); }), "deux valeurs"},
-        {"an unknown cell format",
-         edited([](Substreams& s) { s.First(1, 0x0203)->body[4] = 200; }), "format de cellule inconnu"},
+        {"two values for one cell", edited([](Substreams& s) { s.InsertBefore(1, 0x023E, *s.First(1, 0x0203)); }),
+         "deux valeurs"},
+        // Records out of their part, which the reading library would take
+        // where they stand: a sheet listed inside a sheet, a cell in the globals.
+        {"a globals record in a sheet", edited([](Substreams& s) { s.InsertBefore(1, 0x023E, *s.First(0, 0x0085)); }),
+         "du classeur dans une feuille"},
+        {"a cell in the globals", edited([](Substreams& s) { s.InsertBefore(0, 0x0085, *s.First(1, 0x0203)); }),
+         "de feuille parmi ceux"},
+        {"an unknown cell format", edited([](Substreams& s) { s.First(1, 0x0203)->body[4] = 200; }),
+         "format de cellule inconnu"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,8 +1,8 @@
 // The workbook driver's connection dialog: it shows the driver and the
 // workbook, and its OK and Cancel decide the connection.
 
-#include "platform/database/Database.h"
 #include "platform/database/WorkbookSetupDlg.h"
+#include "platform/database/Database.h"
 #include "tests/support/ModalAnswers.h"
 
 #include <QLineEdit>
