@@ -4,6 +4,7 @@
 #include "measuring/KalvorDoc.h"
 #include "model/Scenario.h"
 #include "platform/archive/Archive.h"
+#include "platform/database/WorkbookFile.h"
 #include "platform/image/Image.h"
 #include "platform/setupapi/Inf.h"
 #include "platform/setupapi/SetupApi.h"
@@ -186,15 +187,40 @@ void ReadInf(std::span<const uint8_t> data)
     SetupCloseInfFile(inf);
 }
 
+void ReadWorkbook(std::span<const uint8_t> data)
+{
+    Workbook book;
+    try {
+        book = DecodeWorkbook(data);
+    } catch (const WorkbookError&) {
+        return; // the append reports it and writes nothing
+    }
+    // What was read is written back whole, or refused before writing.
+    Bytes again;
+    try {
+        again = EncodeWorkbook(book);
+    } catch (const WorkbookError&) {
+        return;
+    }
+    Workbook back;
+    try {
+        back = DecodeWorkbook(again);
+    } catch (const WorkbookError& e) {
+        throw PromiseBroken(std::string("workbook written back cannot be read again: ") + e.what());
+    }
+    Require(back == book, "workbook written back reads as something else");
+}
+
 std::span<const Target> Targets()
 {
-    static constexpr std::array<Target, 6> kTargets = {{
+    static constexpr std::array<Target, 7> kTargets = {{
         {"scenario", ReadScenario},
         {"measurement", ReadMeasurement},
         {"layer", ReadLayer},
         {"image", LoadImage},
         {"picture", ReadPictureBlock},
         {"inf", ReadInf},
+        {"workbook", ReadWorkbook},
     }};
     return kTargets;
 }

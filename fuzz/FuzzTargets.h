@@ -33,13 +33,17 @@ void ReadPictureBlock(std::span<const uint8_t> data);
 // queued as an install section; whatever is queued lies inside the folders
 // given to the script.
 void ReadInf(std::span<const uint8_t> data);
+// Spreadsheet workbook (.xls), as an export's append reads it before it
+// writes the workbook again: DecodeWorkbook (the records checked, the
+// values read through freexl), then the workbook written and read back.
+void ReadWorkbook(std::span<const uint8_t> data);
 
 struct Target {
     const char* name; // also the folder of its corpus and of its regression inputs
     void (*run)(std::span<const uint8_t>);
 };
 
-// Every target, by name: scenario, measurement, layer, image, picture, inf.
+// Every target, by name: scenario, measurement, layer, image, picture, inf, workbook.
 std::span<const Target> Targets();
 
 } // namespace kalvor::fuzz

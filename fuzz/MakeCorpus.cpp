@@ -8,7 +8,9 @@
 #include "model/Scenario.h"
 #include "platform/archive/Archive.h"
 #include "platform/archive/SafeFile.h"
+#include "platform/database/WorkbookFile.h"
 #include "platform/image/Image.h"
+#include "tests/platform/database/BiffRecords.h"
 #include "tests/platform/image/Fixtures.h"
 
 #include <QApplication>
@@ -489,6 +491,58 @@ void Infs()
     Put("inf", "utf16.inf", utf16);
 }
 
+WorkbookCell Text(const char* utf8) { return WorkbookCell::Text(utf8); }
+
+void Workbooks()
+{
+    using testbytes::Concat;
+    using testbytes::Dword;
+    using testbytes::Word;
+    auto sheet = [](const char* name, std::vector<std::vector<WorkbookCell>> rows, std::vector<ColumnFormat> formats) {
+        WorkbookSheet s;
+        s.name = name;
+        s.rows = std::move(rows);
+        s.columnFormats = std::move(formats);
+        return s;
+    };
+    // A measurement table as the export writes it.
+    const Workbook table{{sheet("Hanche",
+                                {{Text("Nom"), Text("Date RX"), Text("Coté"), Text("Angle AB")},
+                                 {Text("Dupré"), WorkbookCell::Date(36965), Text("Droit"), WorkbookCell::Number(12.35)},
+                                 {Text("O'Brien"), WorkbookCell::Date(36966), Text("Gauche"), {}}},
+                                {ColumnFormat::Text, ColumnFormat::Date, ColumnFormat::Text})}};
+    Put("workbook", "table.xls", EncodeWorkbook(table));
+
+    // Texts in UTF-16; three sheets, one hidden, one empty.
+    Workbook sheets{{sheet("Œuvre €", {{Text("Prix €"), Text("日本語")}, {WorkbookCell::Number(-0.5)}}, {}),
+                     sheet("Vide", {}, {}),
+                     sheet("Trois", {{{}, {}, WorkbookCell::Date(45000)}}, {ColumnFormat::General, ColumnFormat::Text})}};
+    sheets.sheets[1].hidden = true;
+    Put("workbook", "sheets.xls", EncodeWorkbook(sheets));
+
+    // A string table over several records, one text carried into the next.
+    Workbook strings{{sheet("Liste", {}, {})}};
+    for (int i = 0; i < 400; ++i)
+        strings.sheets[0].rows.push_back({WorkbookCell::Text("Patient " + std::to_string(i))});
+    strings.sheets[0].rows.push_back({WorkbookCell::Text(std::string(4000, 'x'))});
+    Put("workbook", "strings.xls", EncodeWorkbook(strings));
+
+    // Records of other writers: numbers in the RK form (one a date), an
+    // empty formatted cell, a text in its cell record, the 1904 day count.
+    const Workbook roomy{{sheet("Feuille", {{Text("a"), Text("b"), Text("c")}, {Text("d")}, {Text("e")}}, {})}};
+    Put("workbook", "other_records.xls", biff::Edited(roomy, [](biff::Substreams& s) {
+        s.InsertBefore(1, 0x023E, {0x00BD, Concat({Word(1), Word(1), Word(15), Dword(7 << 2 | 2), Word(16),
+                                                   Dword(uint32_t(36965) << 2 | 2), Word(2)})});
+        s.InsertBefore(1, 0x023E, {0x0201, biff::Cell(2, 1, 15)});
+        s.InsertBefore(1, 0x023E, {0x0204, Concat({biff::Cell(2, 2, 15), Word(2), testbytes::Byte(0), testbytes::Text("ok")})});
+        s.First(0, 0x0022)->body = Word(1);
+    }));
+
+    // The table, saved again by LibreOffice Calc.
+    Put("workbook", "resaved.xls",
+        ReadWholeFile(KALVOR_FIXTURES "/workbooks/resaved-by-libreoffice.xls", size_t(1) << 20));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -507,6 +561,7 @@ int main(int argc, char** argv)
         Pictures();
         Images();
         Infs();
+        Workbooks();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

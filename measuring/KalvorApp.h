@@ -58,6 +58,7 @@ public:
     void OnFileNew();
     void OnFileOpen();
     void OnScenario();
+    void OnExportSettings();
     void OnBlindMeasures();
     void OnRecoverName();
     void OnAppAbout();

@@ -11,13 +11,14 @@ CKalvorDoc::CKalvorDoc()
     // file name is built from the date.
     m_date = static_cast<int64_t>(std::time(nullptr));
 
-    // The document's commands. Export and the layer file are not among them
-    // yet: their menu items stay greyed.
+    // The document's commands. The layer file is not among them yet: its
+    // menu item stays greyed.
     MapCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
     MapCommand(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
     MapCommand(ID_INFO_IMAGE, [this] { OnInfoImage(); });
     MapCommand(ID_INFO_SCALE, [this] { OnInfoScale(); });
     MapCommand(ID_CIRCLE_CENTRES, [this] { OnCircleCentres(); });
+    MapCommand(ID_EXPORT, [this] { OnExport(); });
 }
 
 CKalvorDoc::~CKalvorDoc() = default;

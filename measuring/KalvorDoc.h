@@ -125,6 +125,7 @@ public:
     void OnInfoImage();
     void OnInfoScale();
     void OnCircleCentres();
+    void OnExport();
 
     // Redraws every view of the document (the runner and the panels call it).
     using CDocument::UpdateAllViews;

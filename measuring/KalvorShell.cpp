@@ -56,6 +56,7 @@ bool CKalvorApp::InitInstance(const QString& documentPath)
     MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
     MapCommand(ID_SCENARIO, [this] { OnScenario(); });
+    MapCommand(ID_EXPORT_SETTINGS, [this] { OnExportSettings(); });
     MapCommand(ID_BLIND_MEASURES, [this] { OnBlindMeasures(); });
     MapCommand(ID_RECOVER_NAME, [this] { OnRecoverName(); });
     MapCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });

@@ -75,7 +75,12 @@ namespace {
 size_t AllocationLimit(const std::string& target, size_t inputSize)
 {
     constexpr size_t kMiB = size_t(1) << 20;
-    return target == "image" ? 64 * kMiB + 64 * inputSize : kMiB + 16 * inputSize;
+    if (target == "image")
+        return 64 * kMiB + 64 * inputSize;
+    // A used range of 65536 rows takes its row slots whatever the file's size.
+    if (target == "workbook")
+        return 4 * kMiB + 64 * inputSize;
+    return kMiB + 16 * inputSize;
 }
 
 std::vector<fs::path> FilesIn(const fs::path& folder)

@@ -36,7 +36,11 @@ struct SeenDialog {
 class ModalAnswers {
 public:
     using Action = std::function<void(QDialog*)>;
-    explicit ModalAnswers(std::initializer_list<Action> actions = {}) : m_actions(actions)
+    explicit ModalAnswers(std::initializer_list<Action> actions = {})
+        : ModalAnswers(std::vector<Action>(actions))
+    {
+    }
+    explicit ModalAnswers(const std::vector<Action>& actions) : m_actions(actions.begin(), actions.end())
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
         m_timer.start(1);

@@ -1,0 +1,1161 @@
+#include "platform/database/Biff8.h"
+
+#include "platform/database/WorkbookText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Record types.
+enum : uint16_t {
+    rtFormula = 0x0006,
+    rtEof = 0x000A,
+    rtCalcCount = 0x000C,
+    rtCalcMode = 0x000D,
+    rtPrecision = 0x000E,
+    rtRefMode = 0x000F,
+    rtProtect = 0x0012,
+    rtPassword = 0x0013,
+    rtName = 0x0018,
+    rtWindowProtect = 0x0019,
+    rtNote = 0x001C,
+    rtDateMode = 0x0022,
+    rtFilePass = 0x002F,
+    rtFont = 0x0031,
+    rtContinue = 0x003C,
+    rtWindow1 = 0x003D,
+    rtBackup = 0x0040,
+    rtCodePage = 0x0042,
+    rtDefColWidth = 0x0055,
+    rtWriteAccess = 0x005C,
+    rtObj = 0x005D,
+    rtColInfo = 0x007D,
+    rtBoundSheet = 0x0085,
+    rtHideObj = 0x008D,
+    rtFilterMode = 0x009B,
+    rtAutoFilterInfo = 0x009D,
+    rtAutoFilter = 0x009E,
+    rtMulRk = 0x00BD,
+    rtMulBlank = 0x00BE,
+    rtMms = 0x00C1,
+    rtRString = 0x00D6,
+    rtBookBool = 0x00DA,
+    rtXf = 0x00E0,
+    rtInterfaceHdr = 0x00E1,
+    rtInterfaceEnd = 0x00E2,
+    rtMergedCells = 0x00E5,
+    rtSst = 0x00FC,
+    rtLabelSst = 0x00FD,
+    rtExtSst = 0x00FF,
+    rtTabId = 0x013D,
+    rtDsf = 0x0161,
+    rtCondFmt = 0x01B0,
+    rtCf = 0x01B1,
+    rtDval = 0x01B2,
+    rtTxo = 0x01B6,
+    rtRefreshAll = 0x01B7,
+    rtHLink = 0x01B8,
+    rtDv = 0x01BE,
+    rtDimensions = 0x0200,
+    rtBlank = 0x0201,
+    rtNumber = 0x0203,
+    rtLabel = 0x0204,
+    rtBoolErr = 0x0205,
+    rtString = 0x0207,
+    rtRow = 0x0208,
+    rtArray = 0x0221,
+    rtWindow2 = 0x023E,
+    rtRk = 0x027E,
+    rtStyle = 0x0293,
+    rtFormat = 0x041E,
+    rtShrFmla = 0x04BC,
+    rtTable = 0x0236,
+    rtBof = 0x0809,
+    rtCondFmt12 = 0x0879,
+    rtCf12 = 0x087A,
+};
+
+constexpr size_t kMaxRecordBody = 8224;
+constexpr uint16_t kBiff8 = 0x0600;
+constexpr uint16_t kGlobalsSubstream = 0x0005;
+constexpr uint16_t kWorksheetSubstream = 0x0010;
+
+// The cell formats the writer puts in every workbook: fifteen style
+// formats, then the cells' general, date and text formats.
+constexpr uint16_t kXfGeneral = 15;
+constexpr uint16_t kXfDate = 16;
+constexpr uint16_t kXfText = 17;
+constexpr uint16_t kDateFormatId = 164;
+constexpr uint16_t kTextFormatId = 49;
+const std::u16string kDateFormat = u"dd/mm/yyyy";
+
+constexpr uint16_t kColumnWidth = 14 * 256; // in 1/256 of a character
+constexpr uint32_t kRowsPerBlock = 32;
+
+// ---- Writing ------------------------------------------------------------------------
+
+class Body {
+public:
+    Body& U8(uint8_t v)
+    {
+        m_b.push_back(v);
+        return *this;
+    }
+    Body& U16(uint16_t v) { return U8(uint8_t(v)).U8(uint8_t(v >> 8)); }
+    Body& U32(uint32_t v) { return U16(uint16_t(v)).U16(uint16_t(v >> 16)); }
+    Body& F64(double v)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        return U32(uint32_t(bits)).U32(uint32_t(bits >> 32));
+    }
+    Body& Raw(const Bytes& bytes)
+    {
+        m_b.insert(m_b.end(), bytes.begin(), bytes.end());
+        return *this;
+    }
+    const Bytes& Get() const { return m_b; }
+    size_t Size() const { return m_b.size(); }
+
+private:
+    Bytes m_b;
+};
+
+class Stream {
+public:
+    void Record(uint16_t type, const Bytes& body)
+    {
+        Header(type, body.size());
+        m_out.insert(m_out.end(), body.begin(), body.end());
+    }
+    void Record(uint16_t type, const Body& body) { Record(type, body.Get()); }
+    void Record(uint16_t type) { Header(type, 0); }
+    size_t Pos() const { return m_out.size(); }
+    Bytes& Out() { return m_out; }
+
+private:
+    void Header(uint16_t type, size_t size)
+    {
+        const uint8_t head[4] = {uint8_t(type), uint8_t(type >> 8), uint8_t(size), uint8_t(size >> 8)};
+        m_out.insert(m_out.end(), head, head + 4);
+    }
+    Bytes m_out;
+};
+
+bool FitsOneByte(std::u16string_view s)
+{
+    return std::all_of(s.begin(), s.end(), [](char16_t c) { return c < 0x100; });
+}
+
+// The characters of a string as the format stores them: one byte each when
+// every character is below U+0100 (the high bytes, all zero, are left out),
+// else two bytes each, UTF-16 little-endian.
+Bytes Characters(std::u16string_view s, bool highByte)
+{
+    Bytes b;
+    b.reserve(s.size() * (highByte ? 2 : 1));
+    for (char16_t c : s) {
+        b.push_back(uint8_t(c));
+        if (highByte)
+            b.push_back(uint8_t(c >> 8));
+    }
+    return b;
+}
+
+Bytes UnicodeString(std::u16string_view s, bool shortLength)
+{
+    const bool high = !FitsOneByte(s);
+    Body b;
+    if (shortLength)
+        b.U8(uint8_t(s.size()));
+    else
+        b.U16(uint16_t(s.size()));
+    b.U8(high ? 1 : 0).Raw(Characters(s, high));
+    return b.Get();
+}
+
+std::u16string Units(const std::string& utf8, const char* what)
+{
+    std::optional<std::u16string> units = Utf16FromUtf8(utf8);
+    if (!units)
+        throw WorkbookError(std::string(what) + " : texte UTF-8 mal formé");
+    return *units;
+}
+
+Bytes Bof(uint16_t substream)
+{
+    return Body().U16(kBiff8).U16(substream).U16(0x0DBB).U16(0x07CC).U32(0).U32(0x00000006).Get();
+}
+
+Bytes Font(uint16_t weight)
+{
+    return Body()
+        .U16(200) // 10 points, in twentieths
+        .U16(0)
+        .U16(0x7FFF) // the window text colour
+        .U16(weight)
+        .U16(0)
+        .U8(0)
+        .U8(0)
+        .U8(0)
+        .U8(0)
+        .Raw(UnicodeString(u"Arial", true))
+        .Get();
+}
+
+// A cell format: font 0, the number format, and for a cell format the
+// general style as its parent and the number format as its own attribute.
+Bytes Xf(uint16_t ifmt, bool style)
+{
+    Body b;
+    b.U16(0).U16(ifmt);
+    b.U16(style ? 0xFFF5 : 0x0001); // locked; a style has no parent (0xFFF), a cell has style 0
+    b.U8(0x20);                     // general alignment, bottom
+    b.U8(0);
+    b.U8(0);
+    b.U8(style ? 0xF4 : (ifmt ? 0x04 : 0x00));
+    b.U32(0);
+    b.U32(0);
+    b.U16(0x20C0); // automatic pattern colours
+    return b.Get();
+}
+
+// The shared strings: the SST record and as many CONTINUE records as the
+// strings need, then the index of every eighth (or so) string for readers
+// that look one up by its stream position.
+class SharedStrings {
+public:
+    uint32_t Index(const std::u16string& s)
+    {
+        ++m_total;
+        auto [it, added] = m_index.try_emplace(s, uint32_t(m_strings.size()));
+        if (added)
+            m_strings.push_back(&it->first);
+        return it->second;
+    }
+
+    void Write(Stream& out) const
+    {
+        const uint32_t perBucket = std::max<uint32_t>(8, uint32_t(m_strings.size() / 128 + 1));
+        std::vector<std::pair<uint32_t, uint16_t>> buckets;
+
+        Bytes body = Body().U32(m_total).U32(uint32_t(m_strings.size())).Get();
+        uint16_t type = rtSst;
+        size_t recordStart = out.Pos();
+        auto flush = [&] {
+            out.Record(type, body);
+            body.clear();
+            type = rtContinue;
+            recordStart = out.Pos();
+        };
+        for (size_t i = 0; i < m_strings.size(); ++i) {
+            const std::u16string& s = *m_strings[i];
+            const bool high = !FitsOneByte(s);
+            const size_t unit = high ? 2 : 1;
+            // The string's header and first character stay in one record.
+            if (kMaxRecordBody - body.size() < 3 + unit)
+                flush();
+            if (i % perBucket == 0)
+                buckets.emplace_back(uint32_t(recordStart + 4 + body.size()), uint16_t(4 + body.size()));
+            body.push_back(uint8_t(s.size()));
+            body.push_back(uint8_t(s.size() >> 8));
+            body.push_back(high ? 1 : 0);
+            size_t done = 0;
+            while (done < s.size()) {
+                size_t room = (kMaxRecordBody - body.size()) / unit;
+                if (room == 0) {
+                    // A continued string starts its record again with its flags.
+                    flush();
+                    body.push_back(high ? 1 : 0);
+                    room = (kMaxRecordBody - 1) / unit;
+                }
+                const size_t n = std::min(room, s.size() - done);
+                const Bytes chars = Characters(std::u16string_view(s).substr(done, n), high);
+                body.insert(body.end(), chars.begin(), chars.end());
+                done += n;
+            }
+        }
+        flush();
+
+        Body ext;
+        ext.U16(uint16_t(perBucket));
+        for (const auto& [position, offset] : buckets)
+            ext.U32(position).U16(offset).U16(0);
+        out.Record(rtExtSst, ext);
+    }
+
+private:
+    std::unordered_map<std::u16string, uint32_t> m_index;
+    std::vector<const std::u16string*> m_strings;
+    uint32_t m_total = 0;
+};
+
+struct PreparedSheet {
+    std::u16string name;
+    const WorkbookSheet* sheet = nullptr;
+    size_t columns = 0;
+};
+
+// Writes the sheet's substream; gives the cells of its used range.
+size_t WriteSheet(Stream& out, const PreparedSheet& prepared, bool first, SharedStrings& strings)
+{
+    const WorkbookSheet& sheet = *prepared.sheet;
+    out.Record(rtBof, Bof(kWorksheetSubstream));
+    out.Record(rtDefColWidth, Body().U16(8));
+
+    const size_t formatted = std::max(prepared.columns, sheet.columnFormats.size());
+    for (size_t c = 0; c < formatted; ++c) {
+        const ColumnFormat format = sheet.FormatOf(c);
+        const uint16_t xf = format == ColumnFormat::Date   ? kXfDate
+                            : format == ColumnFormat::Text ? kXfText
+                                                           : kXfGeneral;
+        out.Record(rtColInfo, Body().U16(uint16_t(c)).U16(uint16_t(c)).U16(kColumnWidth).U16(xf).U16(0).U16(0));
+    }
+
+    // The used range.
+    uint32_t firstRow = 0, rowEnd = 0;
+    uint16_t firstColumn = 0xFFFF, columnEnd = 0;
+    bool any = false;
+    for (size_t r = 0; r < sheet.rows.size(); ++r) {
+        for (size_t c = 0; c < sheet.rows[r].size(); ++c) {
+            if (sheet.rows[r][c].IsEmpty())
+                continue;
+            if (!any)
+                firstRow = uint32_t(r);
+            any = true;
+            rowEnd = uint32_t(r + 1);
+            firstColumn = std::min(firstColumn, uint16_t(c));
+            columnEnd = std::max(columnEnd, uint16_t(c + 1));
+        }
+    }
+    if (!any)
+        firstColumn = 0;
+    out.Record(rtDimensions, Body().U32(firstRow).U32(rowEnd).U16(firstColumn).U16(columnEnd).U16(0));
+
+    // Rows in blocks of 32: the row records of a block, then its cells.
+    for (uint32_t block = firstRow; block < rowEnd; block += kRowsPerBlock) {
+        const uint32_t blockEnd = std::min(rowEnd, block + kRowsPerBlock);
+        for (uint32_t r = block; r < blockEnd; ++r) {
+            const auto& row = sheet.rows[r];
+            auto firstCell = std::find_if(row.begin(), row.end(), [](const WorkbookCell& c) { return !c.IsEmpty(); });
+            if (firstCell == row.end())
+                continue;
+            auto lastCell = std::find_if(row.rbegin(), row.rend(), [](const WorkbookCell& c) { return !c.IsEmpty(); });
+            out.Record(rtRow, Body()
+                                  .U16(uint16_t(r))
+                                  .U16(uint16_t(firstCell - row.begin()))
+                                  .U16(uint16_t(row.rend() - lastCell))
+                                  .U16(0x00FF)
+                                  .U16(0)
+                                  .U16(0)
+                                  .U32(0x000F0100));
+        }
+        for (uint32_t r = block; r < blockEnd; ++r) {
+            const auto& row = sheet.rows[r];
+            for (size_t c = 0; c < row.size(); ++c) {
+                const WorkbookCell& cell = row[c];
+                switch (cell.kind) {
+                case WorkbookCell::Kind::Empty:
+                    break;
+                case WorkbookCell::Kind::Text: {
+                    const uint16_t xf = sheet.FormatOf(c) == ColumnFormat::Text ? kXfText : kXfGeneral;
+                    const uint32_t index = strings.Index(Units(cell.text, "texte d'une cellule"));
+                    out.Record(rtLabelSst, Body().U16(uint16_t(r)).U16(uint16_t(c)).U16(xf).U32(index));
+                    break;
+                }
+                case WorkbookCell::Kind::Number:
+                case WorkbookCell::Kind::Date: {
+                    const uint16_t xf = cell.kind == WorkbookCell::Kind::Date ? kXfDate : kXfGeneral;
+                    out.Record(rtNumber, Body().U16(uint16_t(r)).U16(uint16_t(c)).U16(xf).F64(cell.number));
+                    break;
+                }
+                }
+            }
+        }
+    }
+
+    out.Record(rtWindow2, Body().U16(first ? 0x06B6 : 0x00B6).U16(0).U16(0).U16(64).U16(0).U16(0).U16(0).U16(0).U16(0));
+    out.Record(rtEof);
+    return size_t(rowEnd) * columnEnd;
+}
+
+// What the writer refuses before it writes anything.
+std::vector<PreparedSheet> Prepare(const Workbook& book)
+{
+    if (book.sheets.empty())
+        throw WorkbookError("un classeur contient au moins une feuille");
+    if (book.sheets.size() > 4096)
+        throw WorkbookError("trop de feuilles dans un classeur");
+    std::vector<PreparedSheet> prepared;
+    for (const WorkbookSheet& sheet : book.sheets) {
+        if (const std::string problem = SheetNameProblem(sheet.name); !problem.empty())
+            throw WorkbookError(problem);
+        for (const PreparedSheet& other : prepared)
+            if (SameNameIgnoringCase(sheet.name, other.sheet->name))
+                throw WorkbookError("deux feuilles portent le nom " + Quoted(sheet.name));
+        if (sheet.rows.size() > kWorkbookMaxRows)
+            throw WorkbookError("la feuille " + Quoted(sheet.name) + " dépasse 65536 lignes");
+        if (sheet.columnFormats.size() > kWorkbookMaxColumns)
+            throw WorkbookError("la feuille " + Quoted(sheet.name) + " dépasse 256 colonnes");
+        size_t columns = 0;
+        for (const auto& row : sheet.rows) {
+            if (row.size() > kWorkbookMaxColumns)
+                throw WorkbookError("la feuille " + Quoted(sheet.name) + " dépasse 256 colonnes");
+            for (const WorkbookCell& cell : row) {
+                if (cell.kind == WorkbookCell::Kind::Text) {
+                    const std::u16string units = Units(cell.text, "texte d'une cellule");
+                    if (units.empty() || units.size() > kWorkbookMaxTextUnits)
+                        throw WorkbookError("un texte de cellule est vide ou dépasse 4096 caractères");
+                } else if (!cell.IsEmpty() && !std::isfinite(cell.number)) {
+                    throw WorkbookError("un nombre de cellule n'est pas fini");
+                } else if (cell.kind == WorkbookCell::Kind::Date && cell.number < 61) {
+                    // Before March 1900 the format's day numbers and the calendar's differ.
+                    throw WorkbookError("une date est antérieure à mars 1900");
+                }
+            }
+            columns = std::max(columns, row.size());
+        }
+        prepared.push_back({Units(sheet.name, "nom de feuille"), &sheet, columns});
+    }
+    return prepared;
+}
+
+// ---- Scanning ------------------------------------------------------------------------
+
+[[noreturn]] void Refuse(const std::string& what)
+{
+    throw WorkbookError(what);
+}
+
+[[noreturn]] void Damaged(const std::string& what)
+{
+    Refuse("classeur endommagé (" + what + ")");
+}
+
+uint16_t Get16(std::span<const uint8_t> d, size_t at)
+{
+    if (at + 2 > d.size())
+        Damaged("enregistrement trop court");
+    return uint16_t(d[at] | d[at + 1] << 8);
+}
+
+uint32_t Get32(std::span<const uint8_t> d, size_t at)
+{
+    return uint32_t(Get16(d, at)) | uint32_t(Get16(d, at + 2)) << 16;
+}
+
+struct Record {
+    uint16_t type = 0;
+    size_t pos = 0; // of its header
+    std::span<const uint8_t> body;
+};
+
+class Records {
+public:
+    explicit Records(std::span<const uint8_t> stream) : m_stream(stream) { }
+
+    bool AtEnd() const { return m_pos + 4 > m_stream.size(); }
+    size_t Pos() const { return m_pos; }
+
+    Record Next()
+    {
+        if (AtEnd())
+            Damaged("fin de flux inattendue");
+        Record r;
+        r.pos = m_pos;
+        r.type = Get16(m_stream, m_pos);
+        const size_t size = Get16(m_stream, m_pos + 2);
+        if (size > kMaxRecordBody || m_pos + 4 + size > m_stream.size())
+            Damaged("longueur d'enregistrement");
+        r.body = m_stream.subspan(m_pos + 4, size);
+        m_pos += 4 + size;
+        return r;
+    }
+
+    uint16_t PeekType() const { return AtEnd() ? 0 : Get16(m_stream, m_pos); }
+
+private:
+    std::span<const uint8_t> m_stream;
+    size_t m_pos = 0;
+};
+
+// A string of the format read from one record: its length (one or two
+// bytes), flags, and characters of one or two bytes.
+std::u16string ReadString(std::span<const uint8_t> body, size_t& at, bool shortLength)
+{
+    size_t count;
+    if (shortLength) {
+        if (at >= body.size())
+            Damaged("chaîne");
+        count = body[at++];
+    } else {
+        count = Get16(body, at);
+        at += 2;
+    }
+    if (at >= body.size())
+        Damaged("chaîne");
+    const uint8_t flags = body[at++];
+    if (flags & 0x0C)
+        Refuse("texte enrichi, que l'exportation ne peut pas conserver");
+    const size_t unit = (flags & 1) ? 2 : 1;
+    if (at + count * unit > body.size())
+        Damaged("chaîne");
+    std::u16string s;
+    for (size_t i = 0; i < count; ++i)
+        s.push_back(unit == 2 ? char16_t(Get16(body, at + 2 * i)) : char16_t(body[at + i]));
+    at += count * unit;
+    return s;
+}
+
+std::string Utf8Name(const std::u16string& units)
+{
+    std::optional<std::string> utf8 = Utf8FromUtf16(units);
+    if (!utf8)
+        Damaged("nom de feuille");
+    return *utf8;
+}
+
+// The shared-string table spread over its SST record and the CONTINUE
+// records after it, walked string by string as a reader reads it.
+class StringTableWalk {
+public:
+    StringTableWalk(std::vector<std::span<const uint8_t>> pieces) : m_pieces(std::move(pieces)) { }
+
+    uint32_t Walk()
+    {
+        const uint32_t unique = U32();
+        size_t total = 0;
+        for (auto piece : m_pieces)
+            total += piece.size();
+        if (unique > total / 3)
+            Damaged("table des chaînes");
+        for (uint32_t i = 0; i < unique; ++i) {
+            const size_t count = U16();
+            uint8_t flags = U8();
+            const uint16_t runs = (flags & 0x08) ? U16() : 0;
+            const uint32_t extra = (flags & 0x04) ? U32() : 0;
+            if (runs > 0)
+                Refuse("texte enrichi, que l'exportation ne peut pas conserver");
+            const size_t firstPiece = m_piece;
+            for (size_t done = 0; done < count;) {
+                if (m_at == Current().size()) {
+                    // A string carried into the next record restates its flags there.
+                    NextPiece();
+                    flags = U8();
+                    if (m_piece > firstPiece + 1)
+                        Refuse("texte de plus de 4096 caractères, que l'exportation ne peut pas relire");
+                }
+                const size_t unit = (flags & 1) ? 2 : 1;
+                const size_t n = std::min((Current().size() - m_at) / unit, count - done);
+                if (n == 0)
+                    Damaged("table des chaînes");
+                m_at += n * unit;
+                done += n;
+            }
+            Skip(extra);
+        }
+        return unique;
+    }
+
+private:
+    std::span<const uint8_t> Current() const { return m_pieces[m_piece]; }
+
+    void NextPiece()
+    {
+        if (m_piece + 1 >= m_pieces.size())
+            Damaged("table des chaînes tronquée");
+        ++m_piece;
+        m_at = 0;
+    }
+
+    uint8_t U8()
+    {
+        while (m_at >= Current().size())
+            NextPiece();
+        return Current()[m_at++];
+    }
+    uint16_t U16()
+    {
+        const uint8_t lo = U8();
+        return uint16_t(lo | U8() << 8);
+    }
+    uint32_t U32()
+    {
+        const uint16_t lo = U16();
+        return uint32_t(lo) | uint32_t(U16()) << 16;
+    }
+    void Skip(size_t n)
+    {
+        while (n > 0) {
+            while (m_at >= Current().size())
+                NextPiece();
+            const size_t step = std::min(n, Current().size() - m_at);
+            m_at += step;
+            n -= step;
+        }
+    }
+
+    std::vector<std::span<const uint8_t>> m_pieces;
+    size_t m_piece = 0;
+    size_t m_at = 0;
+};
+
+struct Globals {
+    struct Sheet {
+        uint32_t offset = 0;
+        std::string name;
+        bool hidden = false;
+    };
+    std::vector<Sheet> sheets;
+    std::vector<uint16_t> xfFormats;            // number format of each cell format
+    std::vector<size_t> xfFormatFields;         // where each stands in the stream
+    std::map<uint16_t, std::u16string> formats; // the workbook's own number formats
+    uint32_t strings = 0;
+    bool dates1904 = false;
+
+    NumberFormatKind KindOfXf(uint32_t xf) const
+    {
+        if (xf >= xfFormats.size())
+            Damaged("format de cellule inconnu");
+        const uint16_t ifmt = xfFormats[xf];
+        auto it = formats.find(ifmt);
+        return it != formats.end() ? ClassifyNumberFormat(it->second) : ClassifyBuiltInFormat(ifmt);
+    }
+};
+
+void CheckBof(const Record& r, uint16_t substream)
+{
+    if (r.type != rtBof || r.body.size() < 4)
+        Damaged("début de feuille");
+    if (Get16(r.body, 0) != kBiff8)
+        Refuse("ce n'est pas un classeur Excel 97-2003 (format plus ancien)");
+    const uint16_t kind = Get16(r.body, 2);
+    if (kind != substream)
+        Refuse(kind == 0x0020 || kind == 0x0040 || kind == 0x0006
+                   ? "feuille de graphique ou de macros, que l'exportation ne peut pas conserver"
+                   : "début de feuille inattendu");
+}
+
+// What the driver cannot keep, by record type; empty for what it can.
+const char* UnkeptContent(uint16_t type)
+{
+    switch (type) {
+    case rtFormula:
+    case rtArray:
+    case rtShrFmla:
+    case rtTable:
+    case rtString:
+        return "formules";
+    case rtMergedCells:
+        return "cellules fusionnées";
+    case rtBoolErr:
+        return "valeurs logiques ou d'erreur";
+    case rtRString:
+        return "texte enrichi";
+    // A drawing container alone (which some programs write in every
+    // sheet) holds nothing; the objects in it have records of their own.
+    case rtNote:
+    case rtObj:
+    case rtTxo:
+        return "commentaires ou objets dessinés";
+    case rtHLink:
+        return "liens hypertextes";
+    case rtDv:
+    case rtDval:
+        return "validations de données";
+    case rtCondFmt:
+    case rtCf:
+    case rtCondFmt12:
+    case rtCf12:
+        return "mises en forme conditionnelles";
+    case rtAutoFilter:
+    case rtAutoFilterInfo:
+    case rtFilterMode:
+        return "filtres";
+    default:
+        return nullptr;
+    }
+}
+
+// Records of the globals and records of a sheet, which a reading library
+// takes wherever they stand: each must stay in its own part.
+bool IsGlobalsRecord(uint16_t type)
+{
+    switch (type) {
+    case rtBoundSheet:
+    case rtSst:
+    case rtExtSst:
+    case rtXf:
+    case rtFont:
+    case rtFormat:
+    case rtStyle:
+    case rtCodePage:
+    case rtDateMode:
+    case rtFilePass:
+    case rtName:
+    case rtWindow1:
+    case rtTabId:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsSheetRecord(uint16_t type)
+{
+    switch (type) {
+    case rtDimensions:
+    case rtRow:
+    case rtNumber:
+    case rtRk:
+    case rtMulRk:
+    case rtLabelSst:
+    case rtLabel:
+    case rtRString:
+    case rtBlank:
+    case rtMulBlank:
+    case rtBoolErr:
+    case rtFormula:
+    case rtColInfo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+[[noreturn]] void RefuseContent(const char* what)
+{
+    Refuse(std::string("le classeur contient des ") + what + ", que l'exportation ne peut pas conserver");
+}
+
+Globals ScanGlobals(Records& records)
+{
+    Globals g;
+    CheckBof(records.Next(), kGlobalsSubstream);
+    for (;;) {
+        const Record r = records.Next();
+        if (IsSheetRecord(r.type))
+            Damaged("enregistrement de feuille parmi ceux du classeur");
+        switch (r.type) {
+        case rtEof:
+            return g;
+        case rtBof:
+            Damaged("feuille imbriquée");
+        case rtFilePass:
+            Refuse("classeur protégé par un mot de passe");
+        case rtName:
+            RefuseContent("noms définis");
+        case rtBoundSheet: {
+            size_t at = 6;
+            Globals::Sheet sheet;
+            sheet.offset = Get32(r.body, 0);
+            if (r.body.size() < 6)
+                Damaged("liste des feuilles");
+            if (r.body[5] != 0)
+                Refuse("feuille de graphique ou de macros, que l'exportation ne peut pas conserver");
+            sheet.hidden = (r.body[4] & 0x03) != 0;
+            sheet.name = Utf8Name(ReadString(r.body, at, true));
+            g.sheets.push_back(std::move(sheet));
+            break;
+        }
+        case rtDateMode:
+            g.dates1904 = Get16(r.body, 0) != 0;
+            break;
+        case rtFormat: {
+            size_t at = 2;
+            const uint16_t id = Get16(r.body, 0);
+            g.formats[id] = ReadString(r.body, at, false);
+            break;
+        }
+        case rtXf:
+            if (r.body.size() < 20)
+                Damaged("format de cellule");
+            if (g.xfFormats.size() >= 0x0FFF)
+                Damaged("trop de formats de cellule");
+            g.xfFormats.push_back(Get16(r.body, 2));
+            g.xfFormatFields.push_back(r.pos + 4 + 2);
+            break;
+        case rtSst: {
+            if (r.body.size() < 8)
+                Damaged("table des chaînes");
+            // After the count of every use, the count of strings and the strings.
+            std::vector<std::span<const uint8_t>> pieces = {r.body.subspan(4)};
+            while (records.PeekType() == rtContinue)
+                pieces.push_back(records.Next().body);
+            g.strings = StringTableWalk(std::move(pieces)).Walk();
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+class SheetScan {
+public:
+    // `rangeCells` counts the cells of the used ranges of the sheets so far.
+    SheetScan(const Globals& g, ScannedSheet& sheet, size_t streamSize, size_t& rangeCells)
+        : m_g(g), m_sheet(sheet), m_streamSize(streamSize), m_rangeCells(rangeCells)
+    {
+    }
+
+    void Run(Records& records)
+    {
+        CheckBof(records.Next(), kWorksheetSubstream);
+        for (;;) {
+            const Record r = records.Next();
+            if (const char* what = UnkeptContent(r.type))
+                RefuseContent(what);
+            if (IsGlobalsRecord(r.type))
+                Damaged("enregistrement du classeur dans une feuille");
+            switch (r.type) {
+            case rtEof:
+                // Every worksheet states its range, which the reading library relies on.
+                if (!m_bDimensions)
+                    Damaged("dimensions de feuille manquantes");
+                return;
+            case rtBof:
+                Damaged("feuille imbriquée");
+            case rtDimensions:
+                Dimensions(r.body);
+                break;
+            case rtColInfo:
+                ColumnInfo(r.body);
+                break;
+            case rtNumber:
+            case rtRk:
+                Cell(Get16(r.body, 0), Get16(r.body, 2), Get16(r.body, 4), true,
+                     r.body.size() == (r.type == rtRk ? 10u : 14u));
+                break;
+            case rtLabelSst:
+                Cell(Get16(r.body, 0), Get16(r.body, 2), Get16(r.body, 4), false, r.body.size() == 10);
+                if (Get32(r.body, 6) >= m_g.strings)
+                    Damaged("chaîne partagée inconnue");
+                break;
+            case rtLabel: {
+                size_t at = 6;
+                Cell(Get16(r.body, 0), Get16(r.body, 2), Get16(r.body, 4), false, true);
+                ReadString(r.body, at, false);
+                break;
+            }
+            case rtMulRk: {
+                const CellRun run = RunOf(r.body, 6);
+                for (size_t i = 0; i < run.count; ++i)
+                    Cell(run.row, uint16_t(run.first + i), Get16(r.body, 4 + 6 * i), true, true);
+                break;
+            }
+            case rtBlank:
+                Blank(Get16(r.body, 0), Get16(r.body, 2), r.body.size() == 6);
+                break;
+            case rtMulBlank: {
+                const CellRun run = RunOf(r.body, 2);
+                for (size_t i = 0; i < run.count; ++i)
+                    Blank(run.row, uint16_t(run.first + i), true);
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+
+private:
+    // A record of several cells side by side in one row: the row, the first
+    // column, entries of `entrySize` bytes, the last column.
+    struct CellRun {
+        uint16_t row = 0;
+        uint16_t first = 0;
+        size_t count = 0;
+    };
+    static CellRun RunOf(std::span<const uint8_t> body, size_t entrySize)
+    {
+        if (body.size() < 6 + entrySize || (body.size() - 6) % entrySize != 0)
+            Damaged("cellules");
+        CellRun run{Get16(body, 0), Get16(body, 2), (body.size() - 6) / entrySize};
+        if (size_t(run.first) + run.count - 1 != Get16(body, body.size() - 2))
+            Damaged("cellules");
+        return run;
+    }
+
+    void Dimensions(std::span<const uint8_t> body)
+    {
+        if (m_bDimensions || body.size() != 14)
+            Damaged("dimensions de feuille");
+        m_bDimensions = true;
+        m_rowBegin = Get32(body, 0);
+        m_sheet.rowEnd = Get32(body, 4);
+        m_columnBegin = Get16(body, 8);
+        m_sheet.columnEnd = Get16(body, 10);
+        if (m_sheet.rowEnd > kWorkbookMaxRows || m_sheet.columnEnd > kWorkbookMaxColumns ||
+            m_rowBegin > m_sheet.rowEnd || m_columnBegin > m_sheet.columnEnd)
+            Damaged("dimensions de feuille");
+        // A reading library holds the whole range at once: no more cells than
+        // the limit, and no more than the stream could fill.
+        const size_t cells = size_t(m_sheet.rowEnd) * m_sheet.columnEnd;
+        m_rangeCells += cells;
+        if (!RangesFitReader(m_rangeCells, m_streamSize))
+            Refuse("feuille trop grande pour être relue (" + std::to_string(cells) + " cellules)");
+    }
+
+    void ColumnInfo(std::span<const uint8_t> body)
+    {
+        if (body.size() < 10)
+            Damaged("colonnes");
+        const uint16_t first = Get16(body, 0);
+        const uint16_t last = std::min<uint16_t>(Get16(body, 2), kWorkbookMaxColumns - 1);
+        if (first > last)
+            return;
+        ColumnFormat format = ColumnFormat::General;
+        switch (m_g.KindOfXf(Get16(body, 6))) {
+        case NumberFormatKind::General:
+            return;
+        case NumberFormatKind::Text:
+            format = ColumnFormat::Text;
+            break;
+        case NumberFormatKind::Date:
+            format = ColumnFormat::Date;
+            break;
+        case NumberFormatKind::Other:
+            Refuse("format de nombre de colonne autre que texte ou date, que l'exportation ne peut pas conserver");
+        }
+        if (m_sheet.columnFormats.size() <= last)
+            m_sheet.columnFormats.resize(size_t(last) + 1, ColumnFormat::General);
+        std::fill(m_sheet.columnFormats.begin() + first, m_sheet.columnFormats.begin() + last + 1, format);
+    }
+
+    void InRange(uint32_t row, uint16_t column, bool wellSized)
+    {
+        if (!wellSized)
+            Damaged("cellule");
+        if (!m_bDimensions || row < m_rowBegin || row >= m_sheet.rowEnd || column < m_columnBegin ||
+            column >= m_sheet.columnEnd)
+            Damaged("cellule hors des dimensions de la feuille");
+    }
+
+    void Blank(uint32_t row, uint16_t column, bool wellSized) { InRange(row, column, wellSized); }
+
+    void Cell(uint32_t row, uint16_t column, uint16_t xf, bool number, bool wellSized)
+    {
+        InRange(row, column, wellSized);
+        const NumberFormatKind kind = m_g.KindOfXf(xf);
+        ScannedCell cell{row, column, ScannedCell::Kind::Text};
+        if (number) {
+            if (kind == NumberFormatKind::Date)
+                cell.kind = ScannedCell::Kind::Date;
+            else if (kind == NumberFormatKind::General)
+                cell.kind = ScannedCell::Kind::Number;
+            else
+                Refuse("format de nombre autre que la date en " + CellName(row, column) +
+                       ", que l'exportation ne peut pas conserver");
+        }
+        m_sheet.cells.push_back(cell);
+    }
+
+    static std::string CellName(uint32_t row, uint16_t column)
+    {
+        std::string letters;
+        for (int c = column + 1; c > 0; c = (c - 1) / 26)
+            letters.insert(letters.begin(), char('A' + (c - 1) % 26));
+        return letters + std::to_string(row + 1);
+    }
+
+    const Globals& m_g;
+    ScannedSheet& m_sheet;
+    size_t m_streamSize;
+    size_t& m_rangeCells;
+    bool m_bDimensions = false;
+    uint32_t m_rowBegin = 0;
+    uint16_t m_columnBegin = 0;
+};
+
+} // namespace
+
+bool RangesFitReader(size_t cells, size_t streamBytes)
+{
+    return cells <= kWorkbookMaxCells && cells <= std::max<size_t>(65536, 4 * streamBytes);
+}
+
+std::string SheetNameProblem(std::string_view utf8)
+{
+    const std::optional<std::u16string> units = Utf16FromUtf8(utf8);
+    if (!units)
+        return "le nom de feuille n'est pas un texte UTF-8 valable";
+    const std::string quoted = Quoted(utf8);
+    if (units->empty())
+        return "un nom de feuille ne peut pas être vide";
+    if (units->size() > kWorkbookMaxSheetNameUnits)
+        return "le nom de feuille " + quoted + " dépasse 31 caractères";
+    if (units->find_first_of(u":\\/?*[]") != std::u16string::npos)
+        return "le nom de feuille " + quoted + " contient un des caractères : \\ / ? * [ ]";
+    if (units->front() == u'\'' || units->back() == u'\'')
+        return "le nom de feuille " + quoted + " commence ou finit par une apostrophe";
+    for (char16_t c : *units)
+        if (c < 0x20)
+            return "le nom de feuille " + quoted + " contient un caractère de contrôle";
+    return {};
+}
+
+NumberFormatKind ClassifyBuiltInFormat(uint16_t ifmt)
+{
+    if (ifmt == 0)
+        return NumberFormatKind::General;
+    if (ifmt == kTextFormatId)
+        return NumberFormatKind::Text;
+    if (ifmt >= 14 && ifmt <= 17)
+        return NumberFormatKind::Date;
+    return NumberFormatKind::Other;
+}
+
+NumberFormatKind ClassifyNumberFormat(std::u16string_view format)
+{
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
+    std::u16string f;
+    for (char16_t c : format)
+        f.push_back(lower(c));
+    if (f == u"general")
+        return NumberFormatKind::General;
+    if (f == u"@")
+        return NumberFormatKind::Text;
+    bool date = false, time = false;
+    for (size_t i = 0; i < f.size(); ++i) {
+        const char16_t c = f[i];
+        if (c == u'"') {
+            const size_t close = f.find(u'"', i + 1);
+            i = close == std::u16string::npos ? f.size() : close;
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i; // the next character is shown as it stands
+        } else if (c == u'[') {
+            const size_t close = f.find(u']', i + 1);
+            const std::u16string_view inside = std::u16string_view(f).substr(
+                i + 1, close == std::u16string::npos ? 0 : close - i - 1);
+            if (!inside.empty() && inside.find_first_not_of(u"hms") == std::u16string_view::npos)
+                time = true; // elapsed hours, minutes or seconds
+            i = close == std::u16string::npos ? f.size() : close;
+        } else if (c == u'h' || c == u's') {
+            time = true;
+        } else if (c == u'a' && (f.compare(i, 5, u"am/pm") == 0 || f.compare(i, 3, u"a/p") == 0)) {
+            time = true;
+        } else if (c == u'y' || c == u'd' || c == u'm' || c == u'e' || c == u'g' || c == u'b') {
+            date = true;
+        }
+    }
+    return date && !time ? NumberFormatKind::Date : NumberFormatKind::Other;
+}
+
+std::vector<uint8_t> WriteBiff8Stream(const Workbook& book)
+{
+    const std::vector<PreparedSheet> sheets = Prepare(book);
+    Stream out;
+
+    out.Record(rtBof, Bof(kGlobalsSubstream));
+    out.Record(rtInterfaceHdr, Body().U16(0x04B0));
+    out.Record(rtMms, Body().U16(0));
+    out.Record(rtInterfaceEnd);
+    {
+        Body access;
+        access.Raw(UnicodeString(u"Kalvor", false));
+        Bytes padded = access.Get();
+        padded.resize(112, 0x20);
+        out.Record(rtWriteAccess, padded);
+    }
+    out.Record(rtCodePage, Body().U16(1200));
+    out.Record(rtDsf, Body().U16(0));
+    {
+        Body tabs;
+        for (size_t i = 0; i < sheets.size(); ++i)
+            tabs.U16(uint16_t(i + 1));
+        out.Record(rtTabId, tabs);
+    }
+    out.Record(rtWindowProtect, Body().U16(0));
+    out.Record(rtProtect, Body().U16(0));
+    out.Record(rtPassword, Body().U16(0));
+    out.Record(rtWindow1, Body().U16(0).U16(0).U16(0x4000).U16(0x2000).U16(0x0038).U16(0).U16(0).U16(1).U16(0x0258));
+    out.Record(rtBackup, Body().U16(0));
+    out.Record(rtHideObj, Body().U16(0));
+    out.Record(rtDateMode, Body().U16(0));
+    out.Record(rtPrecision, Body().U16(1));
+    out.Record(rtRefreshAll, Body().U16(0));
+    out.Record(rtBookBool, Body().U16(0));
+    // Fonts 0 to 3 and 5: the format never uses index 4.
+    for (int i = 0; i < 5; ++i)
+        out.Record(rtFont, Font(400));
+    out.Record(rtFormat, Body().U16(kDateFormatId).Raw(UnicodeString(kDateFormat, false)));
+    for (int i = 0; i < 15; ++i)
+        out.Record(rtXf, Xf(0, true));
+    out.Record(rtXf, Xf(0, false));
+    out.Record(rtXf, Xf(kDateFormatId, false));
+    out.Record(rtXf, Xf(kTextFormatId, false));
+    out.Record(rtStyle, Body().U16(0x8000).U8(0).U8(0xFF));
+
+    std::vector<size_t> offsetFields;
+    for (const PreparedSheet& sheet : sheets) {
+        offsetFields.push_back(out.Pos() + 4);
+        out.Record(rtBoundSheet,
+                   Body().U32(0).U8(sheet.sheet->hidden ? 1 : 0).U8(0).Raw(UnicodeString(sheet.name, true)));
+    }
+
+    // The sheets are written first so that the strings they use are known,
+    // then put after the globals they belong behind.
+    SharedStrings strings;
+    std::vector<Bytes> sheetStreams;
+    std::vector<size_t> ranges;
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        Stream sheetOut;
+        ranges.push_back(WriteSheet(sheetOut, sheets[i], i == 0, strings));
+        sheetStreams.push_back(std::move(sheetOut.Out()));
+    }
+    strings.Write(out);
+    out.Record(rtEof);
+
+    Bytes& bytes = out.Out();
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        const uint32_t offset = uint32_t(bytes.size());
+        for (int k = 0; k < 4; ++k)
+            bytes[offsetFields[i] + k] = uint8_t(offset >> (8 * k));
+        bytes.insert(bytes.end(), sheetStreams[i].begin(), sheetStreams[i].end());
+    }
+    // What is written must read back.
+    size_t rangeCells = 0;
+    for (size_t cells : ranges)
+        rangeCells += cells;
+    if (!RangesFitReader(rangeCells, bytes.size()))
+        throw WorkbookError("le classeur serait trop grand pour être relu (" + std::to_string(rangeCells) +
+                            " cellules)");
+    return bytes;
+}
+
+ScannedWorkbook ScanBiff8Stream(std::span<const uint8_t> stream)
+{
+    Records records(stream);
+    if (stream.size() < 8 || Get16(stream, 0) != rtBof)
+        Refuse("ce n'est pas un classeur Excel 97-2003");
+    const Globals g = ScanGlobals(records);
+    if (g.sheets.empty())
+        Damaged("aucune feuille");
+
+    ScannedWorkbook book;
+    size_t rangeCells = 0;
+    for (const Globals::Sheet& listed : g.sheets) {
+        // Each sheet follows the one before, where the sheet list says it begins.
+        if (listed.offset != records.Pos())
+            Damaged("position de feuille");
+        for (const ScannedSheet& other : book.sheets)
+            if (SameNameIgnoringCase(other.name, listed.name))
+                Damaged("deux feuilles portent le nom " + Quoted(listed.name));
+        ScannedSheet sheet;
+        sheet.name = listed.name;
+        sheet.hidden = listed.hidden;
+        SheetScan(g, sheet, stream.size(), rangeCells).Run(records);
+        book.sheets.push_back(std::move(sheet));
+    }
+    book.streamEnd = records.Pos();
+    book.numberFormatFields = g.xfFormatFields;
+    book.dates1904 = g.dates1904;
+    return book;
+}

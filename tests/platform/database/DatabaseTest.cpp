@@ -1,0 +1,367 @@
+// Connections of the workbook driver: the driver list, the connection
+// strings it takes, tables created and rows appended as the statements say,
+// and every failure reported in the driver's words with the previous
+// workbook left byte for byte as it was.
+
+#include "platform/database/Database.h"
+#include "platform/archive/SafeFile.h"
+#include "platform/database/WorkbookFile.h"
+#include "tests/platform/database/BiffRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace fs = std::filesystem;
+using testbytes::Bytes;
+
+namespace {
+
+class Driver : public ::testing::Test {
+public:
+    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+
+protected:
+    Driver() : m_dir(fs::temp_directory_path() / ("kalvor-db-" + std::to_string(::getpid())))
+    {
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    ~Driver() override
+    {
+        SetWriteFaultHookForTesting(nullptr);
+        SetInstalledDriversForTesting(std::nullopt);
+        SetConnectionRefusedForTesting(false);
+        fs::remove_all(m_dir);
+    }
+
+    static std::string Connect(const std::string& path, bool create = false)
+    {
+        std::string s = std::string("DRIVER={") + kWorkbookDriverName + "};DSN='';FIRSTROWHASNAMES=1;READONLY=FALSE;";
+        if (create)
+            s += "CREATE_DB=\"" + path + "\";";
+        return s + "DBQ=" + path;
+    }
+
+    // A workbook with the measurement table, created through the driver.
+    std::string Created(const std::string& name = "mesures.xls")
+    {
+        const std::string path = Path(name);
+        CDatabase db;
+        EXPECT_TRUE(db.OpenEx(Connect(path, true), CDatabase::forceOdbcDialog));
+        db.ExecuteSQL(kCreate);
+        return path;
+    }
+
+    static Workbook Read(const std::string& path) { return DecodeWorkbook(ReadWholeFile(path, 1 << 26)); }
+
+    size_t FilesInFolder() const
+    {
+        return size_t(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()));
+    }
+
+    static constexpr const char* kCreate =
+        "CREATE TABLE [Hanche] ([Nom] TEXT,[Date RX] DATE,[Coté] TEXT,[Angle AB] NUMBER,[Indice] NUMBER)";
+
+    fs::path m_dir;
+};
+
+WorkbookCell T(const char* utf8)
+{
+    return WorkbookCell::Text(utf8);
+}
+
+TEST_F(Driver, TheDriverListHoldsTheWorkbookDriverAndTestsCanEmptyIt)
+{
+    char buffer[2000];
+    uint16_t used = 0;
+    ASSERT_TRUE(SQLGetInstalledDrivers(buffer, sizeof buffer, &used));
+    EXPECT_EQ(std::string(buffer), kWorkbookDriverName);
+    EXPECT_NE(std::string(buffer).find("Excel"), std::string::npos);
+    EXPECT_EQ(used, std::strlen(kWorkbookDriverName) + 2);
+    EXPECT_EQ(buffer[used - 1], '\0');
+
+    SetInstalledDriversForTesting(std::vector<std::string>{"SQL Server", "Pilote texte"});
+    ASSERT_TRUE(SQLGetInstalledDrivers(buffer, sizeof buffer, &used));
+    EXPECT_EQ(std::string(buffer, used), std::string("SQL Server\0Pilote texte\0\0", 25));
+    // Too small a buffer holds whole names only, and the final zero.
+    ASSERT_TRUE(SQLGetInstalledDrivers(buffer, 14, &used));
+    EXPECT_EQ(std::string(buffer, used), std::string("SQL Server\0\0", 12));
+    ASSERT_TRUE(SQLGetInstalledDrivers(buffer, 1, &used));
+    EXPECT_EQ(used, 1);
+    EXPECT_FALSE(SQLGetInstalledDrivers(nullptr, 10, &used));
+
+    SetInstalledDriversForTesting(std::vector<std::string>{});
+    ASSERT_TRUE(SQLGetInstalledDrivers(buffer, sizeof buffer, &used));
+    EXPECT_EQ(buffer[0], '\0');
+    CDatabase db;
+    EXPECT_THROW(db.OpenEx(Connect(Path("a.xls"), true)), CDBException);
+}
+
+TEST_F(Driver, ConnectionStringsOutsideTheDriversKeysAreRefused)
+{
+    const std::string path = Created();
+    const std::string driver = std::string("DRIVER={") + kWorkbookDriverName + "};";
+    struct Case {
+        std::string connect;
+        const char* cause;
+    };
+    const std::vector<Case> cases = {
+        {"DSN='';DBQ=" + path, "DRIVER manque"},
+        {driver + "DSN=''", "DBQ"},
+        {"DRIVER={Autre pilote};DBQ=" + path, "n'est pas installé"},
+        {driver + "DSN='Paie';DBQ=" + path, "source de données"},
+        {driver + "FIRSTROWHASNAMES=0;DBQ=" + path, "FIRSTROWHASNAMES"},
+        {driver + "READONLY=PEUT-ETRE;DBQ=" + path, "READONLY"},
+        {driver + "PWD=secret;DBQ=" + path, "clé inconnue PWD"},
+        {driver + "DSN='';DSN='';DBQ=" + path, "deux fois"},
+        {driver + "CREATE_DB=\"" + Path("autre.xls") + "\";DBQ=" + path, "deux fichiers"},
+        {driver + "CREATE_DB=\"" + path + ";DBQ=" + path, "non fermée"},
+        {driver + "DBQ=" + Path("absent.xls"), "introuvable"},
+        {driver + "CREATE_DB=\"" + Path("nulle/part.xls") + "\";DBQ=" + Path("nulle/part.xls"), "dossier"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.connect);
+        CDatabase db;
+        try {
+            db.OpenEx(c.connect);
+            ADD_FAILURE() << "opened";
+        } catch (const CDBException& e) {
+            EXPECT_NE(e.m_strError.find(c.cause), std::string::npos) << e.m_strError;
+        }
+        EXPECT_FALSE(db.IsOpen());
+    }
+    // Files that are no workbooks fail at once.
+    std::ofstream(Path("notes.xls")) << "Nom;Date\n";
+    std::ofstream(Path("neuf.xls")) << "PK\x03\x04 du zip";
+    for (const char* name : {"notes.xls", "neuf.xls"}) {
+        CDatabase db;
+        EXPECT_THROW(db.OpenEx(Connect(Path(name))), CDBException) << name;
+    }
+}
+
+TEST_F(Driver, APathHoldingSemicolonsAndQuotesIsTheRestOfTheString)
+{
+    fs::create_directories(m_dir / "a;b=c");
+    const std::string path = Path("a;b=c/l'été; \"1\".xls");
+    {
+        CDatabase db;
+        ASSERT_TRUE(db.OpenEx(Connect(path, true)));
+        EXPECT_EQ(db.GetDatabaseName(), path);
+        db.ExecuteSQL(kCreate);
+    }
+    CDatabase db;
+    ASSERT_TRUE(db.OpenEx(Connect(path)));
+    db.ExecuteSQL("INSERT INTO [Hanche] ([Nom]) VALUES ('x')");
+    EXPECT_EQ(Read(path).sheets[0].rows.size(), 2u);
+}
+
+TEST_F(Driver, TheConnectionDialogIsAskedWhenForcedAndItsCancelIsNoFailure)
+{
+    const std::string path = Path("nouveau.xls");
+    std::vector<CConnectionPrompt> prompts;
+    bool answer = false;
+    CDatabase db;
+    db.m_connectionDialog = [&](const CConnectionPrompt& p) {
+        prompts.push_back(p);
+        return answer;
+    };
+    EXPECT_FALSE(db.OpenEx(Connect(path, true), CDatabase::forceOdbcDialog));
+    EXPECT_FALSE(db.IsOpen());
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].driver, kWorkbookDriverName);
+    EXPECT_EQ(prompts[0].workbookPath, path);
+    EXPECT_TRUE(prompts[0].creating);
+    EXPECT_FALSE(fs::exists(path));
+
+    answer = true;
+    EXPECT_TRUE(db.OpenEx(Connect(path, true), CDatabase::forceOdbcDialog));
+    EXPECT_TRUE(db.IsOpen());
+    // Without the option the dialog stays away; the connection alone
+    // creates no file.
+    EXPECT_TRUE(db.OpenEx(Connect(path, true), CDatabase::noOdbcDialog));
+    EXPECT_EQ(prompts.size(), 2u);
+    EXPECT_FALSE(fs::exists(path));
+
+    SetConnectionRefusedForTesting(true);
+    EXPECT_FALSE(db.OpenEx(Connect(path, true)));
+    EXPECT_FALSE(db.IsOpen());
+}
+
+TEST_F(Driver, TablesAreCreatedAsSheetsAndRowsAppendedBelowTheLast)
+{
+    const std::string path = Created();
+    {
+        CDatabase db;
+        ASSERT_TRUE(db.OpenEx(Connect(path, true)));
+        // A second table becomes a second sheet.
+        db.ExecuteSQL("CREATE TABLE [Genou] ([Nom] TEXT,[Date RX] DATE,[Coté] TEXT)");
+    }
+    const std::vector<std::string> inserts = {
+        "INSERT INTO [Hanche] ([Nom],[Date RX],[Coté],[Angle AB],[Indice]) VALUES "
+        "('Dupré','15/03/2001','Droit',12.35,0.00)",
+        // Columns in another order and case; an empty value; a name with quotes.
+        "INSERT INTO [HANCHE] ([indice],[Nom],[Coté],[Date RX],[Angle AB]) VALUES "
+        "(-1.50,'O''Brien','Gauche','29/02/2004',NULL)",
+        "INSERT INTO [Hanche] ([Nom],[Date RX]) VALUES ('', '31/12/2038')",
+        "INSERT INTO [Genou] ([Nom],[Date RX],[Coté]) VALUES ('Martin','01/01/1970','Aucun')",
+    };
+    for (const std::string& sql : inserts) {
+        CDatabase db;
+        ASSERT_TRUE(db.OpenEx(Connect(path), CDatabase::noOdbcDialog));
+        db.ExecuteSQL(sql);
+        db.Close();
+    }
+    const Workbook book = Read(path);
+    ASSERT_EQ(book.sheets.size(), 2u);
+    const WorkbookSheet& hanche = book.sheets[0];
+    EXPECT_EQ(hanche.name, "Hanche");
+    EXPECT_EQ(hanche.columnFormats,
+              (std::vector<ColumnFormat>{ColumnFormat::Text, ColumnFormat::Date, ColumnFormat::Text}));
+    ASSERT_EQ(hanche.rows.size(), 4u);
+    EXPECT_EQ(hanche.rows[0],
+              (std::vector<WorkbookCell>{T("Nom"), T("Date RX"), T("Coté"), T("Angle AB"), T("Indice")}));
+    EXPECT_EQ(hanche.rows[1], (std::vector<WorkbookCell>{T("Dupré"), WorkbookCell::Date(36965), T("Droit"),
+                                                         WorkbookCell::Number(12.35), WorkbookCell::Number(0)}));
+    EXPECT_EQ(hanche.rows[2],
+              (std::vector<WorkbookCell>{
+                  T("O'Brien"), WorkbookCell::Date(38046), T("Gauche"), {}, WorkbookCell::Number(-1.5)}));
+    EXPECT_EQ(hanche.rows[3], (std::vector<WorkbookCell>{{}, WorkbookCell::Date(50770)}));
+    ASSERT_EQ(book.sheets[1].rows.size(), 2u);
+    EXPECT_EQ(book.sheets[1].rows[1], (std::vector<WorkbookCell>{T("Martin"), WorkbookCell::Date(25569), T("Aucun")}));
+    // Nothing is left beside the workbook.
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+// A workbook that LibreOffice saved again takes new rows like one of ours.
+TEST_F(Driver, AWorkbookSavedByLibreOfficeTakesNewRows)
+{
+    const std::string path = Path("repris.xls");
+    fs::copy_file(KALVOR_FIXTURES "/workbooks/resaved-by-libreoffice.xls", path);
+    CDatabase db;
+    ASSERT_TRUE(db.OpenEx(Connect(path)));
+    db.ExecuteSQL("INSERT INTO [Hanche] ([Nom],[Date RX],[Coté],[Angle AB]) VALUES ('Zoé','01/04/2001','Droit',7.00)");
+    const Workbook book = Read(path);
+    ASSERT_EQ(book.sheets[0].rows.size(), 4u);
+    EXPECT_EQ(book.sheets[0].rows[3],
+              (std::vector<WorkbookCell>{T("Zoé"), WorkbookCell::Date(36982), T("Droit"), WorkbookCell::Number(7)}));
+}
+
+TEST_F(Driver, EveryFailureLeavesThePreviousWorkbookByteForByte)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Driver&, const std::string& path)> before; // what the test sets up
+        std::string sql;
+        const char* cause;
+        std::function<void()> after = [] {};
+    };
+    const std::string good = "INSERT INTO [Hanche] ([Nom],[Date RX],[Coté]) VALUES ('X','15/03/2001','Droit')";
+    const std::vector<Case> cases = {
+        {"the table exists", nullptr, kCreate, "existe déjà"},
+        {"the table exists in another case", nullptr, "CREATE TABLE [HANCHE] ([a] TEXT)", "existe déjà"},
+        {"no such table", nullptr, "INSERT INTO [Genou] ([Nom]) VALUES ('X')", "n'existe pas dans le classeur"},
+        {"no such column", nullptr, "INSERT INTO [Hanche] ([Nom],[Angle CD]) VALUES ('X',1.00)",
+         "colonne « Angle CD » n'existe pas"},
+        {"not a date", nullptr, "INSERT INTO [Hanche] ([Date RX]) VALUES ('2001-03-15')", "n'est pas une date"},
+        {"a day that does not exist", nullptr, "INSERT INTO [Hanche] ([Date RX]) VALUES ('29/02/2001')",
+         "n'est pas une date"},
+        {"a number for a text", nullptr, "INSERT INTO [Hanche] ([Nom]) VALUES (12)", "attend un texte"},
+        {"outside the grammar", nullptr, "DELETE FROM [Hanche]", "instruction SQL refusée"},
+        {"a write fault",
+         [](Driver&, const std::string&) {
+             SetWriteFaultHookForTesting([](size_t written) { return written < 1000; });
+         },
+         good, "ne peut pas être écrit", [] { SetWriteFaultHookForTesting(nullptr); }},
+        {"open in LibreOffice",
+         [](Driver& d, const std::string&) { std::ofstream(d.Path(".~lock.mesures.xls#")) << "Zoé,poste,01/01/2024;"; },
+         good, "ouvert dans un autre programme", [] {}},
+        {"a formula added since",
+         [](Driver&, const std::string& path) {
+             Workbook book = DecodeWorkbook(ReadWholeFile(path, 1 << 20));
+             const Bytes file = biff::Edited(book, [](biff::Substreams& s) {
+                 s.InsertBefore(
+                     1, 0x023E,
+                     {0x0006, testbytes::Concat({biff::Cell(0, 0, 15), Bytes(8, 0), Bytes(6, 0), Bytes(2, 0)})});
+             });
+             WriteFileReplacing(path, file);
+         },
+         good, "formules"},
+        {"a full sheet",
+         [](Driver&, const std::string& path) {
+             Workbook book = DecodeWorkbook(ReadWholeFile(path, 1 << 20));
+             book.sheets[0].rows.resize(kWorkbookMaxRows, {T("x")});
+             WriteFileReplacing(path, EncodeWorkbook(book));
+         },
+         good, "65536 lignes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Created();
+        if (c.before)
+            c.before(*this, path);
+        const Bytes before = ReadWholeFile(path, 1 << 26);
+        const size_t files = FilesInFolder();
+        CDatabase db;
+        ASSERT_TRUE(db.OpenEx(Connect(path, true)));
+        try {
+            db.ExecuteSQL(c.sql);
+            ADD_FAILURE() << "executed";
+        } catch (const CDBException& e) {
+            EXPECT_NE(e.m_strError.find(c.cause), std::string::npos) << e.m_strError;
+        }
+        c.after();
+        EXPECT_EQ(ReadWholeFile(path, 1 << 26), before);
+        EXPECT_EQ(FilesInFolder(), files);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+}
+
+TEST_F(Driver, ReadOnlyConnectionsWriteNothing)
+{
+    const std::string path = Created();
+    const Bytes before = ReadWholeFile(path, 1 << 20);
+    for (const auto& [connect, options] : std::vector<std::pair<std::string, unsigned>>{
+             {Connect(path), CDatabase::openReadOnly},
+             {std::string("DRIVER={") + kWorkbookDriverName + "};READONLY=TRUE;DBQ=" + path, 0u}}) {
+        CDatabase db;
+        ASSERT_TRUE(db.OpenEx(connect, options));
+        EXPECT_THROW(db.ExecuteSQL("INSERT INTO [Hanche] ([Nom]) VALUES ('X')"), CDBException);
+    }
+    EXPECT_EQ(ReadWholeFile(path, 1 << 20), before);
+    CDatabase closed;
+    EXPECT_THROW(closed.ExecuteSQL("INSERT INTO [Hanche] ([Nom]) VALUES ('X')"), CDBException);
+}
+
+// Another export writing in the same folder holds its lock: after waiting a
+// while, the statement gives up with its cause, the workbook untouched.
+TEST_F(Driver, AnotherExportsLockIsWaitedForThenReported)
+{
+    const std::string path = Created();
+    const Bytes before = ReadWholeFile(path, 1 << 20);
+    const int fd = ::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    CDatabase db;
+    ASSERT_TRUE(db.OpenEx(Connect(path)));
+    try {
+        db.ExecuteSQL("INSERT INTO [Hanche] ([Nom]) VALUES ('X')");
+        ADD_FAILURE() << "executed";
+    } catch (const CDBException& e) {
+        EXPECT_NE(e.m_strError.find("autre exportation"), std::string::npos) << e.m_strError;
+    }
+    ::close(fd);
+    EXPECT_EQ(ReadWholeFile(path, 1 << 20), before);
+    db.ExecuteSQL("INSERT INTO [Hanche] ([Nom]) VALUES ('X')");
+    EXPECT_EQ(Read(path).sheets[0].rows.size(), 2u);
+}
+
+} // namespace
