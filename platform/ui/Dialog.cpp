@@ -596,12 +596,8 @@ bool NumberText(const QString& text, std::string& out)
 bool ParseDialogDouble(const QString& text, double& value)
 {
     std::string s;
-    if (!NumberText(text, s))
-        return false;
-    if (text.trimmed().isEmpty()) {
-        value = 0.0;   // an empty edit reads as 0
-        return true;
-    }
+    if (!NumberText(text, s) || s.empty())
+        return false;   // an empty edit holds no number
     double v = 0.0;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
     if (r.ec != std::errc{} || r.ptr != s.data() + s.size() || !std::isfinite(v))

@@ -170,8 +170,8 @@ void DDX_Text(CDataExchange* pDX, int nIDC, QString& value);
 // Integers in decimal; refused with "Entrez un entier." when the text is not one.
 void DDX_Text(CDataExchange* pDX, int nIDC, int& value);
 // Numbers shown as %g with precision 15 and read in the C locale; refused
-// with "Entrez un nombre." when the text is not a finite number. A blank
-// text reads as 0.
+// with "Entrez un nombre." when the text is not a finite number, an empty
+// or blank text included.
 void DDX_Text(CDataExchange* pDX, int nIDC, double& value);
 // Check box: 0 unchecked, 1 checked, 2 indeterminate.
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value);

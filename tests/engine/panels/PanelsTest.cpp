@@ -345,7 +345,8 @@ TEST_F(PanelTest, ValidationWantsTheScalePointsPlacedThenAValue)
     EXPECT_EQ(Validate("0"), QStringList{notPlaced});
     Place(2);
     EXPECT_EQ(Validate("0"), QStringList{noValue});
-    EXPECT_EQ(Validate(""), QStringList{noValue});
+    // An empty edit holds no number: the standard message, as for any text.
+    EXPECT_EQ(Validate(""), QStringList{"Entrez un nombre."});
     EXPECT_TRUE(runner.m_scalePanel.IsWindowCreated());
     EXPECT_EQ(doc.m_scenario.m_scale.m_nDefined, 0);
     EXPECT_FALSE(doc.IsModified());

@@ -180,7 +180,7 @@ TEST_F(DialogTest, NumbersTypedAreReadOrRefusedWithTheStandardMessage)
         bool accepted;
     } cases[] = {
         {"12.5", 12.5, true},     {"  7.25\t", 7.25, true}, {"+3", 3.0, true},   {"1e3", 1000.0, true},
-        {".5", 0.5, true},        {"", 0.0, true},          {"   ", 0.0, true},  {"abc", 0, false},
+        {".5", 0.5, true},        {"", 0, false},           {"   ", 0, false},   {"abc", 0, false},
         {"1,5", 0, false},        {"12 mm", 0, false},      {"nan", 0, false},   {"inf", 0, false},
         {"1e999", 0, false},      {"0x10", 0, false},       {"1e", 0, false},    {"+-1", 0, false},
         {"-", 0, false},          {"٣", 0, false},
