@@ -339,7 +339,6 @@ TEST_F(DocumentWindows, StepsThatEndTheRoadLeaveNoDocument)
     WriteScenario(Path("good.sce"), "Hanche", false);
     const std::string whole = ReadBytes(Path("good.sce"));
     WriteBytes(Path("cut.sce"), whole.substr(0, whole.size() / 2));
-    const QString kAnyText = "*";  // the reader's own words, naming the file
     struct Case {
         const char* what;
         QString scenario;               // empty: "Aucun"
@@ -350,9 +349,12 @@ TEST_F(DocumentWindows, StepsThatEndTheRoadLeaveNoDocument)
         QString message;                // empty: none
         unsigned icon;                  // 0: not checked
     } cases[] = {
+        // The message, the file, and the cause in the user's words.
         {"scenario missing", Path("absent.sce"), stComputed, Path("rx.bmp"), 0, 0,
-         "Erreur d'ouverture du fichier scénario!", 0},
-        {"scenario cut short", Path("cut.sce"), stComputed, Path("rx.bmp"), 0, 0, kAnyText, 0},
+         "Erreur d'ouverture du fichier scénario!\n" + Path("absent.sce") + "\nLe fichier est introuvable.", 0},
+        {"scenario cut short", Path("cut.sce"), stComputed, Path("rx.bmp"), 0, 0,
+         "Impossible d'ouvrir le document " + Path("cut.sce") +
+             ".\nLe fichier est incomplet : il s'arrête avant la fin de ses données.", 0},
         {"no on-image scale", Path("good.sce"), stOnImage, Path("rx.bmp"), 0, 0,
          "Le scénario sélectionné ne contient pas\nd'echelle \"Sur mesure\"", MB_ICONINFORMATION},
         {"radiograph dialog cancelled", Path("good.sce"), stComputed, std::nullopt, 0, 1, "", 0},
@@ -377,11 +379,7 @@ TEST_F(DocumentWindows, StepsThatEndTheRoadLeaveNoDocument)
             EXPECT_EQ(messages.Count(), 0) << c.what;
         } else {
             ASSERT_EQ(messages.Count(), 1) << c.what;
-            if (c.message == kAnyText) {
-                EXPECT_TRUE(messages.Last().contains(c.scenario)) << messages.Last().toStdString();
-            } else {
-                EXPECT_EQ(messages.Last(), c.message) << c.what;
-            }
+            EXPECT_EQ(messages.Last(), c.message) << c.what;
             if (c.icon) {
                 EXPECT_EQ(messages.Types()[0] & 0xF0u, c.icon) << c.what;
             }
