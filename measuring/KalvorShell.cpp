@@ -6,6 +6,7 @@
 #include "measuring/KalvorDoc.h"
 #include "measuring/KalvorMenus.h"
 #include "measuring/MainFrame.h"
+#include "measuring/ProgramIcon.h"
 #include "model/Helpers.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/DocManager.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QApplication>
 #include <QDir>
 
 namespace {
@@ -23,6 +25,10 @@ constexpr const char* kNone = "Aucun";
 
 bool CKalvorApp::InitInstance()
 {
+    // The program's title on its message boxes, its icon on every window.
+    SetMessageBoxTitle(QString::fromLatin1(kApplicationKey));
+    QApplication::setWindowIcon(KalvorIcon());
+
     // 1. The splash: anything but OK ends the program.
     {
         CSplashDlg splash;

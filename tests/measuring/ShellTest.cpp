@@ -15,6 +15,7 @@
 #include "platform/settings/Registry.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/Document.h"
+#include "platform/ui/MessageBox.h"
 #include "tests/support/FileDialogAnswers.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalAnswers.h"
@@ -415,6 +416,10 @@ TEST_F(Shell, AFirstStartShowsTheSplashTheMainWindowAndTheReminderWithTheDefault
     EXPECT_EQ(app.m_pMainWnd, frame);
     EXPECT_TRUE(frame->isMaximized());
     EXPECT_EQ(frame->windowTitle(), "Kalvor");
+    // Its message boxes carry its title, and its windows its icon.
+    EXPECT_EQ(MessageBoxTitle(), "Kalvor");
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    EXPECT_EQ(frame->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
     EXPECT_EQ(MenuTitles(frame), QStringList({"&Fichier", U("&Paramètres"), "&Info"}));
     EXPECT_EQ(frame->findChild<QStatusBar*>(), nullptr);
     EXPECT_EQ(frame->findChild<QToolBar*>(), nullptr);
@@ -588,6 +593,9 @@ TEST_F(Shell, FileOpenOpensAMeasurementOnceAndSwitchesTheMenuBar)
     }
     CDocument* doc = app.m_pDocManager->GetDocuments().front();
     EXPECT_EQ(doc->GetPathName(), QFileInfo(path).absoluteFilePath());
+    // The document window carries the program's icon, not the toolkit's.
+    ASSERT_NE(Frame()->MDIGetActive(), nullptr);
+    EXPECT_EQ(Frame()->MDIGetActive()->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
     EXPECT_EQ(app.m_recentFiles.GetCount(), 1);
     EXPECT_EQ(app.m_recentFiles[0], QFileInfo(path).absoluteFilePath());
     EXPECT_EQ(MenuTitles(Frame()),
