@@ -89,9 +89,14 @@ public:
 
     // Dialog units to pixels, from the template font's base units: the
     // average width of the 52 Latin letters and the line height; x is
-    // width / 4 per unit and y is height / 8, rounded.
+    // width / 4 per unit and y is height / 8, rounded. A window whose font
+    // draws one of its texts wider than its control (the font's glyphs are
+    // wide for their average) stretches its horizontal unit as far as that
+    // text needs (HorizontalStretch), and so does this mapping afterwards.
     QRect MapDialogRect(const QRect& du) const;
     static QSize BaseUnits(const QFont& font);
+    // 1 unless the texts of the window needed more room.
+    double HorizontalStretch() const { return m_dStretch; }
 
 protected:
     // What the template gives besides its controls.
@@ -105,6 +110,9 @@ protected:
         bool paintAtOnce = false;         // modeless: painted before Create returns (no input processed)
         QString fontFamily = QStringLiteral("MS Sans Serif");
         int fontPoints = 8;
+        // Windows that stand together (a column of panels) share one stretch
+        // of the horizontal unit: the largest any of them has needed.
+        const char* stretchGroup = nullptr;
     };
     Template m_template;
 
@@ -145,6 +153,9 @@ private:
     friend void DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
 
     bool BuildWindow(QWidget* pParentWnd, bool bModal);
+    // Widens the built window and its controls until every static text and
+    // caption fits at the window's font (at most by a quarter).
+    void FitTexts(QDialog* pWnd);
     void DetachWindow(bool bDeleteNow);
     void Dispatch(int nID);
     // The radio buttons of the group that starts at nIDC, in order.
@@ -162,6 +173,7 @@ private:
     bool m_bEnded = false;                  // modal: EndDialog came before the loop started
     int m_nDispatchDepth = 0;               // commands of this dialog being handled
     QSize m_baseUnits;                      // of the window's font
+    double m_dStretch = 1.0;                // of the horizontal unit, for the texts to fit
     int m_nModalResult = IDCANCEL;
 };
 
