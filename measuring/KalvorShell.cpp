@@ -13,6 +13,7 @@
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QDir>
@@ -68,6 +69,9 @@ bool CKalvorApp::InitInstance()
     m_pMainFrame = frame.release();
     m_pMainWnd = m_pMainFrame;
     m_pMainFrame->showMaximized();
+    // The window manager maps and maximises it before the reminder opens
+    // over it (and the panels of the first document stand against it).
+    WaitUntilPlaced(m_pMainFrame);
     m_pMainFrame->repaint();
 
     // 5. The saved settings; a first start reminds the user what to choose.

@@ -22,6 +22,7 @@
 #include <QStyleOptionButton>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QWindow>
 
 #include <algorithm>
 #include <charconv>
@@ -291,8 +292,17 @@ bool CDialog::BuildWindow(QWidget* pParentWnd, bool bModal)
     if (m_template.centred) {
         QScreen* screen = pParentWnd ? pParentWnd->screen() : QGuiApplication::primaryScreen();
         if (screen) {
+            // The whole window centred, frame included: the position of a
+            // window not shown yet is its frame's. The window manager frames
+            // it only once it is shown; the owner's frame stands for its size
+            // meanwhile (one program's windows are framed alike).
+            QMargins frame;
+            if (m_template.hasCaption && pParentWnd && pParentWnd->window()->windowHandle())
+                frame = pParentWnd->window()->windowHandle()->frameMargins();
             const QRect area = screen->geometry();
-            w->move(area.x() + (area.width() - w->width()) / 2, area.y() + (area.height() - w->height()) / 2);
+            const int width = w->width() + frame.left() + frame.right();
+            const int height = w->height() + frame.top() + frame.bottom();
+            w->move(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2);
         }
     }
     return true;
@@ -307,6 +317,8 @@ bool CDialog::Create(int nIDTemplate, QWidget* pParentWnd)
     OnInitDialog();
     if (!m_pWnd)
         return false;   // the initialisation destroyed the window
+    if (!m_bVisibleOnCreate)
+        return true;
     m_pWnd->show();
     if (m_template.paintAtOnce) {
         // Shown and painted now, before the caller's work; no input is taken.

@@ -61,8 +61,12 @@ public:
     CDialog& operator=(const CDialog&) = delete;
 
     // Modeless: builds the window and its controls, runs OnInitDialog, shows
-    // it. False when the window already exists or there is no application.
+    // it (unless told otherwise below). False when the window already exists
+    // or there is no application.
     bool Create(int nIDTemplate, QWidget* pParentWnd);
+    // Whether Create shows the window it builds (true, as a template made
+    // visible does); a window created hidden is shown by its caller.
+    void SetVisibleOnCreate(bool bVisible) { m_bVisibleOnCreate = bVisible; }
     // Modal: IDOK or IDCANCEL (the value given to EndDialog); -1 when the
     // window cannot be made. The window is destroyed before it returns.
     int DoModal();
@@ -175,6 +179,7 @@ private:
     QSize m_baseUnits;                      // of the window's font
     double m_dStretch = 1.0;                // of the horizontal unit, for the texts to fit
     int m_nModalResult = IDCANCEL;
+    bool m_bVisibleOnCreate = true;
 };
 
 // Text of a control: an edit, a static, a button or an editable combo box.
