@@ -697,9 +697,15 @@ TEST_F(Shell, AboutAndHelp)
         EXPECT_EQ(answers.Seen()[0].labels, QStringList{"Kalvor Version 4.0"});
     }
 
-    // The help file beside the program opens from wherever the user is.
+    // The help file beside the program opens from wherever the user is;
+    // without one, the program says so.
     const QString helpFile = QDir(QString::fromStdString(ProgramFolder())).filePath("Kalvor.hlp");
     const bool madeHere = !QFile::exists(helpFile);
+    if (madeHere) {
+        MessageRecorder messages;
+        EXPECT_TRUE(Frame()->OnCommand(ID_HELP));
+        EXPECT_EQ(messages.Texts(), QStringList{"Impossible d'ouvrir le fichier d'aide Kalvor.hlp."});
+    }
     if (madeHere) {
         QFile f(helpFile);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
