@@ -1,19 +1,14 @@
 #include "editor/ProgramIcon.h"
 
+#include "platform/ui/DrawnIcon.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
 namespace {
 
-QPixmap Draw(int size)
+void Draw(QPainter& p)
 {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 64.0, size / 64.0);
-
     // The sheet, on the editor's dark hatch.
     p.setPen(QPen(QColor(30, 30, 30), 1.5));
     p.setBrush(QColor(70, 70, 70));
@@ -52,15 +47,11 @@ QPixmap Draw(int size)
     tip.lineTo(42, 55);
     tip.closeSubpath();
     p.drawPath(tip);
-    return pixmap;
 }
 
 } // namespace
 
 QIcon KalpenIcon()
 {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64})
-        icon.addPixmap(Draw(size));
-    return icon;
+    return DrawnIcon(Draw);
 }

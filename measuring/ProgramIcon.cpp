@@ -1,20 +1,15 @@
 #include "measuring/ProgramIcon.h"
 
+#include "platform/ui/DrawnIcon.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 #include <QRadialGradient>
 
 namespace {
 
-QPixmap Draw(int size)
+void Draw(QPainter& p)
 {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 64.0, size / 64.0);
-
     // The light box: a radiograph's dark blue-grey, lighter at its middle.
     QRadialGradient glow(QPointF(26, 30), 44);
     glow.setColorAt(0.0, QColor(66, 82, 104));
@@ -46,15 +41,11 @@ QPixmap Draw(int size)
         p.drawLine(c + QPointF(-4.5, -4.5), c + QPointF(4.5, 4.5));
         p.drawLine(c + QPointF(-4.5, 4.5), c + QPointF(4.5, -4.5));
     }
-    return pixmap;
 }
 
 } // namespace
 
 QIcon KalvorIcon()
 {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64})
-        icon.addPixmap(Draw(size));
-    return icon;
+    return DrawnIcon(Draw);
 }

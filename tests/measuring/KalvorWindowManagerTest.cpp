@@ -10,10 +10,10 @@
 #include "measuring/KalvorView.h"
 #include "measuring/MainFrame.h"
 #include "model/Helpers.h"
-#include "platform/archive/Archive.h"
-#include "platform/image/Image.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/Frame.h"
+#include "tests/measuring/KalvorTestApp.h"
+#include "tests/measuring/TestFiles.h"
 #include "tests/support/FileDialogAnswers.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalAnswers.h"
@@ -39,63 +39,13 @@ struct SeenOnScreen {
     bool icon = false;
 };
 
-// A scenario of two points and one distance between them.
-void WriteScenario(const QString& path)
-{
-    CScenario s;
-    s.m_strName = "Hanche";
-    s.m_strText = "Face";
-    for (int id : {1, 2}) {
-        auto p = std::make_unique<CMyPoint>();
-        p->m_nId = id;
-        p->m_strName = "P" + std::to_string(id);
-        s.m_points.AddTail(std::move(p));
-    }
-    auto m = std::make_unique<CMeasure>();
-    m->m_nId = 1;
-    m->m_strName = "Longueur";
-    auto fn = std::make_unique<CToken>();
-    fn->m_nClass = tcFunction;
-    fn->m_nFunction = mfDistance;
-    m->m_tokens.AddTail(std::move(fn));
-    for (int id : {1, 2}) {
-        auto t = std::make_unique<CToken>();
-        t->m_nClass = tcObject;
-        t->m_nKind = okPoint;
-        t->m_nObjectId = id;
-        m->m_tokens.AddTail(std::move(t));
-    }
-    s.m_measures.AddTail(std::move(m));
-    CArchive ar;
-    s.Serialize(ar);
-    ar.SaveToFile(QFile::encodeName(path).toStdString());
-}
-
-class KalvorOnTheDesktop : public testing::Test {
+class KalvorOnTheDesktop : public KalvorAppTest {
 protected:
+    KalvorOnTheDesktop() : KalvorAppTest([] { return new CKalvorView; }) {}
     void SetUp() override
     {
-        ASSERT_TRUE(m_settings.isValid() && m_files.isValid());
-        m_previousSettings = qgetenv("KALVOR_SETTINGS_DIR");
-        qputenv("KALVOR_SETTINGS_DIR", m_settings.path().toLocal8Bit());
-        m_previousFolder = QDir::currentPath();
-        CKalvorApp& app = KalvorApp();
-        app.m_makeView = [] { return new CKalvorView; };
-        app.m_bShowResults = true;
-        app.m_nExitCode = 0;
-        for (const char* folder : {"Mesures", "Radios", "Scenarios"})
-            QDir().mkpath(QString::fromStdString(WorkingFolderPath(folder)));
-    }
-    void TearDown() override
-    {
-        CKalvorApp& app = KalvorApp();
-        if (app.m_pMainFrame) {
-            MessageRecorder anyQuestion(IDNO);
-            app.ExitInstance();
-        }
-        app.m_makeView = nullptr;
-        QDir::setCurrent(m_previousFolder);
-        qputenv("KALVOR_SETTINGS_DIR", m_previousSettings);
+        KalvorAppTest::SetUp();
+        ASSERT_TRUE(m_files.isValid());
     }
 
     // A modal dialog as the server shows it, then the key that ends it.
@@ -122,13 +72,8 @@ protected:
 
     CMainFrame* Frame() const { return KalvorApp().m_pMainFrame; }
 
-    QTemporaryDir m_settings;
     QTemporaryDir m_files;
     xtest::XServer x;
-
-private:
-    QByteArray m_previousSettings;
-    QString m_previousFolder;
 };
 
 } // namespace
@@ -162,13 +107,11 @@ TEST_F(KalvorOnTheDesktop, ANewMeasurementsPanelsStandAtTheRightEdgeAboveTheMain
     x.Settle();
     CKalvorApp& app = KalvorApp();
     const QString scenario = m_files.filePath("hanche.sce");
-    WriteScenario(scenario);
+    WriteScenario(scenario, "Hanche", false);
     app.m_strScenarioPath = scenario.toStdString();
     app.m_nScaleType = stComputed;
     const QString image = m_files.filePath("Dupont_20010315.bmp");
-    CImage picture;
-    ASSERT_TRUE(picture.Create(400, 300, 8));
-    ASSERT_TRUE(picture.Save(QFile::encodeName(image).toStdString()));
+    WriteImage(image, 400, 300);
 
     SeenOnScreen dialog;
     {

@@ -16,6 +16,7 @@
 #include "platform/ui/DocManager.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/measuring/KalvorTestApp.h"
 #include "tests/support/FileDialogAnswers.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalAnswers.h"
@@ -316,36 +317,14 @@ QStringList MenuTitles(QMainWindow* frame)
     return titles;
 }
 
-class Shell : public testing::Test {
+class Shell : public KalvorAppTest {
 protected:
+    Shell() : KalvorAppTest([] { return new TestView; }) {}
     void SetUp() override
     {
-        ASSERT_TRUE(m_settings.isValid());
+        KalvorAppTest::SetUp();
         ASSERT_TRUE(m_elsewhere.isValid());
-        m_previousSettings = qgetenv("KALVOR_SETTINGS_DIR");
-        qputenv("KALVOR_SETTINGS_DIR", m_settings.path().toLocal8Bit());
-        m_previousFolder = QDir::currentPath();
         QDir::setCurrent(m_elsewhere.path());
-        CKalvorApp& app = KalvorApp();
-        app.m_makeView = [] { return new TestView; };
-        // The values that last for a run only start again from the constructor's.
-        app.m_bShowResults = true;
-        app.m_bRecoverName = false;
-        app.m_nExitCode = 0;
-        // The folders the commands make current, beside the test program.
-        for (const char* folder : {"Mesures", "Scenarios"})
-            QDir().mkpath(QString::fromStdString(WorkingFolderPath(folder)));
-    }
-    void TearDown() override
-    {
-        CKalvorApp& app = KalvorApp();
-        if (app.m_pMainFrame) {
-            MessageRecorder anyQuestion(IDNO);
-            app.ExitInstance();
-        }
-        app.m_makeView = nullptr;
-        QDir::setCurrent(m_previousFolder);
-        qputenv("KALVOR_SETTINGS_DIR", m_previousSettings);
     }
 
     static void Store(const char* entry, const QString& text)
@@ -385,14 +364,9 @@ protected:
             QFile::remove(p);
     }
 
-    QTemporaryDir m_settings;
     QTemporaryDir m_elsewhere;
     std::vector<SeenDialog> m_seen;
     QStringList m_written;
-
-private:
-    QByteArray m_previousSettings;
-    QString m_previousFolder;
 };
 
 TEST_F(Shell, AFirstStartShowsTheSplashTheMainWindowAndTheReminderWithTheDefaults)

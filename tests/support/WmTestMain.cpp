@@ -1,12 +1,9 @@
 // The main of the window-manager lane: the tests run on the private X
 // server that the lane's fixture started (its display number in
-// $KALVOR_WM_DIR/display), under openbox, in French as the programs are. A
-// message box that no test expects fails the running test, and no sound is
-// played. Listing the tests needs no server.
+// $KALVOR_WM_DIR/display), under openbox, as RunWidgetTests runs them.
+// Listing the tests needs no server.
 
-#include "platform/sound/Sound.h"
-#include "platform/ui/Language.h"
-#include "platform/ui/MessageBox.h"
+#include "tests/support/WidgetTestRun.h"
 #include "tests/support/XServer.h"
 
 #include <QApplication>
@@ -66,11 +63,5 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication app(argc, argv);
-    InstallFrenchInterface(app);
-    SetMessageBoxHook([](const QString& text, unsigned int) {
-        ADD_FAILURE() << "unexpected message box: " << text.toStdString();
-        return IDOK;
-    });
-    SetSoundHook([](const std::string&) {});
-    return RUN_ALL_TESTS();
+    return RunWidgetTests(app);
 }
