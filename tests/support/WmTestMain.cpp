@@ -58,6 +58,9 @@ int main(int argc, char** argv)
     }
     qputenv("DISPLAY", display);
     qputenv("QT_QPA_PLATFORM", "xcb");
+    // The private display has no session bus of its own, and the tests use
+    // none of the desktop's (nor start one on this display).
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     if (!xtest::WaitForWindowManager(10000)) {
         std::fprintf(stderr, "no window manager on %s\n", display.constData());
         return 1;
