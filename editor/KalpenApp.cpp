@@ -4,12 +4,14 @@
 #include "editor/KalpenDoc.h"
 #include "editor/KalpenView.h"
 #include "editor/MainFrame.h"
+#include "editor/ProgramIcon.h"
 #include "model/Helpers.h"
 #include "platform/settings/Profile.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/DocTemplate.h"
+#include "platform/ui/MessageBox.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 namespace {
 
@@ -59,6 +61,9 @@ QString CKalpenApp::ScenarioPathOf(const QString& commandLine)
 
 bool CKalpenApp::InitInstance(const QString& commandLine)
 {
+    // The program's title on its message boxes, its icon on every window.
+    SetMessageBoxTitle(QStringLiteral("Kalpen"));
+    QApplication::setWindowIcon(KalpenIcon());
     m_recentFiles.ReadList(DefaultProfile());
     m_pDocManager = std::make_unique<CDocManager>();
     m_pDocManager->SetRecentFileList(&m_recentFiles);

@@ -4,7 +4,9 @@
 #include "editor/KalpenDoc.h"
 #include "editor/core/BuiltinScenarios.h"
 #include "platform/text/Cp1252.h"
+#include "platform/ui/WindowPlacement.h"
 
+#include <QDialog>
 #include <QPainter>
 
 CKalpenView::CKalpenView()
@@ -36,9 +38,16 @@ void CKalpenView::OnInitialUpdate()
     CKalpenDoc* doc = GetDocument();
     if (!doc)
         return;
+    // Before the main window is shown (the first document, at start) the
+    // panels wait hidden for it: shown now, the window manager would neither
+    // keep them above a main window it does not know yet nor place them
+    // against a view that has not taken its place. The start shows them.
+    const bool frameShown = window()->isVisible();
     doc->m_scenarioDlg.DestroyWindow();
+    doc->m_scenarioDlg.SetVisibleOnCreate(frameShown);
     doc->m_scenarioDlg.Create(CScenarioDlg::IDD, this);
     doc->m_referencesDlg.DestroyWindow();
+    doc->m_referencesDlg.SetVisibleOnCreate(frameShown);
     doc->m_referencesDlg.Create(CReferencesDlg::IDD, this);
     PlacePanels();
     doc->UpdatePanels();
@@ -49,22 +58,34 @@ void CKalpenView::PlacePanels()
     CKalpenDoc* doc = GetDocument();
     if (!doc)
         return;
-    const QPoint origin = mapToGlobal(QPoint(0, 0));
     QDialog* scenario = doc->m_scenarioDlg.GetWindow();
     QDialog* references = doc->m_referencesDlg.GetWindow();
-    // The SCENARIO panel one pixel above and left of the view's client area,
-    // the REFERENCES panel from its last column of pixels, at the same height.
+    QWidget* frame = window();
+    if (!frame->isVisible())
+        return;   // the panels wait hidden for the main window
+    // Where the maximised main window and the panels' frames really are.
+    WaitUntilPlaced(frame);
+    for (QDialog* panel : {scenario, references})
+        if (panel && !panel->isVisible())
+            panel->show();
+    WaitUntilPlaced(scenario);
+    WaitUntilPlaced(references);
+
+    // The SCENARIO panel's whole window one pixel above and left of the
+    // view's client area, the REFERENCES panel's from its last column of
+    // pixels, at the same height.
+    const QPoint origin = mapToGlobal(QPoint(0, 0));
     int scenarioWidth = 0;
     if (scenario) {
+        scenario->move(origin + QPoint(-1, -1));
         doc->m_nScenarioDlgHeight = scenario->frameGeometry().height();
         scenarioWidth = scenario->frameGeometry().width();
-        scenario->move(origin + QPoint(-1, -1));
-        scenario->raise();
     }
-    if (references) {
+    if (references)
         references->move(origin + QPoint(scenarioWidth - 2, -1));
-        references->raise();
-    }
+    for (QDialog* panel : {scenario, references})
+        if (panel)
+            panel->raise();
 }
 
 // The built-in scenarios in the order of the menu.

@@ -19,7 +19,9 @@ public:
     void OnInitialUpdate() override;
     void OnDraw(QPainter& painter) override;
     // Moves the panels to the view's top left corner, where the view stands
-    // now (the frame shows maximised only after its first document).
+    // once the window manager has placed the main window; before the main
+    // window is shown (the first document at start) they wait hidden for
+    // it, and the start places them once it shows maximised.
     void PlacePanels();
 
     // A "Prédéfinis" command: the save question and a new scenario as New

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadialGradient>
 #include <QScreen>
 #include <QTimer>
@@ -211,12 +212,18 @@ QString CReminderDlg::Text()
         "A défaut vous ne pourrez que visualiser...");
 }
 
-void CReminderDlg::BuildControls(QDialog*)
+// The text as tall as its lines, the button 8 units below it, the dialog
+// 6 units below the button: no empty band whatever the font.
+void CReminderDlg::BuildControls(QDialog* pWnd)
 {
     QLabel* text = AddStatic(Text(), QRect(10, 10, 216, 52));
-    if (text)
-        text->setWordWrap(true);
-    AddButton(IDOK, QStringLiteral("OK"), QRect(93, 70, 50, 14), true);
+    if (!text)
+        return;
+    text->setWordWrap(true);
+    text->setFixedHeight(text->heightForWidth(text->width()));
+    QPushButton* ok = AddButton(IDOK, QStringLiteral("OK"), QRect(93, 0, 50, 14), true);
+    ok->move(ok->x(), text->geometry().bottom() + 1 + MapDialogRect(QRect(0, 0, 0, 8)).height());
+    pWnd->setFixedHeight(ok->geometry().bottom() + 1 + MapDialogRect(QRect(0, 0, 0, 6)).height());
 }
 
 // ---- About --------------------------------------------------------------------

@@ -10,19 +10,6 @@
 
 namespace {
 
-// Counts of the enumerations the document indexes lists with.
-constexpr int kIncidenceCount = 6; // "Face" to "Autre n°2"
-constexpr int kSideCount = 3;      // "Droit", "Gauche", "Indifférent"
-constexpr int kScaleTypeCount = 3; // "Sur mesure", "Calculée", "Prédéfinie"
-
-void RequireIndex(int32_t value, int count, const char* field)
-{
-    if (value < 0 || value >= count)
-        throw CArchiveException(CArchiveException::badValue,
-                                std::string(field) + " " + std::to_string(value) + " is not one of 0 to " +
-                                    std::to_string(count - 1));
-}
-
 void RequireSize(int32_t value, const char* field)
 {
     if (value < 0)
@@ -46,15 +33,16 @@ void CKalvorDoc::Serialize(CArchive& ar)
     }
 
     // Every field is read and checked before the document takes any of them;
-    // the scenario comes last and is itself read all or nothing.
+    // the scenario comes last and is itself read all or nothing. An
+    // incidence, side or scale type that no list of the dialogs offers is
+    // kept as stored: the conversion takes an unknown scale type as
+    // "Calculée", the side factor any side but "Gauche" as +1, and the scale
+    // information shows it as " ".
     std::string patient, imagePath;
     int32_t date = 0, incidence = 0, side = 0, scaleType = 0, resolution = 0, height = 0, width = 0;
     double factor = 0.0;
     ar >> patient >> date >> incidence >> side;
-    RequireIndex(incidence, kIncidenceCount, "incidence");
-    RequireIndex(side, kSideCount, "side");
     ar >> imagePath >> scaleType >> resolution >> factor;
-    RequireIndex(scaleType, kScaleTypeCount, "scale type");
     if (!std::isfinite(factor))
         throw CArchiveException(CArchiveException::badValue, "the factor is not a finite number");
     ar >> height >> width;

@@ -11,6 +11,7 @@
 #include "platform/archive/Archive.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/FileErrors.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/MessageBox.h"
 
@@ -48,14 +49,16 @@ bool CKalvorDoc::OnNewDocument()
         std::optional<CArchive> ar;
         try {
             ar.emplace(CArchive::FromFile(FileSystemPath(scenarioPath), kMaxMeasurementFileBytes));
-        } catch (const std::exception&) {
-            AfxMessageBox(Text(kMsgScenarioOpenError));
+        } catch (const std::exception& e) {
+            // The message, then the file and why it cannot be opened.
+            AfxMessageBox(Text(kMsgScenarioOpenError) + QLatin1Char('\n') + QDir::toNativeSeparators(scenarioPath) +
+                          QLatin1Char('\n') + FileErrorText(e));
             return false;
         }
         try {
             m_scenario.Serialize(*ar);
         } catch (const std::exception& e) {
-            ReportSaveLoadError(false, scenarioPath, QString::fromUtf8(e.what()));
+            ReportSaveLoadError(false, scenarioPath, FileErrorText(e));
             return false;
         }
         if (LacksOnImageScale(m_scenario, app.m_nScaleType)) {
@@ -141,7 +144,7 @@ bool CKalvorDoc::OnOpenDocument(const QString& path)
     try {
         ReadMeasurementFile(FileSystemPath(path));
     } catch (const std::exception& e) {
-        ReportSaveLoadError(false, path, QString::fromUtf8(e.what()));
+        ReportSaveLoadError(false, path, FileErrorText(e));
         return false;
     }
     SetModifiedFlag(false);

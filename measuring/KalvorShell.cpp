@@ -6,13 +6,16 @@
 #include "measuring/KalvorDoc.h"
 #include "measuring/KalvorMenus.h"
 #include "measuring/MainFrame.h"
+#include "measuring/ProgramIcon.h"
 #include "model/Helpers.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/WindowPlacement.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -33,6 +36,10 @@ QString CKalvorApp::DocumentPathOf(const QStringList& arguments)
 
 bool CKalvorApp::InitInstance(const QString& documentPath)
 {
+    // The program's title on its message boxes, its icon on every window.
+    SetMessageBoxTitle(QString::fromLatin1(kApplicationKey));
+    QApplication::setWindowIcon(KalvorIcon());
+
     // 1. The splash: anything but OK ends the program.
     {
         CSplashDlg splash;
@@ -73,6 +80,9 @@ bool CKalvorApp::InitInstance(const QString& documentPath)
     m_pMainFrame = frame.release();
     m_pMainWnd = m_pMainFrame;
     m_pMainFrame->showMaximized();
+    // The window manager maps and maximises it before the reminder opens
+    // over it (and the panels of the first document stand against it).
+    WaitUntilPlaced(m_pMainFrame);
     m_pMainFrame->repaint();
 
     // 5. The saved settings; a first start reminds the user what to choose.

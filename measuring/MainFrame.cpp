@@ -3,6 +3,7 @@
 #include "measuring/KalvorMenus.h"
 #include "model/Helpers.h"
 #include "platform/help/Help.h"
+#include "platform/ui/MessageBox.h"
 
 CMainFrame::CMainFrame()
 {
@@ -32,7 +33,9 @@ bool CMainFrame::OpenSecondWindow()
 
 void CMainFrame::OnHelp()
 {
-    // The help file lies beside the program; it opens at its contents.
+    // The help file lies beside the program; it opens at its contents. The
+    // desktop has no help viewer of its own to report a missing file.
     SetWorkingFolder("");
-    OpenHelpFile(QStringLiteral("Kalvor.hlp"));
+    if (!OpenHelpFile(QStringLiteral("Kalvor.hlp")))
+        AfxMessageBox(QStringLiteral("Impossible d'ouvrir le fichier d'aide Kalvor.hlp."), MB_OK | MB_ICONEXCLAMATION);
 }

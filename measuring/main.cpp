@@ -3,12 +3,15 @@
 
 #include "measuring/KalvorApp.h"
 #include "measuring/KalvorView.h"
+#include "platform/ui/Language.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
+    // French throughout, Qt's own dialogs included.
+    InstallFrenchInterface(qapp);
     CKalvorApp& app = KalvorApp();
     app.m_makeView = [] { return new CKalvorView; };
 

@@ -27,7 +27,8 @@ bool AppendName(const CObList<T>& list, int32_t id, std::string& out)
     return true;
 }
 
-// Kinds of the axis family, which "Distance[" refuses as its first reference.
+// Kinds of the axis family, which "Distance[" refuses as its first reference
+// and which open the two-line form of an angle.
 bool IsLineKind(int32_t kind)
 {
     switch (kind) {
@@ -158,8 +159,10 @@ bool CProcessRenderer::RenderAngle()
     if (TakeReference()) {
         if (!m_pToken || m_pToken->m_nClass != tcObject)
             return false;
-        const int32_t kind = m_pToken->m_nKind;
-        const bool threePoints = kind == okPoint || kind == okMiddle || kind == okIntersec || kind == okCurve;
+        // The three-point form for every kind the measuring program takes as
+        // a vertex (points, middles, intersections, circles, arrows, ellipses,
+        // polygons, layer points); the two-line form for the axis family.
+        const bool threePoints = !IsLineKind(m_pToken->m_nKind);
         if (!RenderReference())
             return false;
         m_out += ',';

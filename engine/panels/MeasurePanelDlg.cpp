@@ -12,6 +12,7 @@ CMeasurePanelDlg::CMeasurePanelDlg(QWidget* pParent) : CDialog(IDD, pParent)
     m_template.hasCaption = false;
     m_template.thinBorder = true;
     m_template.tool = true;
+    m_template.stretchGroup = "side panels";   // one column, one width
     MapCommand(1042, [this] {
         if (m_pRunner)
             m_pRunner->StepPoint(true);

@@ -10,6 +10,7 @@ CPointPanelDlg::CPointPanelDlg(QWidget* pParent) : CDialog(IDD, pParent)
     m_template.hasCaption = false;
     m_template.thinBorder = true;
     m_template.tool = true;
+    m_template.stretchGroup = "side panels";   // one column, one width
 }
 
 CPointPanelDlg::~CPointPanelDlg() = default;

@@ -14,6 +14,7 @@ CScaleRefPanelDlg::CScaleRefPanelDlg(QWidget* pParent) : CDialog(IDD, pParent)
     m_template.hasCaption = false;
     m_template.thinBorder = true;
     m_template.tool = true;
+    m_template.stretchGroup = "side panels";   // one column, one width
     MapCommand(1047, [this] { OnOtherPoint(); });
 }
 

@@ -12,6 +12,7 @@ CScenarioPanelDlg::CScenarioPanelDlg(QWidget* pParent) : CDialog(IDD, pParent)
     m_template.hasCaption = false;
     m_template.thinBorder = true;
     m_template.tool = true;
+    m_template.stretchGroup = "side panels";   // one column, one width
     MapCommand(1034, [this] {
         if (m_pRunner)
             m_pRunner->StepMeasure(true);
@@ -49,7 +50,8 @@ void CScenarioPanelDlg::DoDataExchange(CDataExchange* pDX)
 
 // The first panel of the column: it starts the column below half the
 // frame's non-client height and, without an image, sets the column's width
-// itself (with an image, the contrast panel does).
+// itself (with an image, the contrast panel does; until one has, this panel
+// does, so that the document window stands beside the column).
 bool CScenarioPanelDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
@@ -65,6 +67,8 @@ bool CScenarioPanelDlg::OnInitDialog()
     if (!m_pRunner->m_bImageLoaded) {
         m_pRunner->m_nPanelWidth = size.width();
         m_pRunner->m_nBottomPanelHeight = 0;
+    } else if (m_pRunner->m_nPanelWidth == 0) {
+        m_pRunner->m_nPanelWidth = size.width();
     }
     return true;
 }

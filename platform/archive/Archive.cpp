@@ -26,6 +26,13 @@ CArchiveException::CArchiveException(Cause cause, const std::string& detail)
 {
 }
 
+CArchiveException::CArchiveException(const CFileException& error)
+    : CArchiveException(fileError, error.what())
+{
+    m_fileCause = error.m_cause;
+    m_lOsError = error.m_lOsError;
+}
+
 const char* CArchiveException::CauseText(Cause cause)
 {
     switch (cause) {
@@ -67,7 +74,7 @@ CArchive CArchive::FromFile(const std::string& path, size_t maxBytes)
     try {
         return CArchive(ReadWholeFile(path, maxBytes));
     } catch (const CFileException& e) {
-        throw CArchiveException(CArchiveException::fileError, e.what());
+        throw CArchiveException(e);
     }
 }
 
@@ -76,7 +83,7 @@ void CArchive::SaveToFile(const std::string& path) const
     try {
         WriteFileReplacing(path, m_buffer);
     } catch (const CFileException& e) {
-        throw CArchiveException(CArchiveException::fileError, e.what());
+        throw CArchiveException(e);
     }
 }
 

@@ -3,6 +3,8 @@
 // numbers, length-prefixed single-byte strings, counts and object records that
 // name their class once per archive and refer to it by index afterwards.
 
+#include "platform/archive/SafeFile.h"
+
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -33,7 +35,12 @@ public:
     };
 
     CArchiveException(Cause cause, const std::string& detail);
+    // A file that cannot be read or written (fileError), with what the file
+    // layer found.
+    explicit CArchiveException(const CFileException& error);
     Cause m_cause;
+    CFileException::Cause m_fileCause = CFileException::generic;   // for fileError
+    int m_lOsError = 0;                                            // for fileError
 
     static const char* CauseText(Cause cause);
 };

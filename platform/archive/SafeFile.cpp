@@ -15,9 +15,32 @@ WriteFaultHook& FaultHook()
     return hook;
 }
 
-std::string SystemError(const std::string& what, const std::string& path)
+CFileException::Cause CauseOfErrno(int error)
 {
-    return what + " " + path + ": " + std::strerror(errno);
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return CFileException::fileNotFound;
+    case EACCES:
+    case EPERM:
+        return CFileException::accessDenied;
+    case EISDIR:
+        return CFileException::notPlainFile;
+    case ENOSPC:
+    case EDQUOT:
+        return CFileException::diskFull;
+    case EROFS:
+        return CFileException::readOnlyDisk;
+    default:
+        return CFileException::generic;
+    }
+}
+
+// The failed call's step and file, and what errno says of it.
+CFileException SystemError(const std::string& what, const std::string& path)
+{
+    const int error = errno;
+    return CFileException(what + " " + path + ": " + std::strerror(error), CauseOfErrno(error), error);
 }
 
 class FileDescriptor {
@@ -51,14 +74,14 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes)
 {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0)
-        throw CFileException(SystemError("cannot open", path));
+        throw SystemError("cannot open", path);
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0)
-        throw CFileException(SystemError("cannot examine", path));
+        throw SystemError("cannot examine", path);
     if (!S_ISREG(st.st_mode))
-        throw CFileException("not a plain file: " + path);
+        throw CFileException("not a plain file: " + path, CFileException::notPlainFile);
     if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > maxBytes)
-        throw CFileException("file too large: " + path);
+        throw CFileException("file too large: " + path, CFileException::tooLarge);
 
     std::vector<uint8_t> data(static_cast<size_t>(st.st_size));
     size_t done = 0;
@@ -67,7 +90,7 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw CFileException(SystemError("cannot read", path));
+            throw SystemError("cannot read", path);
         if (n == 0)
             break; // the file shrank while it was read
         done += static_cast<size_t>(n);
@@ -81,13 +104,13 @@ void WriteFileReplacing(const std::string& path, std::span<const uint8_t> data)
     std::string temp = path + ".tmp~";
     FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (fd.Get() < 0)
-        throw CFileException(SystemError("cannot create", temp));
+        throw SystemError("cannot create", temp);
 
     auto fail = [&](const std::string& what) {
-        std::string message = SystemError(what, path);
+        CFileException error = SystemError(what, path);
         fd.Close();
         ::unlink(temp.c_str());
-        throw CFileException(message);
+        throw error;
     };
 
     constexpr size_t kChunk = 1 << 16;
@@ -114,8 +137,8 @@ void WriteFileReplacing(const std::string& path, std::span<const uint8_t> data)
     if (fd.Close() != 0)
         fail("cannot close");
     if (::rename(temp.c_str(), path.c_str()) != 0) {
-        std::string message = SystemError("cannot replace", path);
+        CFileException error = SystemError("cannot replace", path);
         ::unlink(temp.c_str());
-        throw CFileException(message);
+        throw error;
     }
 }

@@ -13,7 +13,23 @@
 
 class CFileException : public std::runtime_error {
 public:
-    explicit CFileException(const std::string& what) : std::runtime_error(what) {}
+    // What went wrong, for a message in the user's words; the text names
+    // the step and the file.
+    enum Cause {
+        generic,       // any other failure of the system (m_lOsError tells which)
+        fileNotFound,  // no such file or folder
+        accessDenied,  // not allowed to read or write it
+        notPlainFile,  // a folder or a device where a file must stand
+        tooLarge,      // larger than any file of the programs
+        diskFull,      // no room left for the new content
+        readOnlyDisk,  // the folder's disk cannot be written
+    };
+    explicit CFileException(const std::string& what, Cause cause = generic, int osError = 0)
+        : std::runtime_error(what), m_cause(cause), m_lOsError(osError)
+    {
+    }
+    Cause m_cause;
+    int m_lOsError;   // errno of the failed call; 0 when there was none
 };
 
 // Reads the whole file. A file larger than maxBytes is refused before anything is allocated.

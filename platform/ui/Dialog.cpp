@@ -18,11 +18,17 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QWindow>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -85,6 +91,60 @@ int MulDivRound(int a, int b, int c)
 {
     const long long p = static_cast<long long>(a) * b;
     return static_cast<int>(p >= 0 ? (p + c / 2) / c : -((-p + c / 2) / c));
+}
+
+// A pixel abscissa of the window once its horizontal unit is stretched.
+int StretchedX(int x, double stretch)
+{
+    return stretch == 1.0 ? x : int(std::lround(x * stretch));
+}
+
+constexpr double kMaxStretch = 1.25;
+
+// The room a control's text has beside its frame, margins and indicator:
+// its width minus what it takes of that.
+int TextRoomLost(const QWidget* w)
+{
+    if (auto* label = qobject_cast<const QLabel*>(w))
+        return w->width() - label->contentsRect().width() + 2 * label->margin();
+    QStyleOptionButton option;
+    option.initFrom(w);
+    QStyle::SubElement contents = QStyle::SE_PushButtonContents;
+    if (qobject_cast<const QCheckBox*>(w))
+        contents = QStyle::SE_CheckBoxContents;
+    else if (qobject_cast<const QRadioButton*>(w))
+        contents = QStyle::SE_RadioButtonContents;
+    return w->width() - w->style()->subElementRect(contents, &option, w).width();
+}
+
+// Whether every static text and caption among the window's controls fits
+// its control once the window is stretched by that much.
+bool TextsFit(const QList<QWidget*>& controls, double stretch)
+{
+    for (const QWidget* w : controls) {
+        auto* label = qobject_cast<const QLabel*>(w);
+        auto* button = qobject_cast<const QAbstractButton*>(w);
+        if (!label && !button)
+            continue;
+        QString text = label ? label->text() : button->text();
+        if (button)
+            text.remove(QLatin1Char('&'));
+        if (text.trimmed().isEmpty())
+            continue;
+        const QRect r = w->geometry();
+        const int room = StretchedX(r.left() + r.width(), stretch) - StretchedX(r.left(), stretch) - TextRoomLost(w);
+        const QFontMetrics fm(w->font());
+        if (label && label->wordWrap()) {
+            const int height = label->contentsRect().height() - 2 * label->margin();
+            if (fm.boundingRect(QRect(0, 0, room, 100000), Qt::TextWordWrap, text).height() > height)
+                return false;
+            continue;
+        }
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            if (fm.horizontalAdvance(line.trimmed()) > room)   // trailing blanks take no room
+                return false;
+    }
+    return true;
 }
 
 // Index of the first item whose text begins with value, ignoring case; -1 when none.
@@ -223,15 +283,26 @@ bool CDialog::BuildWindow(QWidget* pParentWnd, bool bModal)
     m_bModal = bModal;
     m_pCurrentGroup = nullptr;
     m_baseUnits = BaseUnits(w->font());
+    m_dStretch = 1.0;
     w->setFixedSize(MapDialogRect(QRect(0, 0, m_template.cx, m_template.cy)).size());
     if (m_template.hasCaption)
         w->setWindowTitle(m_template.caption);
     BuildControls(w);
+    FitTexts(w);
     if (m_template.centred) {
         QScreen* screen = pParentWnd ? pParentWnd->screen() : QGuiApplication::primaryScreen();
         if (screen) {
+            // The whole window centred, frame included: the position of a
+            // window not shown yet is its frame's. The window manager frames
+            // it only once it is shown; the owner's frame stands for its size
+            // meanwhile (one program's windows are framed alike).
+            QMargins frame;
+            if (m_template.hasCaption && pParentWnd && pParentWnd->window()->windowHandle())
+                frame = pParentWnd->window()->windowHandle()->frameMargins();
             const QRect area = screen->geometry();
-            w->move(area.x() + (area.width() - w->width()) / 2, area.y() + (area.height() - w->height()) / 2);
+            const int width = w->width() + frame.left() + frame.right();
+            const int height = w->height() + frame.top() + frame.bottom();
+            w->move(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2);
         }
     }
     return true;
@@ -246,6 +317,8 @@ bool CDialog::Create(int nIDTemplate, QWidget* pParentWnd)
     OnInitDialog();
     if (!m_pWnd)
         return false;   // the initialisation destroyed the window
+    if (!m_bVisibleOnCreate)
+        return true;
     m_pWnd->show();
     if (m_template.paintAtOnce) {
         // Shown and painted now, before the caller's work; no input is taken.
@@ -404,11 +477,34 @@ QRect CDialog::MapDialogRect(const QRect& du) const
         font.setPointSize(m_template.fontPoints);
         units = BaseUnits(font);
     }
-    const int left = MulDivRound(du.x(), units.width(), 4);
+    const int left = StretchedX(MulDivRound(du.x(), units.width(), 4), m_dStretch);
     const int top = MulDivRound(du.y(), units.height(), 8);
-    const int right = MulDivRound(du.x() + du.width(), units.width(), 4);
+    const int right = StretchedX(MulDivRound(du.x() + du.width(), units.width(), 4), m_dStretch);
     const int bottom = MulDivRound(du.y() + du.height(), units.height(), 8);
     return QRect(left, top, right - left, bottom - top);
+}
+
+void CDialog::FitTexts(QDialog* pWnd)
+{
+    const QList<QWidget*> children = pWnd->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    double stretch = 1.0;
+    while (stretch < kMaxStretch && !TextsFit(children, stretch))
+        stretch += 0.01;
+    if (m_template.stretchGroup) {
+        static std::map<std::string, double> groups;
+        double& shared = groups[m_template.stretchGroup];
+        stretch = std::max(stretch, shared);
+        shared = stretch;
+    }
+    if (stretch == 1.0)
+        return;
+    m_dStretch = stretch;
+    for (QWidget* child : children) {
+        const QRect r = child->geometry();
+        const int left = StretchedX(r.left(), stretch);
+        child->setGeometry(left, r.top(), StretchedX(r.left() + r.width(), stretch) - left, r.height());
+    }
+    pWnd->setFixedWidth(StretchedX(pWnd->width(), stretch));
 }
 
 void CDialog::AddControl(int nID, QWidget* pControl)
@@ -448,6 +544,9 @@ QWidget* CDialog::AddEdit(int nID, const QRect& du, unsigned styles)
         e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         e->setVerticalScrollBarPolicy((styles & esVScroll) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         e->setTabChangesFocus(true);
+        // As narrow a margin as the system's edits: a box of a few lines
+        // shows them.
+        e->document()->setDocumentMargin(1);
         if (styles & esUpperCase) {
             QObject::connect(e, &QPlainTextEdit::textChanged, e, [e] {
                 const QString text = e->toPlainText();
@@ -596,12 +695,8 @@ bool NumberText(const QString& text, std::string& out)
 bool ParseDialogDouble(const QString& text, double& value)
 {
     std::string s;
-    if (!NumberText(text, s))
-        return false;
-    if (text.trimmed().isEmpty()) {
-        value = 0.0;   // an empty edit reads as 0
-        return true;
-    }
+    if (!NumberText(text, s) || s.empty())
+        return false;   // an empty edit holds no number
     double v = 0.0;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
     if (r.ec != std::errc{} || r.ptr != s.data() + s.size() || !std::isfinite(v))

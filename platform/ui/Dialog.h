@@ -61,8 +61,12 @@ public:
     CDialog& operator=(const CDialog&) = delete;
 
     // Modeless: builds the window and its controls, runs OnInitDialog, shows
-    // it. False when the window already exists or there is no application.
+    // it (unless told otherwise below). False when the window already exists
+    // or there is no application.
     bool Create(int nIDTemplate, QWidget* pParentWnd);
+    // Whether Create shows the window it builds (true, as a template made
+    // visible does); a window created hidden is shown by its caller.
+    void SetVisibleOnCreate(bool bVisible) { m_bVisibleOnCreate = bVisible; }
     // Modal: IDOK or IDCANCEL (the value given to EndDialog); -1 when the
     // window cannot be made. The window is destroyed before it returns.
     int DoModal();
@@ -89,9 +93,14 @@ public:
 
     // Dialog units to pixels, from the template font's base units: the
     // average width of the 52 Latin letters and the line height; x is
-    // width / 4 per unit and y is height / 8, rounded.
+    // width / 4 per unit and y is height / 8, rounded. A window whose font
+    // draws one of its texts wider than its control (the font's glyphs are
+    // wide for their average) stretches its horizontal unit as far as that
+    // text needs (HorizontalStretch), and so does this mapping afterwards.
     QRect MapDialogRect(const QRect& du) const;
     static QSize BaseUnits(const QFont& font);
+    // 1 unless the texts of the window needed more room.
+    double HorizontalStretch() const { return m_dStretch; }
 
 protected:
     // What the template gives besides its controls.
@@ -105,6 +114,9 @@ protected:
         bool paintAtOnce = false;         // modeless: painted before Create returns (no input processed)
         QString fontFamily = QStringLiteral("MS Sans Serif");
         int fontPoints = 8;
+        // Windows that stand together (a column of panels) share one stretch
+        // of the horizontal unit: the largest any of them has needed.
+        const char* stretchGroup = nullptr;
     };
     Template m_template;
 
@@ -145,6 +157,9 @@ private:
     friend void DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
 
     bool BuildWindow(QWidget* pParentWnd, bool bModal);
+    // Widens the built window and its controls until every static text and
+    // caption fits at the window's font (at most by a quarter).
+    void FitTexts(QDialog* pWnd);
     void DetachWindow(bool bDeleteNow);
     void Dispatch(int nID);
     // The radio buttons of the group that starts at nIDC, in order.
@@ -162,7 +177,9 @@ private:
     bool m_bEnded = false;                  // modal: EndDialog came before the loop started
     int m_nDispatchDepth = 0;               // commands of this dialog being handled
     QSize m_baseUnits;                      // of the window's font
+    double m_dStretch = 1.0;                // of the horizontal unit, for the texts to fit
     int m_nModalResult = IDCANCEL;
+    bool m_bVisibleOnCreate = true;
 };
 
 // Text of a control: an edit, a static, a button or an editable combo box.
@@ -170,8 +187,8 @@ void DDX_Text(CDataExchange* pDX, int nIDC, QString& value);
 // Integers in decimal; refused with "Entrez un entier." when the text is not one.
 void DDX_Text(CDataExchange* pDX, int nIDC, int& value);
 // Numbers shown as %g with precision 15 and read in the C locale; refused
-// with "Entrez un nombre." when the text is not a finite number. A blank
-// text reads as 0.
+// with "Entrez un nombre." when the text is not a finite number, an empty
+// or blank text included.
 void DDX_Text(CDataExchange* pDX, int nIDC, double& value);
 // Check box: 0 unchecked, 1 checked, 2 indeterminate.
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value);

@@ -4,6 +4,7 @@
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/FileErrors.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/View.h"
@@ -166,7 +167,7 @@ bool CDocument::OnOpenDocument(const QString& path)
         CArchive ar = CArchive::FromFile(QFile::encodeName(path).toStdString());
         Serialize(ar);
     } catch (const std::exception& e) {
-        ReportSaveLoadError(false, path, QString::fromLocal8Bit(e.what()));
+        ReportSaveLoadError(false, path, FileErrorText(e));
         DeleteContents();
         return false;
     }
@@ -181,7 +182,7 @@ bool CDocument::OnSaveDocument(const QString& path)
         Serialize(ar);
         ar.SaveToFile(QFile::encodeName(path).toStdString());
     } catch (const std::exception& e) {
-        ReportSaveLoadError(true, path, QString::fromLocal8Bit(e.what()));
+        ReportSaveLoadError(true, path, FileErrorText(e, true));
         return false;
     }
     SetModifiedFlag(false);

@@ -72,7 +72,7 @@ public:
 protected:
     // Asks for the file name in the save dialog; name in and out.
     virtual bool DoPromptFileName(QString& fileName);
-    // The message of a failed open or save.
+    // The message of a failed open or save; the cause is one French sentence.
     virtual void ReportSaveLoadError(bool bSaving, const QString& path, const QString& cause);
     void UpdateFrameTitles();
 

@@ -16,7 +16,8 @@ FileDialogHook& Hook()
 }
 
 // Qt reads the patterns from the last parentheses of a filter line, so the
-// name keeps its own text and the patterns follow it.
+// name keeps its own text and the patterns follow it; the dialog shows the
+// name alone (a name such as "Fichiers scénario (*.sce)" already shows them).
 QStringList QtFilters(const std::vector<FileFilter>& filters)
 {
     QStringList lines;
@@ -32,6 +33,7 @@ std::optional<QString> AskOnScreen(const FileDialogRequest& req, QWidget* parent
     QFileDialog dlg(parent ? parent : QApplication::activeWindow(), req.title, req.initialFolder);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setOption(QFileDialog::DontConfirmOverwrite); // asked by CFileDialog itself
+    dlg.setOption(QFileDialog::HideNameFilterDetails);
     dlg.setAcceptMode(req.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dlg.setFileMode(req.open && (req.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!req.filters.empty())

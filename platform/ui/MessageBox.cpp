@@ -15,6 +15,12 @@ MessageBoxHook& Hook()
     return hook;
 }
 
+QString& Title()
+{
+    static QString title;
+    return title;
+}
+
 QMessageBox::Icon IconOf(unsigned int type)
 {
     switch (type & 0xF0) {
@@ -35,6 +41,10 @@ struct ButtonSpec {
 } // namespace
 
 void SetMessageBoxHook(MessageBoxHook hook) { Hook() = std::move(hook); }
+
+void SetMessageBoxTitle(const QString& title) { Title() = title; }
+
+QString MessageBoxTitle() { return Title().isEmpty() ? QCoreApplication::applicationName() : Title(); }
 
 MessageBoxHook CurrentMessageBoxHook() { return Hook(); }
 
@@ -69,7 +79,7 @@ int AfxMessageBox(const QString& text, unsigned int type)
     }
 
     QWidget* parent = QApplication::activeWindow();
-    QMessageBox box(IconOf(type), QApplication::applicationDisplayName(), text, QMessageBox::NoButton, parent);
+    QMessageBox box(IconOf(type), MessageBoxTitle(), text, QMessageBox::NoButton, parent);
     std::vector<std::pair<QAbstractButton*, int>> ids;
     for (const ButtonSpec& b : buttons) {
         QPushButton* button = box.addButton(QString::fromUtf8(b.text), b.role);

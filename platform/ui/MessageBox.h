@@ -20,6 +20,11 @@ enum : unsigned int {
 
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
+// The caption of every message box: the program's title ("Kalvor",
+// "Kalpen"). Until one is set, the application's name.
+void SetMessageBoxTitle(const QString& title);
+QString MessageBoxTitle();
+
 // A modal message box over the application's active window; returns the
 // button pressed (Escape or closing the box gives IDCANCEL where there is a
 // Cancel button, IDOK for a lone OK, IDNO for Yes/No). Without an

@@ -9,6 +9,8 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/SoundRecorder.h"
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -105,6 +107,64 @@ TEST(BuiltinScenariosPlayed, EveryMeasureToItsValue)
         }
         runner.DestroyPanels();
     }
+    EXPECT_EQ(messages.Count(), 0);
+    KalvorApp().m_pMainWnd = nullptr;
+}
+
+// The information panel shows the construction the current point belongs to
+// in the current measure, and follows every change of measure and point: in
+// Cupule's "Usure" the first point, BSC, is one of AXE_CUP's, which the
+// measure draws; TI is used by a distance alone and blanks the panel.
+TEST(BuiltinScenariosPlayed, InformationPanelFollowsTheCurrentMeasure)
+{
+    QWidget frame;
+    frame.setGeometry(0, 0, 1200, 900);
+    KalvorApp().m_pMainWnd = &frame;
+    MessageRecorder messages;
+    SoundRecorder sounds;
+    CKalvorDoc doc;
+    doc.m_nScaleType = stComputed;
+    doc.m_nResolution = 100;
+    doc.m_dFactor = 1.0;
+    BuiltinScenarios()[4].build(doc.m_scenario);
+    ASSERT_EQ(std::string(BuiltinScenarios()[4].name), "Cupule");
+    CScenarioRunner& runner = doc.m_runner;
+    runner.StartScenario();
+    ASSERT_TRUE(runner.m_infoPanel.IsWindowCreated());
+    auto shown = [&runner] {
+        auto* name = qobject_cast<QLineEdit*>(runner.m_infoPanel.GetDlgItem(1043));
+        auto* text = qobject_cast<QPlainTextEdit*>(runner.m_infoPanel.GetDlgItem(1044));
+        return name && text ? name->text() + QStringLiteral(" | ") + text->toPlainText() : QString();
+    };
+    const QString axis = QStringLiteral("AXE_CUP | Axe de la cupule. (Axe 2 points)");
+    const QString blank = QStringLiteral("  |  ");
+
+    struct Step {
+        const char* what;
+        int measureSteps; // forward, before the point steps
+        int pointSteps;
+        int measure;      // current afterwards
+        const char* point;
+        QString shown;
+    } steps[] = {
+        {"Latéralisation: BSC of the middle COTYLE", 0, 0, 1, "BSC", blank},
+        {"Inclinaison: BSC of AXE_CUP", 2, 0, 3, "BSC", axis},
+        {"Usure: BSC of AXE_CUP again", 1, 0, 4, "BSC", axis},
+        {"Usure: BIC of AXE_CUP", 0, 1, 4, "BIC", axis},
+        {"Usure: TI, of a distance only", 0, 1, 4, "TI", blank},
+        {"back to Latéralisation", 1, 0, 1, "BSC", blank},
+    };
+    for (const Step& s : steps) {
+        for (int i = 0; i < s.measureSteps; ++i)
+            runner.StepMeasure(true);
+        for (int i = 0; i < s.pointSteps; ++i)
+            runner.StepPoint(true);
+        EXPECT_EQ(runner.m_nCurMeasure, s.measure) << s.what;
+        ASSERT_NE(runner.m_pCurPoint, nullptr) << s.what;
+        EXPECT_EQ(runner.m_pCurPoint->m_strName, s.point) << s.what;
+        EXPECT_EQ(shown().toStdString(), s.shown.toStdString()) << s.what;
+    }
+    runner.DestroyPanels();
     EXPECT_EQ(messages.Count(), 0);
     KalvorApp().m_pMainWnd = nullptr;
 }

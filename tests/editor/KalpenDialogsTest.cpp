@@ -19,7 +19,8 @@ TEST(KalpenValueDialog, TakesOnlyAFiniteNumber)
         double value;
     };
     const Case cases[] = {
-        {"2.5", true, 2.5},   {"-3", true, -3.0}, {" 1e3 ", true, 1000.0}, {"", true, 0.0},
+        {"2.5", true, 2.5},   {"-3", true, -3.0}, {" 1e3 ", true, 1000.0}, {"", false, 0.0},
+        {"  ", false, 0.0},
         {"abc", false, 0.0},  {"2,5", false, 0.0}, {"1e999", false, 0.0},  {"inf", false, 0.0},
         {"nan", false, 0.0},
     };

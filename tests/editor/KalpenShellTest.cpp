@@ -7,8 +7,10 @@
 #include "platform/settings/Profile.h"
 #include "platform/ui/CmdTarget.h"
 #include "platform/ui/DocManager.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -130,6 +132,12 @@ TEST_F(KalpenWindowTest, StartWithoutCommandLineShowsAnEmptyScenario)
     EXPECT_EQ(Frame()->windowTitle(), "Kalpen");
     EXPECT_TRUE(Frame()->isVisible());
     EXPECT_TRUE(Frame()->windowState() & Qt::WindowMaximized);
+    // Its message boxes carry its title, and its windows its icon.
+    EXPECT_EQ(MessageBoxTitle(), "Kalpen");
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    for (QWidget* w : {static_cast<QWidget*>(Frame()), static_cast<QWidget*>(doc->m_scenarioDlg.GetWindow()),
+                       static_cast<QWidget*>(doc->m_referencesDlg.GetWindow())})
+        EXPECT_EQ(w->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
 
     CScenarioDlg& scenario = doc->m_scenarioDlg;
     ASSERT_TRUE(scenario.IsWindowCreated());

@@ -16,6 +16,7 @@
 #include "platform/ui/Frame.h"
 #include "platform/ui/View.h"
 #include "tests/measuring/TestDates.h"
+#include "tests/measuring/TestFiles.h"
 #include "tests/support/FileDialogAnswers.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalAnswers.h"
@@ -122,50 +123,6 @@ void TypeNewMeasures(QDialog* w, const NewMeasuresEntry& e)
     Item<QDateEdit>(w, CNewMeasuresDlg::IDC_DATE)->setDate(e.date);
     Item<QComboBox>(w, CNewMeasuresDlg::IDC_INCIDENCE)->setCurrentIndex(e.incidence);
     Item<QComboBox>(w, CNewMeasuresDlg::IDC_SIDE)->setCurrentIndex(e.side);
-}
-
-// A scenario of two points and one distance between them; with a
-// "Sur mesure" scale through the same two points when asked.
-void WriteScenario(const QString& path, const std::string& name, bool onImageScale)
-{
-    CScenario s;
-    s.m_strName = name;
-    s.m_strText = "Face";
-    for (int id : {1, 2}) {
-        auto p = std::make_unique<CMyPoint>();
-        p->m_nId = id;
-        p->m_strName = "P" + std::to_string(id);
-        s.m_points.AddTail(std::move(p));
-    }
-    auto m = std::make_unique<CMeasure>();
-    m->m_nId = 1;
-    m->m_strName = "Longueur";
-    auto fn = std::make_unique<CToken>();
-    fn->m_nClass = tcFunction;
-    fn->m_nFunction = mfDistance;
-    m->m_tokens.AddTail(std::move(fn));
-    for (int id : {1, 2}) {
-        auto t = std::make_unique<CToken>();
-        t->m_nClass = tcObject;
-        t->m_nKind = okPoint;
-        t->m_nObjectId = id;
-        m->m_tokens.AddTail(std::move(t));
-    }
-    s.m_measures.AddTail(std::move(m));
-    if (onImageScale) {
-        s.m_scale.m_nId1 = 1;
-        s.m_scale.m_nId2 = 2;
-    }
-    CArchive ar;
-    s.Serialize(ar);
-    ar.SaveToFile(QFile::encodeName(path).toStdString());
-}
-
-void WriteImage(const QString& path, int width, int height)
-{
-    CImage image;
-    ASSERT_TRUE(image.Create(width, height, 8));
-    ASSERT_TRUE(image.Save(QFile::encodeName(path).toStdString()));
 }
 
 void WriteBytes(const QString& path, const std::string& bytes)
@@ -339,7 +296,6 @@ TEST_F(DocumentWindows, StepsThatEndTheRoadLeaveNoDocument)
     WriteScenario(Path("good.sce"), "Hanche", false);
     const std::string whole = ReadBytes(Path("good.sce"));
     WriteBytes(Path("cut.sce"), whole.substr(0, whole.size() / 2));
-    const QString kAnyText = "*";  // the reader's own words, naming the file
     struct Case {
         const char* what;
         QString scenario;               // empty: "Aucun"
@@ -350,9 +306,12 @@ TEST_F(DocumentWindows, StepsThatEndTheRoadLeaveNoDocument)
         QString message;                // empty: none
         unsigned icon;                  // 0: not checked
     } cases[] = {
+        // The message, the file, and the cause in the user's words.
         {"scenario missing", Path("absent.sce"), stComputed, Path("rx.bmp"), 0, 0,
-         "Erreur d'ouverture du fichier scénario!", 0},
-        {"scenario cut short", Path("cut.sce"), stComputed, Path("rx.bmp"), 0, 0, kAnyText, 0},
+         "Erreur d'ouverture du fichier scénario!\n" + Path("absent.sce") + "\nLe fichier est introuvable.", 0},
+        {"scenario cut short", Path("cut.sce"), stComputed, Path("rx.bmp"), 0, 0,
+         "Impossible d'ouvrir le document " + Path("cut.sce") +
+             ".\nLe fichier est incomplet : il s'arrête avant la fin de ses données.", 0},
         {"no on-image scale", Path("good.sce"), stOnImage, Path("rx.bmp"), 0, 0,
          "Le scénario sélectionné ne contient pas\nd'echelle \"Sur mesure\"", MB_ICONINFORMATION},
         {"radiograph dialog cancelled", Path("good.sce"), stComputed, std::nullopt, 0, 1, "", 0},
@@ -377,11 +336,7 @@ TEST_F(DocumentWindows, StepsThatEndTheRoadLeaveNoDocument)
             EXPECT_EQ(messages.Count(), 0) << c.what;
         } else {
             ASSERT_EQ(messages.Count(), 1) << c.what;
-            if (c.message == kAnyText) {
-                EXPECT_TRUE(messages.Last().contains(c.scenario)) << messages.Last().toStdString();
-            } else {
-                EXPECT_EQ(messages.Last(), c.message) << c.what;
-            }
+            EXPECT_EQ(messages.Last(), c.message) << c.what;
             if (c.icon) {
                 EXPECT_EQ(messages.Types()[0] & 0xF0u, c.icon) << c.what;
             }

@@ -1,6 +1,7 @@
 // The .kvr file: written byte for byte, read back field by field, and every
 // damaged file refused with its cause, the document left as it was.
 
+#include "measuring/DocumentTexts.h"
 #include "measuring/KalvorDoc.h"
 #include "platform/archive/Archive.h"
 #include "platform/archive/SafeFile.h"
@@ -244,11 +245,6 @@ TEST(MeasurementFile, DamagedFieldsFailWithTheirCause)
         {"patient of a 32-bit length over the file",
          withHead([](Head& h) { h.patient = Concat({Byte(0xFF), Word(0xFFFF), Dword(0x7FFFFFFF)}); }),
          C::sizeOverRemaining},
-        {"incidence 6", withHead([](Head& h) { h.incidence = Int(6); }), C::badValue},
-        {"incidence -1", withHead([](Head& h) { h.incidence = Int(-1); }), C::badValue},
-        {"side 3", withHead([](Head& h) { h.side = Int(3); }), C::badValue},
-        {"side -1", withHead([](Head& h) { h.side = Int(-1); }), C::badValue},
-        {"scale type 3", withHead([](Head& h) { h.scaleType = Int(3); }), C::badValue},
         {"factor not a number",
          withHead([](Head& h) { h.factor = Double(std::numeric_limits<double>::quiet_NaN()); }), C::badValue},
         {"infinite factor", withHead([](Head& h) { h.factor = Double(std::numeric_limits<double>::infinity()); }),
@@ -314,6 +310,45 @@ TEST(MeasurementFile, EdgeValuesThatAreRead)
         CArchive ar(Concat({c.head.Encode(), ScenarioWithPoints(kPoints)}));
         doc.Serialize(ar);
         EXPECT_EQ(doc.m_date, c.date) << c.what;
+    }
+}
+
+// Values that no list of the dialogs offers are no damage: the file opens,
+// keeps them, writes them back as read, and shows and converts them as the
+// unknown values they are.
+TEST(MeasurementFile, ValuesOutsideTheDialogsListsAreKept)
+{
+    struct Case {
+        const char* what;
+        int32_t incidence, side, scaleType;
+    } cases[] = {
+        {"incidence 6", 6, 0, 0},  {"incidence -1", -1, 0, 0},       {"side 3", 1, 3, 0},
+        {"side -1", 1, -1, 0},     {"scale type 3", 1, 0, 3},        {"scale type -7", 1, 0, -7},
+        {"all three", 99, 42, 1000},
+    };
+    for (const Case& c : cases) {
+        Head head;
+        head.incidence = Int(c.incidence);
+        head.side = Int(c.side);
+        head.scaleType = Int(c.scaleType);
+        const Bytes file = Concat({head.Encode(), ScenarioWithPoints(kPoints)});
+        CKalvorDoc doc;
+        CArchive in(file);
+        ASSERT_NO_THROW(doc.Serialize(in)) << c.what;
+        EXPECT_EQ(doc.m_nIncidence, c.incidence) << c.what;
+        EXPECT_EQ(doc.m_nSide, c.side) << c.what;
+        EXPECT_EQ(doc.m_nScaleType, c.scaleType) << c.what;
+
+        CArchive out;
+        doc.Serialize(out);
+        EXPECT_EQ(out.Buffer(), file) << c.what;
+
+        if (c.scaleType > stPredefined || c.scaleType < stOnImage) {
+            EXPECT_EQ(ScaleInfoOf(doc), " ") << c.what;
+            // "Calculée": 150 dots per inch, factor 1.25, the 1.015 correction.
+            EXPECT_DOUBLE_EQ(doc.PixelsToMm(150.0), 25.4 / 1.25 * 1.015) << c.what;
+            EXPECT_DOUBLE_EQ(doc.MmToPixels(25.4 / 1.25 * 1.015), 150.0) << c.what;
+        }
     }
 }
 

@@ -15,6 +15,8 @@
 #include "platform/settings/Registry.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/Document.h"
+#include "platform/ui/MessageBox.h"
+#include "tests/measuring/KalvorTestApp.h"
 #include "tests/support/FileDialogAnswers.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalAnswers.h"
@@ -315,36 +317,14 @@ QStringList MenuTitles(QMainWindow* frame)
     return titles;
 }
 
-class Shell : public testing::Test {
+class Shell : public KalvorAppTest {
 protected:
+    Shell() : KalvorAppTest([] { return new TestView; }) {}
     void SetUp() override
     {
-        ASSERT_TRUE(m_settings.isValid());
+        KalvorAppTest::SetUp();
         ASSERT_TRUE(m_elsewhere.isValid());
-        m_previousSettings = qgetenv("KALVOR_SETTINGS_DIR");
-        qputenv("KALVOR_SETTINGS_DIR", m_settings.path().toLocal8Bit());
-        m_previousFolder = QDir::currentPath();
         QDir::setCurrent(m_elsewhere.path());
-        CKalvorApp& app = KalvorApp();
-        app.m_makeView = [] { return new TestView; };
-        // The values that last for a run only start again from the constructor's.
-        app.m_bShowResults = true;
-        app.m_bRecoverName = false;
-        app.m_nExitCode = 0;
-        // The folders the commands make current, beside the test program.
-        for (const char* folder : {"Mesures", "Scenarios"})
-            QDir().mkpath(QString::fromStdString(WorkingFolderPath(folder)));
-    }
-    void TearDown() override
-    {
-        CKalvorApp& app = KalvorApp();
-        if (app.m_pMainFrame) {
-            MessageRecorder anyQuestion(IDNO);
-            app.ExitInstance();
-        }
-        app.m_makeView = nullptr;
-        QDir::setCurrent(m_previousFolder);
-        qputenv("KALVOR_SETTINGS_DIR", m_previousSettings);
     }
 
     static void Store(const char* entry, const QString& text)
@@ -384,14 +364,9 @@ protected:
             QFile::remove(p);
     }
 
-    QTemporaryDir m_settings;
     QTemporaryDir m_elsewhere;
     std::vector<SeenDialog> m_seen;
     QStringList m_written;
-
-private:
-    QByteArray m_previousSettings;
-    QString m_previousFolder;
 };
 
 TEST_F(Shell, AFirstStartShowsTheSplashTheMainWindowAndTheReminderWithTheDefaults)
@@ -415,6 +390,10 @@ TEST_F(Shell, AFirstStartShowsTheSplashTheMainWindowAndTheReminderWithTheDefault
     EXPECT_EQ(app.m_pMainWnd, frame);
     EXPECT_TRUE(frame->isMaximized());
     EXPECT_EQ(frame->windowTitle(), "Kalvor");
+    // Its message boxes carry its title, and its windows its icon.
+    EXPECT_EQ(MessageBoxTitle(), "Kalvor");
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    EXPECT_EQ(frame->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
     EXPECT_EQ(MenuTitles(frame), QStringList({"&Fichier", U("&Paramètres"), "&Info"}));
     EXPECT_EQ(frame->findChild<QStatusBar*>(), nullptr);
     EXPECT_EQ(frame->findChild<QToolBar*>(), nullptr);
@@ -588,6 +567,9 @@ TEST_F(Shell, FileOpenOpensAMeasurementOnceAndSwitchesTheMenuBar)
     }
     CDocument* doc = app.m_pDocManager->GetDocuments().front();
     EXPECT_EQ(doc->GetPathName(), QFileInfo(path).absoluteFilePath());
+    // The document window carries the program's icon, not the toolkit's.
+    ASSERT_NE(Frame()->MDIGetActive(), nullptr);
+    EXPECT_EQ(Frame()->MDIGetActive()->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
     EXPECT_EQ(app.m_recentFiles.GetCount(), 1);
     EXPECT_EQ(app.m_recentFiles[0], QFileInfo(path).absoluteFilePath());
     EXPECT_EQ(MenuTitles(Frame()),
@@ -714,9 +696,15 @@ TEST_F(Shell, AboutAndHelp)
         EXPECT_EQ(answers.Seen()[0].labels, QStringList{"Kalvor Version 4.0"});
     }
 
-    // The help file beside the program opens from wherever the user is.
+    // The help file beside the program opens from wherever the user is;
+    // without one, the program says so.
     const QString helpFile = QDir(QString::fromStdString(ProgramFolder())).filePath("Kalvor.hlp");
     const bool madeHere = !QFile::exists(helpFile);
+    if (madeHere) {
+        MessageRecorder messages;
+        EXPECT_TRUE(Frame()->OnCommand(ID_HELP));
+        EXPECT_EQ(messages.Texts(), QStringList{"Impossible d'ouvrir le fichier d'aide Kalvor.hlp."});
+    }
     if (madeHere) {
         QFile f(helpFile);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

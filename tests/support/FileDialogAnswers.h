@@ -19,11 +19,16 @@ public:
     {
         SetFileDialogHook([this](const FileDialogRequest& req) -> std::optional<QString> {
             m_requests.push_back(req);
-            if (m_answers.empty())
+            if (m_answers.empty() || !m_answers.front()) {
+                if (!m_answers.empty())
+                    m_answers.pop_front();
                 return std::nullopt;
-            auto next = m_answers.front();
+            }
+            // The path itself, not the optional: some inlinings make the
+            // compiler doubt an optional's copy.
+            const QString path = *m_answers.front();
             m_answers.pop_front();
-            return next;
+            return path;
         });
     }
     ~FileDialogAnswers() { SetFileDialogHook(m_previous); }

@@ -1,10 +1,8 @@
 // The main of the test programs that use widgets: a QApplication on the
-// offscreen platform (unless the environment names another), then every test.
-// A message box that no test expects fails the running test instead of
-// waiting for a click that never comes, and no sound is played.
+// offscreen platform (unless the environment names another), then every
+// test as RunWidgetTests runs them.
 
-#include "platform/sound/Sound.h"
-#include "platform/ui/MessageBox.h"
+#include "tests/support/WidgetTestRun.h"
 
 #include <QApplication>
 
@@ -17,10 +15,5 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    SetMessageBoxHook([](const QString& text, unsigned int) {
-        ADD_FAILURE() << "unexpected message box: " << text.toStdString();
-        return IDOK;
-    });
-    SetSoundHook([](const std::string&) {});
-    return RUN_ALL_TESTS();
+    return RunWidgetTests(app);
 }

@@ -268,6 +268,19 @@ TEST_F(PanelTest, WithoutImageTheScenarioPanelFixesTheColumnAndThePointPanelDock
     EXPECT_EQ(p.bottom, f.y() + f.height() - 4);
 }
 
+// With an image but no contrast panel to set the column's width, the
+// scenario panel sets it, so that the document window stands beside it.
+TEST_F(PanelTest, WithAnImageTheColumnWidthIsTheScenarioPanelsUntilAnotherPanelSetsIt)
+{
+    runner.m_bImageLoaded = true;
+    runner.m_nPanelWidth = 0;
+    runner.m_nBottomPanelHeight = 33;
+    ASSERT_TRUE(runner.m_scenarioPanel.Create(145, &frame));
+    const Edges s = EdgesOf(runner.m_scenarioPanel);
+    EXPECT_EQ(runner.m_nPanelWidth, s.right - s.left);
+    EXPECT_EQ(runner.m_nBottomPanelHeight, 33);
+}
+
 TEST_F(PanelTest, TheMenuBarIsOutsideTheClientArea)
 {
     QMainWindow main;
@@ -345,7 +358,8 @@ TEST_F(PanelTest, ValidationWantsTheScalePointsPlacedThenAValue)
     EXPECT_EQ(Validate("0"), QStringList{notPlaced});
     Place(2);
     EXPECT_EQ(Validate("0"), QStringList{noValue});
-    EXPECT_EQ(Validate(""), QStringList{noValue});
+    // An empty edit holds no number: the standard message, as for any text.
+    EXPECT_EQ(Validate(""), QStringList{"Entrez un nombre."});
     EXPECT_TRUE(runner.m_scalePanel.IsWindowCreated());
     EXPECT_EQ(doc.m_scenario.m_scale.m_nDefined, 0);
     EXPECT_FALSE(doc.IsModified());

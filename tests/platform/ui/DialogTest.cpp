@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -180,7 +181,7 @@ TEST_F(DialogTest, NumbersTypedAreReadOrRefusedWithTheStandardMessage)
         bool accepted;
     } cases[] = {
         {"12.5", 12.5, true},     {"  7.25\t", 7.25, true}, {"+3", 3.0, true},   {"1e3", 1000.0, true},
-        {".5", 0.5, true},        {"", 0.0, true},          {"   ", 0.0, true},  {"abc", 0, false},
+        {".5", 0.5, true},        {"", 0, false},           {"   ", 0, false},   {"abc", 0, false},
         {"1,5", 0, false},        {"12 mm", 0, false},      {"nan", 0, false},   {"inf", 0, false},
         {"1e999", 0, false},      {"0x10", 0, false},       {"1e", 0, false},    {"+-1", 0, false},
         {"-", 0, false},          {"٣", 0, false},
@@ -422,4 +423,83 @@ TEST(DialogNumbers, ParseAndFormatHelpersAgree)
         ASSERT_TRUE(ParseDialogDouble(FormatDialogDouble(v), back)) << v;
         EXPECT_EQ(back, v);
     }
+}
+
+// ---- texts that do not fit
+
+namespace {
+
+// A label of that text in a control of that width, beside an edit.
+class LabelDlg : public CDialog {
+public:
+    LabelDlg(QString text, int width, const char* group = nullptr)
+        : CDialog(501), m_text(std::move(text)), m_width(width)
+    {
+        m_template.cx = 120;
+        m_template.cy = 20;
+        m_template.stretchGroup = group;
+    }
+    QLabel* Label() const { return GetWindow()->findChild<QLabel*>(); }
+
+protected:
+    void BuildControls(QDialog*) override
+    {
+        AddStatic(m_text, QRect(4, 6, m_width, 8));
+        AddEdit(kName, QRect(4 + m_width, 4, 116 - m_width, 12));
+    }
+
+private:
+    QString m_text;
+    int m_width;
+};
+
+} // namespace
+
+TEST(DialogTextFit, ATextWiderThanItsControlStretchesTheHorizontalUnitJustEnough)
+{
+    const QString text = "Mesure(s) définie(s) ";
+    // Its width in dialog units at the window's font, as the mapping counts them.
+    LabelDlg probe(text, 100);
+    ASSERT_TRUE(probe.Create(501, nullptr));
+    const int needed = QFontMetrics(probe.Label()->font()).horizontalAdvance(text.trimmed());
+    const QSize units = probe.BaseUnits(probe.GetWindow()->font());
+    const int exact = needed * 4 / units.width();   // the widest control it does not fit
+
+    struct Case {
+        int width;       // of the label, in dialog units
+        bool stretched;
+    } cases[] = {{100, false}, {exact + 1, false}, {exact - 2, true}, {exact / 2, true}};
+    for (const Case& c : cases) {
+        LabelDlg dlg(text, c.width);
+        ASSERT_TRUE(dlg.Create(501, nullptr));
+        QLabel* label = dlg.Label();
+        QWidget* edit = dlg.GetDlgItem(kName);
+        const int templateWidth = QRect(0, 0, 120, 20).width() * units.width() / 4;
+        if (!c.stretched) {
+            EXPECT_EQ(dlg.HorizontalStretch(), 1.0) << c.width;
+            EXPECT_EQ(dlg.GetWindow()->width(), templateWidth) << c.width;
+        } else if (dlg.HorizontalStretch() < 1.25) {
+            EXPECT_GT(dlg.HorizontalStretch(), 1.0) << c.width;
+            EXPECT_GE(label->contentsRect().width(), needed) << c.width;
+            // Just enough: one step less would not do.
+            EXPECT_LT(label->contentsRect().width() * (dlg.HorizontalStretch() - 0.01) / dlg.HorizontalStretch(),
+                      needed + 1)
+                << c.width;
+        }
+        // The layout keeps its proportions: the edit still starts where the label ends.
+        EXPECT_EQ(edit->x(), label->geometry().right() + 1) << c.width;
+        EXPECT_EQ(edit->geometry().right() + 1, dlg.GetWindow()->width() - dlg.MapDialogRect(QRect(0, 0, 0, 0)).x())
+            << c.width;
+        // Later mappings take the stretch too.
+        EXPECT_EQ(dlg.MapDialogRect(QRect(4 + c.width, 4, 116 - c.width, 12)), edit->geometry()) << c.width;
+    }
+
+    // Windows of one group share the largest stretch any of them needed.
+    LabelDlg wide(text, exact - 2, "test column");
+    ASSERT_TRUE(wide.Create(501, nullptr));
+    LabelDlg roomy(QStringLiteral("Point"), 100, "test column");
+    ASSERT_TRUE(roomy.Create(501, nullptr));
+    EXPECT_GT(wide.HorizontalStretch(), 1.0);
+    EXPECT_EQ(roomy.HorizontalStretch(), wide.HorizontalStretch());
+    EXPECT_EQ(roomy.GetWindow()->width(), wide.GetWindow()->width());
 }

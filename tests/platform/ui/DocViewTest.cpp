@@ -325,7 +325,8 @@ TEST_F(MdiTest, AFailedSaveKeepsTheDocumentAsItWas)
     EXPECT_TRUE(doc->GetPathName().isEmpty());
     EXPECT_TRUE(m_recent.Files().isEmpty());
     ASSERT_GE(rec.Count(), 1);
-    EXPECT_TRUE(rec.Last().startsWith("Impossible d'enregistrer le document")) << rec.Last().toStdString();
+    EXPECT_EQ(rec.Last(), "Impossible d'enregistrer le document " + QDir::toNativeSeparators(Path("dossier.kvr")) +
+                              ".\nCe nom ne désigne pas un fichier (un dossier porte-t-il ce nom ?).");
 }
 
 TEST_F(MdiTest, SaveModifiedAsksTheQuestionAndFollowsTheAnswer)
@@ -409,15 +410,21 @@ TEST_F(MdiTest, AFileThatCannotBeReadOpensNothing)
         MessageRecorder rec;
         EXPECT_EQ(m_mgr.OpenDocumentFile(Path("abime.kvr")), nullptr);
         FlushDeletes();
-        EXPECT_EQ(rec.Count(), 1);
-        EXPECT_TRUE(rec.Last().startsWith("Impossible d'ouvrir le document")) << rec.Last().toStdString();
+        ASSERT_EQ(rec.Count(), 1);
+        // The class library's words, then the cause in French: no byte counts.
+        const QStringList lines = rec.Last().split('\n');
+        ASSERT_EQ(lines.size(), 2) << rec.Last().toStdString();
+        EXPECT_EQ(lines[0], "Impossible d'ouvrir le document " + QDir::toNativeSeparators(Path("abime.kvr")) + ".");
+        EXPECT_TRUE(lines[1].startsWith("Le fichier ")) << lines[1].toStdString();
+        EXPECT_FALSE(lines[1].contains("byte")) << lines[1].toStdString();
         EXPECT_TRUE(m_mgr.GetDocuments().empty());
         EXPECT_TRUE(m_frame->GetMDIClient()->subWindowList().isEmpty());
         EXPECT_TRUE(m_recent.Files().isEmpty());
     }
     MessageRecorder rec;
     EXPECT_EQ(m_mgr.OpenDocumentFile(Path("absent.kvr")), nullptr);
-    EXPECT_EQ(rec.Count(), 1);
+    EXPECT_EQ(rec.Texts(), QStringList{"Impossible d'ouvrir le document " +
+                                       QDir::toNativeSeparators(Path("absent.kvr")) + ".\nLe fichier est introuvable."});
 }
 
 TEST_F(MdiTest, UpdateAllViewsReachesEveryViewButTheSender)

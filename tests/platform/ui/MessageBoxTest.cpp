@@ -2,6 +2,7 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
@@ -64,5 +65,30 @@ TEST(MessageBoxScreen, KeysGiveTheButtonsOfEachType)
             << "type " << c.type << " key " << c.key;
         EXPECT_EQ(shownText, "Texte affiché");
     }
+    SetMessageBoxHook(guard);
+}
+
+// The caption is the program's title, the buttons French.
+TEST(MessageBoxScreen, CarriesTheProgramsTitle)
+{
+    const MessageBoxHook guard = CurrentMessageBoxHook();
+    SetMessageBoxHook(nullptr);
+    SetMessageBoxTitle("Kalvor");
+    QString title;
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                title = box->windowTitle();
+                for (QAbstractButton* b : box->buttons())
+                    buttons << b->text();
+                box->reject();
+            }
+    });
+    EXPECT_EQ(AfxMessageBox("Voulez-vous enregistrer le calque ?", MB_YESNOCANCEL | MB_ICONQUESTION), IDCANCEL);
+    EXPECT_EQ(title, "Kalvor");
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{"Annuler", "Non", "Oui"}));
+    SetMessageBoxTitle(QString());
     SetMessageBoxHook(guard);
 }

@@ -1,0 +1,103 @@
+#pragma once
+// Tests: the static texts and button captions of a window that do not fit
+// their control at the window's font, measured with that font's metrics.
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QString>
+#include <QStringList>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QWidget>
+
+namespace textfit {
+
+inline QString Describe(const QString& text, int needW, int needH, const QRect& has)
+{
+    return QStringLiteral("\"%1\" needs %2x%3, has %4x%5").arg(text).arg(needW).arg(needH).arg(has.width()).arg(has.height());
+}
+
+// A label's text on one line, or wrapped within its width: trailing blanks
+// take no room on the screen.
+inline QString LabelMisfit(const QLabel* label)
+{
+    const QString text = label->text();
+    if (text.trimmed().isEmpty() || !label->isVisibleTo(label->window()))
+        return {};
+    const QFontMetrics fm(label->font());
+    const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
+                                                      -label->margin());
+    if (label->wordWrap()) {
+        const QRect needed = fm.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, text);
+        if (needed.width() > room.width() || needed.height() > room.height())
+            return Describe(text, needed.width(), needed.height(), room);
+        return {};
+    }
+    int width = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        width = std::max(width, fm.horizontalAdvance(line.trimmed()));
+    const int height = fm.height() * int(text.count(QLatin1Char('\n')) + 1);
+    if (width > room.width() || height > room.height())
+        return Describe(text, width, height, room);
+    return {};
+}
+
+// A button's caption within the button's frame; a check box's or radio
+// button's beside its indicator.
+inline QString ButtonMisfit(const QAbstractButton* button)
+{
+    QString text = button->text();
+    text.remove(QLatin1Char('&'));
+    if (text.trimmed().isEmpty() || !button->isVisibleTo(button->window()))
+        return {};
+    const QFontMetrics fm(button->font());
+    const int width = fm.horizontalAdvance(text.trimmed());
+    QRect room;
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = text;
+    if (qobject_cast<const QCheckBox*>(button))
+        room = button->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, button);
+    else if (qobject_cast<const QRadioButton*>(button))
+        room = button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button);
+    else
+        room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    if (width > room.width() || fm.height() > room.height())
+        return Describe(text, width, fm.height(), room);
+    return {};
+}
+
+inline QString GroupMisfit(const QGroupBox* box)
+{
+    const QString text = box->title();
+    if (text.trimmed().isEmpty())
+        return {};
+    const QFontMetrics fm(box->font());
+    const int width = fm.horizontalAdvance(text);
+    if (width > box->width() - 8)
+        return Describe(text, width, fm.height(), box->rect().adjusted(4, 0, -4, 0));
+    return {};
+}
+
+// Every text of the window that its control cuts.
+inline QStringList Misfits(const QWidget* window)
+{
+    QStringList misfits;
+    for (const QLabel* label : window->findChildren<QLabel*>())
+        if (QString m = LabelMisfit(label); !m.isEmpty())
+            misfits << m;
+    for (const QAbstractButton* button : window->findChildren<QAbstractButton*>())
+        if (QString m = ButtonMisfit(button); !m.isEmpty())
+            misfits << m;
+    for (const QGroupBox* box : window->findChildren<QGroupBox*>())
+        if (QString m = GroupMisfit(box); !m.isEmpty())
+            misfits << m;
+    return misfits;
+}
+
+} // namespace textfit
