@@ -4,6 +4,8 @@
 
 #include "engine/ScenarioRunner.h"
 
+#include "engine/Geometry.h"
+
 #include "platform/ui/MessageBox.h"
 
 #include <QString>
@@ -20,10 +22,6 @@ constexpr int kOpen = 11;
 constexpr int kClose = 12;
 constexpr int kFunctionBase = 200;
 constexpr int kConstantBase = 400;
-
-// Degrees per radian of the trigonometric operators: the decimal 57.29578,
-// not 180 / pi.
-constexpr double kDegrees = 57.29578;
 
 bool IsBinary(int code)
 {
@@ -206,30 +204,30 @@ bool CScenarioRunner::ApplyTrigOperator(double x)
     case opCos:
         if (!angle)
             return false;
-        m_dOperand = std::cos(x / kDegrees);
+        m_dOperand = std::cos(x / kTrigDegreesPerRadian);
         return true;
     case opSin:
         if (!angle)
             return false;
-        m_dOperand = std::sin(x / kDegrees);
+        m_dOperand = std::sin(x / kTrigDegreesPerRadian);
         return true;
     case opTan:
         if (!angle)
             return false;
-        m_dOperand = std::tan(x / kDegrees);
+        m_dOperand = std::tan(x / kTrigDegreesPerRadian);
         return true;
     case opACos:
         if (!unit)
             return false;
-        m_dOperand = std::acos(x) * kDegrees;
+        m_dOperand = std::acos(x) * kTrigDegreesPerRadian;
         return true;
     case opASin:
         if (!unit)
             return false;
-        m_dOperand = std::asin(x) * kDegrees;
+        m_dOperand = std::asin(x) * kTrigDegreesPerRadian;
         return true;
     case opATan:
-        m_dOperand = std::atan(x) * kDegrees;
+        m_dOperand = std::atan(x) * kTrigDegreesPerRadian;
         return true;
     default:
         return false;

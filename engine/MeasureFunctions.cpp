@@ -19,9 +19,6 @@ using namespace kalvor::engine;
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.295780181884766; // 57.29578 in single precision
-constexpr double kPi = 3.1415927410125732;               // pi in single precision
-
 // Takes the next token as an argument: false when the list has ended or the
 // token is not an object reference.
 bool ReadArgument(CScenarioRunner& runner)
@@ -243,7 +240,7 @@ bool CScenarioRunner::MeasureSurface()
     switch (m_pToken->m_nKind) {
     case okCurve: {
         const std::optional<double> r = CircleRadiusMm(*this, id);
-        return r ? StoreResult(*r * *r * kPi) : true;
+        return r ? StoreResult(*r * *r * kSinglePi) : true;
     }
     case okEllipse: {
         const CEllipse* ellipse = DefinedEllipse(*this, id);
@@ -251,7 +248,7 @@ bool CScenarioRunner::MeasureSurface()
             return true;
         const double b = m_pDoc->PixelsToMm(ellipse->m_dB);
         const double a = m_pDoc->PixelsToMm(ellipse->m_dA);
-        return StoreResult(b * a * kPi);
+        return StoreResult(b * a * kSinglePi);
     }
     case okPolygon: {
         const CPoint centre = EvalPolygon(id);

@@ -22,9 +22,6 @@ using namespace kalvor::engine;
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.295780181884766; // 57.29578 in single precision
-constexpr double kHalfPi = 1.5707963705062866;           // pi / 2 in single precision
-
 // Bounds how deeply constructions may nest through their references, so that
 // a construction that refers to itself through others cannot recurse without
 // end. Once an operand is refused, every operand met afterwards is refused
@@ -137,7 +134,7 @@ int EllipseAxisLine(CScenarioRunner& runner, int ellipseId, bool majorAxis)
     if (ellipse == nullptr)
         return 0;
     const bool aAlongMajor = !(ellipse->m_dA <= ellipse->m_dB);
-    const double psi = (aAlongMajor != majorAxis) ? -ellipse->m_dAngle + kHalfPi : -ellipse->m_dAngle;
+    const double psi = (aAlongMajor != majorAxis) ? -ellipse->m_dAngle + kSingleHalfPi : -ellipse->m_dAngle;
     const auto dx = Truncated(std::cos(psi) * 1000.0);
     const auto dy = Truncated(std::sin(psi) * 1000.0);
     if (!dx || !dy)

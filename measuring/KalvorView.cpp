@@ -28,13 +28,17 @@
 
 namespace {
 
-// Degrees per radian as the engine holds it.
-constexpr double kDegreesPerRadian = 57.295780181884766;
-
 // The image fitted into the window, centred, proportions kept; the layer
 // picture stretched over the window with its transparent colour left out.
-constexpr uint32_t kImageFlags = 0x1FF;
-constexpr uint32_t kLayerFlags = 0x9FD;
+constexpr uint32_t kImageFlags = CImage::drawRealizePalette | CImage::drawBackgroundPalette |
+                                 CImage::drawCentreHorizontally | CImage::drawCentreVertically |
+                                 CImage::drawEnlargeWidth | CImage::drawShrinkWidth | CImage::drawEnlargeHeight |
+                                 CImage::drawShrinkHeight | CImage::drawKeepProportions;
+constexpr uint32_t kLayerFlags = CImage::drawRealizePalette | CImage::drawCentreHorizontally |
+                                 CImage::drawCentreVertically | CImage::drawEnlargeWidth | CImage::drawShrinkWidth |
+                                 CImage::drawEnlargeHeight | CImage::drawShrinkHeight | CImage::drawKeepProportions |
+                                 CImage::drawTransparent;
+static_assert(kImageFlags == 0x1FF && kLayerFlags == 0x9FD);
 
 constexpr uint32_t kWhite = 0x00FFFFFF;
 
