@@ -6,10 +6,6 @@
 
 #include "engine/Geometry.h"
 
-#include "platform/ui/MessageBox.h"
-
-#include <QString>
-
 #include <cmath>
 
 namespace {
@@ -59,7 +55,7 @@ bool ApplyBinary(CScenarioRunner& runner, int code, double& a)
     case opTimes: a = a * operand; break;
     default:
         if (operand == 0.0) {
-            AfxMessageBox(QStringLiteral("Division par Zéro!"));
+            runner.Tell(RunnerTexts::kDivisionByZero);
             return false;
         }
         a = a / operand;
@@ -169,7 +165,7 @@ bool CScenarioRunner::ReadOperand()
             return false;
         m_nTrigOperator = code;
         if (!ApplyTrigOperator(m_dOperand)) {
-            AfxMessageBox(QStringLiteral("Erreur de fonction trigonométrique"));
+            Tell(RunnerTexts::kTrigonometryError);
             return false;
         }
         return true;

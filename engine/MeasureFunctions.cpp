@@ -6,7 +6,6 @@
 #include "engine/Operands.h"
 #include "engine/PolygonArea.h"
 #include "engine/ScenarioRunner.h"
-#include "measuring/KalvorDoc.h"
 #include "model/Helpers.h"
 
 #include <cmath>
@@ -264,7 +263,7 @@ bool CScenarioRunner::MeasureSurface()
 
 bool CScenarioRunner::MeasureSide()
 {
-    return StoreResult(m_pDoc != nullptr && m_pDoc->m_nSide == sideLeft ? -1.0 : 1.0);
+    return StoreResult(m_pDoc != nullptr && m_pDoc->GetSide() == sideLeft ? -1.0 : 1.0);
 }
 
 double CScenarioRunner::PolygonArea(const CPolygon& polygon)

@@ -7,11 +7,7 @@
 #include "engine/Operands.h"
 
 #include "engine/ScenarioRunner.h"
-#include "measuring/KalvorDoc.h"
 #include "model/Helpers.h"
-#include "platform/ui/MessageBox.h"
-
-#include <QString>
 
 #include <cmath>
 #include <cstdint>
@@ -476,7 +472,7 @@ CPoint CScenarioRunner::EvalEllipse(int id)
     }
     if (!cx || !cy) {
         if (m_bWarnEllipse) {
-            AfxMessageBox(QString::fromUtf8("Les points choisis ne permettent pas de déterminer une ellipse."));
+            Tell(RunnerTexts::kNoEllipse);
             m_bWarnEllipse = false;
         }
         return {};

@@ -6,11 +6,8 @@
 #include "engine/ScenarioRunner.h"
 
 #include "measuring/KalvorApp.h"
-#include "measuring/KalvorDoc.h"
 #include "model/Helpers.h"
-#include "platform/sound/Sound.h"
 #include "platform/text/Cp1252.h"
-#include "platform/ui/MessageBox.h"
 
 #include <QString>
 
@@ -87,6 +84,24 @@ CScenarioRunner::CScenarioRunner()
     m_pointPanel.m_pRunner = this;
 }
 
+void CScenarioRunner::Attach(CMeasurementHost* host, CRunnerPrompts* prompts)
+{
+    m_pDoc = host;
+    m_pPrompts = prompts;
+}
+
+void CScenarioRunner::Tell(const char* text)
+{
+    if (m_pPrompts)
+        m_pPrompts->ShowMessage(text);
+}
+
+void CScenarioRunner::Play(const char* waveFile)
+{
+    if (m_pPrompts)
+        m_pPrompts->PlaySound(waveFile);
+}
+
 CScenarioRunner::~CScenarioRunner()
 {
     DestroyPanels();
@@ -113,7 +128,7 @@ void CScenarioRunner::StartScenario()
 {
     if (m_pDoc == nullptr)
         return;
-    m_pScenario = &m_pDoc->m_scenario;
+    m_pScenario = &m_pDoc->Scenario();
     m_nMeasures = int(m_pScenario->m_measures.size());
     if (m_nMeasures == 0)
         return;
@@ -121,7 +136,7 @@ void CScenarioRunner::StartScenario()
     m_nPointCount = int(m_pScenario->m_points.size());
 
     if (!m_pScenario->m_layerLists.empty() && !LoadLayers()) {
-        AfxMessageBox(QStringLiteral("Erreur de chargement des fichiers calques"));
+        Tell(RunnerTexts::kLayerLoadError);
         return;
     }
     m_bIdle = false;
@@ -140,7 +155,7 @@ void CScenarioRunner::StartScenario()
     m_scenarioPanel.Create(kScenarioPanelId, frame);
     m_pointPanel.Create(kPointPanelId, frame);
 
-    if (m_pDoc->m_nScaleType != stOnImage || !m_bImageLoaded) {
+    if (m_pDoc->GetScaleType() != stOnImage || !m_bImageLoaded) {
         StartMeasures();
         return;
     }
@@ -148,7 +163,7 @@ void CScenarioRunner::StartScenario()
     // The scale phase: the reference points and the reference length.
     m_bScalePhase = true;
     const CScale& scale = m_pScenario->m_scale;
-    m_scalePanel.m_dValue = scale.m_nDefined ? scale.m_dValue : KalvorApp().m_dLastScaleValue;
+    m_scalePanel.m_dValue = scale.m_nDefined ? scale.m_dValue : m_pDoc->LastScaleValue();
     m_scalePanel.Create(kScalePanelId, frame);
 
     // Scale points stored placed (a reopened measurement) are drawn at once.
@@ -167,7 +182,7 @@ void CScenarioRunner::StartScenario()
         StoreScalePoint();
 
     m_pointPanel.UpdateData(false);
-    m_pDoc->UpdateAllViews();
+    m_pDoc->RedrawViews(false);
 }
 
 void CScenarioRunner::StartMeasures()
@@ -176,8 +191,8 @@ void CScenarioRunner::StartMeasures()
         return;
     m_bScalePhase = false;
     const CScale& scale = m_pScenario->m_scale;
-    if (scale.m_nDefined == 1)
-        KalvorApp().m_dLastScaleValue = scale.m_dValue;
+    if (scale.m_nDefined == 1 && m_pDoc != nullptr)
+        m_pDoc->SetLastScaleValue(scale.m_dValue);
 
     ClearPointPositions();
 
@@ -188,7 +203,7 @@ void CScenarioRunner::StartMeasures()
     m_nCurMeasure = 1;
     EnterMeasure();
     if (m_pDoc != nullptr)
-        m_pDoc->UpdateAllViews();
+        m_pDoc->RedrawViews(false);
     m_measurePanel.UpdateData(false);
 }
 
@@ -316,7 +331,7 @@ void CScenarioRunner::StepPoint(bool next)
         if (next)
             AddOrFinishVertex(false);
         else
-            AfxMessageBox(QStringLiteral("Impossible pendant les définitions de polygones et d'ellipse."));
+            Tell(RunnerTexts::kNoStepBackDuringEntry);
         return;
     } else {
         if (m_nToPlaceLast < 0)
@@ -333,10 +348,8 @@ void CScenarioRunner::StepPoint(bool next)
     if (!m_bScalePhase)
         UpdatePointInfo();
     m_pointPanel.UpdateData(false);
-    if (m_pDoc != nullptr) {
-        m_pDoc->m_bKeepView = true;
-        m_pDoc->UpdateAllViews();
-    }
+    if (m_pDoc != nullptr)
+        m_pDoc->RedrawViews(true);
 }
 
 void CScenarioRunner::UpdatePointInfo()
@@ -522,7 +535,7 @@ void CScenarioRunner::AddOrFinishVertex(bool finish)
     if (ellipse != nullptr) {
         DropUnplacedLastVertex(*this, *ellipse);
         if (ellipse->m_vertices.size() < 4) {
-            AfxMessageBox(QStringLiteral("Il faut au moins 5 points pour définir une ellipse."));
+            Tell(RunnerTexts::kEllipseTooFewPoints);
             if (ellipse->m_vertices.empty())
                 m_bVertexStarted = false;
             return;
@@ -530,7 +543,7 @@ void CScenarioRunner::AddOrFinishVertex(bool finish)
         if (FitEllipse(*ellipse)) {
             ellipse->m_nState = 1;
         } else {
-            AfxMessageBox(QStringLiteral("Les points choisis ne permettent pas de déterminer une ellipse."));
+            Tell(RunnerTexts::kNoEllipse);
             DeleteVertices(*this, *ellipse);
         }
         m_bEllipseEntry = false;
@@ -540,7 +553,7 @@ void CScenarioRunner::AddOrFinishVertex(bool finish)
 
     DropUnplacedLastVertex(*this, *polygon);
     if (polygon->m_vertices.size() < 2) {
-        AfxMessageBox(QStringLiteral("Il faut au moins 3 points pour définir un polygone."));
+        Tell(RunnerTexts::kPolygonTooFewPoints);
         if (polygon->m_vertices.empty())
             m_bVertexStarted = false;
         return;
@@ -572,13 +585,11 @@ void CScenarioRunner::StepMeasure(bool next)
         m_nCurMeasure = m_nCurMeasure >= m_nMeasures ? 1 : m_nCurMeasure + 1;
     else
         m_nCurMeasure = m_nCurMeasure <= 1 ? m_nMeasures : m_nCurMeasure - 1;
-    PlayWaveSync("Change.wav");
+    Play(RunnerTexts::kChangeSound);
     ClearPointPositions();
     EnterMeasure();
-    if (m_pDoc != nullptr) {
-        m_pDoc->m_bKeepView = true;
-        m_pDoc->UpdateAllViews();
-    }
+    if (m_pDoc != nullptr)
+        m_pDoc->RedrawViews(true);
     m_measurePanel.UpdateData(false);
 }
 
@@ -644,7 +655,7 @@ void CScenarioRunner::RecomputeMeasure()
 
     const bool drawn = EvaluateTokens();
     if (!drawn)
-        AfxMessageBox(QStringLiteral("Erreur dans le dessin de la mesure."));
+        Tell(RunnerTexts::kDrawingError);
 
     // Every function must have given its value in this walk; after a walk
     // that stopped early, the functions it never reached have none.
@@ -654,7 +665,7 @@ void CScenarioRunner::RecomputeMeasure()
 
     if (valued) {
         if (!EvaluateExpression()) {
-            AfxMessageBox(QStringLiteral("Erreur dans le calcul de la mesure."));
+            Tell(RunnerTexts::kCalculationError);
             SelectPoint();
             return;
         }
@@ -665,7 +676,7 @@ void CScenarioRunner::RecomputeMeasure()
         valued = std::isfinite(value);
         if (valued) {
             measure.m_dValue = value;
-            m_measurePanel.m_dResult = KalvorApp().m_bShowResults ? value : kHiddenResult;
+            m_measurePanel.m_dResult = m_pDoc == nullptr || m_pDoc->ShowsResults() ? value : kHiddenResult;
             m_measurePanel.UpdateData(false);
             if (measure.m_nState != kDone) {
                 measure.m_nState = kDone;
@@ -673,7 +684,7 @@ void CScenarioRunner::RecomputeMeasure()
                 m_scenarioPanel.m_nDone = m_nDone;
                 m_scenarioPanel.UpdateData(false);
                 if (m_nDone == m_nMeasures)
-                    PlayWaveSync("All.wav");
+                    Play(RunnerTexts::kAllDoneSound);
             }
         }
     }

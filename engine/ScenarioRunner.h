@@ -8,6 +8,8 @@
 #include "engine/Conic.h"
 #include "engine/Geometry.h"
 #include "engine/Layer.h"
+#include "engine/MeasurementHost.h"
+#include "engine/RunnerPrompts.h"
 #include "engine/panels/InfoPanelDlg.h"
 #include "engine/panels/MeasurePanelDlg.h"
 #include "engine/panels/PointPanelDlg.h"
@@ -22,8 +24,6 @@
 #include <map>
 #include <vector>
 
-class CKalvorDoc;
-
 class CScenarioRunner {
 public:
     CScenarioRunner();
@@ -35,6 +35,16 @@ public:
     static constexpr int kMaxToPlace = 100;   // points one measure asks for
     static constexpr int kMaxValues = 100;    // function values, constants and codes of one calculation
     static constexpr int kMaxEvalDepth = 256; // nesting of constructions through their references
+
+    // ---- Its surroundings --------------------------------------------------
+
+    // The measurement played and what the runner tells the user, set by the
+    // host when it makes the runner; neither is owned. Without a host the
+    // runner plays nothing; without prompts it tells nothing.
+    void Attach(CMeasurementHost* host, CRunnerPrompts* prompts);
+    // A message box and a wave file through the prompts.
+    void Tell(const char* text);
+    void Play(const char* waveFile);
 
     // ---- Playing the scenario -------------------------------------------
 
@@ -164,7 +174,8 @@ public:
     int m_nDone = 0;
     CMeasure* m_pCurMeasure = nullptr;
     CScenario* m_pScenario = nullptr;
-    CKalvorDoc* m_pDoc = nullptr;
+    CMeasurementHost* m_pDoc = nullptr; // the measurement played: the document in the program
+    CRunnerPrompts* m_pPrompts = nullptr;
     CScenarioPanelDlg m_scenarioPanel;
     CMeasurePanelDlg m_measurePanel;
     CInfoPanelDlg m_infoPanel;

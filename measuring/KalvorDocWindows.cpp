@@ -113,7 +113,7 @@ bool CKalvorDoc::OnNewDocument()
 
     bool loaded = false;
     {
-        CWaitMessage wait(Text(kMsgLoadingImage));
+        CWaitMessage wait(Text(kMsgLoadingImage), KalvorApp().m_pMainWnd);
         loaded = LoadRadiograph();
     }
     if (!loaded) {
@@ -148,7 +148,7 @@ bool CKalvorDoc::OnOpenDocument(const QString& path)
 
     bool loaded = false;
     {
-        CWaitMessage wait(Text(kMsgLoadingImage));
+        CWaitMessage wait(Text(kMsgLoadingImage), KalvorApp().m_pMainWnd);
         loaded = ReloadRadiographOnOpen();
     }
     // Without its radiograph the measurement stays open with what it stored,

@@ -2,7 +2,6 @@
 
 #include "engine/ScenarioRunner.h"
 #include "engine/panels/PanelPlacement.h"
-#include "measuring/KalvorDoc.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QPushButton>
@@ -64,7 +63,7 @@ void CScaleRefPanelDlg::OnOtherPoint()
     m_pRunner->SelectPoint();
     m_pRunner->m_pointPanel.UpdateData(false);
     if (m_pRunner->m_pDoc)
-        m_pRunner->m_pDoc->UpdateAllViews();
+        m_pRunner->m_pDoc->RedrawViews(false);
 }
 
 void CScaleRefPanelDlg::OnOK()
@@ -78,17 +77,17 @@ void CScaleRefPanelDlg::OnOK()
     const bool placed = m_pRunner->IsPointPlaced(scale.m_nId1) && m_pRunner->IsPointPlaced(scale.m_nId2) &&
                         (scale.m_nMode != smCircle || m_pRunner->IsPointPlaced(scale.m_nId3));
     if (!placed) {
-        AfxMessageBox(QStringLiteral("Vous devez tout d'abord selectionner les points."));
+        m_pRunner->Tell(RunnerTexts::kScalePointsFirst);
         return;
     }
     if (m_dValue == 0.0) {
-        AfxMessageBox(QStringLiteral("Vous devez entrer une valeur d'échelle."));
+        m_pRunner->Tell(RunnerTexts::kScaleValueMissing);
         return;
     }
     scale.m_dValue = m_dValue;
     scale.m_nDefined = 1;
     if (m_pRunner->m_pDoc)
-        m_pRunner->m_pDoc->SetModifiedFlag();
+        m_pRunner->m_pDoc->MarkModified();
     DestroyWindow();
     m_pRunner->StartMeasures();
 }

@@ -1,7 +1,5 @@
 #include "engine/panels/WaitDlg.h"
 
-#include "measuring/KalvorApp.h"
-
 CWaitDlg::CWaitDlg(QWidget* pParent) : CDialog(IDD, pParent)
 {
     m_template.cx = 119;
@@ -27,10 +25,10 @@ void CWaitDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, 1070, m_strText);
 }
 
-CWaitMessage::CWaitMessage(const QString& text)
+CWaitMessage::CWaitMessage(const QString& text, QWidget* parent)
 {
     m_dialog.m_strText = text;
-    m_dialog.Create(CWaitDlg::IDD, KalvorApp().m_pMainWnd);
+    m_dialog.Create(CWaitDlg::IDD, parent);
 }
 
 CWaitMessage::~CWaitMessage() { m_dialog.DestroyWindow(); }

@@ -19,10 +19,11 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
 };
 
-// The wait message on the main window, up for as long as the object lives.
+// The wait message on a window (the main frame), up for as long as the
+// object lives.
 class CWaitMessage {
 public:
-    explicit CWaitMessage(const QString& text);
+    CWaitMessage(const QString& text, QWidget* parent);
     ~CWaitMessage();
     CWaitMessage(const CWaitMessage&) = delete;
     CWaitMessage& operator=(const CWaitMessage&) = delete;

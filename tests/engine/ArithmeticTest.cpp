@@ -4,7 +4,7 @@
 // the measure functions would have stored them.
 
 #include "engine/ScenarioRunner.h"
-#include "tests/support/MessageRecorder.h"
+#include "tests/support/RecordedPrompts.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +35,8 @@ const Tok Plus = Op(opPlus), Minus = Op(opMinus), Times = Op(opTimes), Div = Op(
 const Tok Cos = Op(opCos), Sin = Op(opSin), Tan = Op(opTan);
 const Tok ACos = Op(opACos), ASin = Op(opASin), ATan = Op(opATan);
 
-const QString kDivision = QString::fromUtf8("Division par Zéro!");
-const QString kTrig = QString::fromUtf8("Erreur de fonction trigonométrique");
+const std::string kDivision = "Division par Zéro!";
+const std::string kTrig = "Erreur de fonction trigonométrique";
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -78,9 +78,11 @@ protected:
         return codes;
     }
 
+    ArithmeticTest() { runner.Attach(nullptr, &messages); }
+
+    RecordedPrompts messages;
     CScenarioRunner runner;
     CObList<CToken> list;
-    MessageRecorder messages;
 };
 
 // ---- Compilation -----------------------------------------------------------
@@ -274,7 +276,7 @@ struct FailureCase {
     const char* name;
     std::vector<Tok> tokens;
     std::vector<double> results;
-    QStringList messages;
+    RecordedPrompts::Texts messages;
 };
 
 TEST_F(ArithmeticTest, FailuresAndTheirMessages)
@@ -315,7 +317,7 @@ TEST_F(ArithmeticTest, FailuresAndTheirMessages)
         runner.m_dResult = 7.0;
         EXPECT_FALSE(runner.EvaluateExpression());
         EXPECT_EQ(runner.m_dResult, 7.0);
-        EXPECT_EQ(messages.Texts(), c.messages);
+        EXPECT_EQ(messages.Messages(), c.messages);
     }
 }
 
