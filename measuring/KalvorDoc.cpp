@@ -1,13 +1,25 @@
 #include "measuring/KalvorDoc.h"
 
+#include "engine/panels/SidePanels.h"
 #include "measuring/CommandIds.h"
 #include "measuring/KalvorApp.h"
 
 #include <ctime>
 
-CKalvorDoc::CKalvorDoc() : m_runnerPrompts([] { return KalvorApp().m_pMainWnd; })
+namespace {
+
+QWidget* MainWindow()
 {
-    m_runner.Attach(this, &m_runnerPrompts);
+    return KalvorApp().m_pMainWnd;
+}
+
+} // namespace
+
+CKalvorDoc::CKalvorDoc() : m_runnerPrompts(MainWindow)
+{
+    auto panels = std::make_unique<CSidePanels>(m_runner, MainWindow);
+    m_pSidePanels = panels.get();
+    m_runner.Attach(this, &m_runnerPrompts, std::move(panels));
     // Without a scenario the new-measurement dialog never runs, yet the default
     // file name is built from the date.
     m_date = static_cast<int64_t>(std::time(nullptr));

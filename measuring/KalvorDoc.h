@@ -5,6 +5,7 @@
 #include "engine/Layer.h"
 #include "engine/MeasurementHost.h"
 #include "engine/ScenarioRunner.h"
+#include "engine/panels/SidePanels.h"
 #include "engine/panels/WidgetRunnerPrompts.h"
 #include "model/Scenario.h"
 #include "platform/image/Image.h"
@@ -150,9 +151,14 @@ public:
     CScenario m_scenario;
     CWidgetRunnerPrompts m_runnerPrompts; // the runner's messages, sounds and wait message
     CScenarioRunner m_runner;
+    // The runner's side panels, which the runner owns.
+    CSidePanels& SidePanels() { return *m_pSidePanels; }
     CLayer m_layer;                  // the layer being prepared
     CImage m_image;                  // the working image
     CImage m_imageOriginal;          // the unprocessed copy
     bool m_bLayerMode = false;
     bool m_bKeepView = false;
+
+private:
+    CSidePanels* m_pSidePanels = nullptr;
 };

@@ -66,8 +66,8 @@ bool CKalvorDoc::LoadRadiograph()
 
 bool CKalvorDoc::ReloadRadiographOnOpen()
 {
-    m_runner.m_bImageLoaded = LoadRadiograph();
-    return m_runner.m_bImageLoaded;
+    m_runner.SetImageLoaded(LoadRadiograph());
+    return m_runner.IsImageLoaded();
 }
 
 CKalvorDoc::NewDocumentName CKalvorDoc::NameNewDocument(const std::string& folderRoot, bool scenarioLoaded) const

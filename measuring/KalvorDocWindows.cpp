@@ -206,9 +206,9 @@ void CKalvorDoc::OnInfoScale()
 
 void CKalvorDoc::OnCircleCentres()
 {
-    m_runner.m_bHideCentreLines = !m_runner.m_bHideCentreLines;
+    m_runner.SetHideCentreLines(!m_runner.HidesCentreLines());
     // The mark goes on the menu bar shown now.
     if (auto* frame = dynamic_cast<CFrameWnd*>(KalvorApp().m_pMainWnd))
-        frame->CheckMenuItem(ID_CIRCLE_CENTRES, !m_runner.m_bHideCentreLines);
+        frame->CheckMenuItem(ID_CIRCLE_CENTRES, !m_runner.HidesCentreLines());
     UpdateAllViews();
 }

@@ -3,7 +3,7 @@
 #include "engine/ScenarioRunner.h"
 #include "engine/panels/PanelPlacement.h"
 
-CInfoPanelDlg::CInfoPanelDlg(QWidget* pParent) : CDialog(IDD, pParent)
+CInfoPanelDlg::CInfoPanelDlg(QWidget* pParent) : CSidePanelDlg(IDD, pParent)
 {
     m_template.cx = 100;
     m_template.cy = 52;
@@ -32,8 +32,8 @@ void CInfoPanelDlg::DoDataExchange(CDataExchange* pDX)
 bool CInfoPanelDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    const MainFrameGeometry frame = MainFrame();
-    PlaceAtRightEdge(*this, frame, frame.window.y() + (m_pRunner ? m_pRunner->m_nPanelTop : 0));
+    const MainFrameGeometry frame = FrameGeometry(m_pFrame);
+    PlaceAtRightEdge(*this, frame, frame.window.y() + (m_pRunner ? m_pRunner->PanelTop() : 0));
     return true;
 }
 

@@ -5,7 +5,7 @@
 
 #include <QPushButton>
 
-CMeasurePanelDlg::CMeasurePanelDlg(QWidget* pParent) : CDialog(IDD, pParent)
+CMeasurePanelDlg::CMeasurePanelDlg(QWidget* pParent) : CSidePanelDlg(IDD, pParent)
 {
     m_template.cx = 100;
     m_template.cy = 80;
@@ -53,11 +53,11 @@ void CMeasurePanelDlg::DoDataExchange(CDataExchange* pDX)
 bool CMeasurePanelDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    const MainFrameGeometry frame = MainFrame();
-    const int offset = m_pRunner ? m_pRunner->m_nPanelTop : 0;
+    const MainFrameGeometry frame = FrameGeometry(m_pFrame);
+    const int offset = m_pRunner ? m_pRunner->PanelTop() : 0;
     PlaceAtRightEdge(*this, frame, frame.window.y() + offset);
     if (m_pRunner)
-        m_pRunner->m_nPanelTop += PanelSize(*this).height();
+        m_pRunner->SetPanelTop(m_pRunner->PanelTop() + PanelSize(*this).height());
     return true;
 }
 

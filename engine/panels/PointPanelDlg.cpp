@@ -3,7 +3,7 @@
 #include "engine/ScenarioRunner.h"
 #include "engine/panels/PanelPlacement.h"
 
-CPointPanelDlg::CPointPanelDlg(QWidget* pParent) : CDialog(IDD, pParent)
+CPointPanelDlg::CPointPanelDlg(QWidget* pParent) : CSidePanelDlg(IDD, pParent)
 {
     m_template.cx = 100;
     m_template.cy = 65;
@@ -38,8 +38,8 @@ void CPointPanelDlg::DoDataExchange(CDataExchange* pDX)
 bool CPointPanelDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    const MainFrameGeometry frame = MainFrame();
-    const int below = m_pRunner ? m_pRunner->m_nBottomPanelHeight : 0;
+    const MainFrameGeometry frame = FrameGeometry(m_pFrame);
+    const int below = m_pRunner ? m_pRunner->BottomPanelHeight() : 0;
     const int bottom = frame.window.y() + frame.window.height() - below - 4;   // exclusive
     PlaceAtRightEdge(*this, frame, bottom - PanelSize(*this).height());
     return true;

@@ -2,11 +2,10 @@
 
 #include "engine/ScenarioRunner.h"
 #include "engine/panels/PanelPlacement.h"
-#include "platform/ui/MessageBox.h"
 
 #include <QPushButton>
 
-CScaleRefPanelDlg::CScaleRefPanelDlg(QWidget* pParent) : CDialog(IDD, pParent)
+CScaleRefPanelDlg::CScaleRefPanelDlg(QWidget* pParent) : CSidePanelDlg(IDD, pParent)
 {
     m_template.cx = 100;
     m_template.cy = 42;
@@ -41,53 +40,19 @@ void CScaleRefPanelDlg::DoDataExchange(CDataExchange* pDX)
 bool CScaleRefPanelDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    const MainFrameGeometry frame = MainFrame();
-    PlaceAtRightEdge(*this, frame, frame.window.y() + (m_pRunner ? m_pRunner->m_nPanelTop : 0));
+    const MainFrameGeometry frame = FrameGeometry(m_pFrame);
+    PlaceAtRightEdge(*this, frame, frame.window.y() + (m_pRunner ? m_pRunner->PanelTop() : 0));
     return true;
 }
 
-// After the first scale point comes the second; after the second the third
-// of a three-point scale; otherwise, and after the third, the first.
 void CScaleRefPanelDlg::OnOtherPoint()
 {
-    if (!m_pRunner || !m_pRunner->m_pScenario)
-        return;
-    const CScale& scale = m_pRunner->m_pScenario->m_scale;
-    const int current = m_pRunner->m_nCurPointId;
-    int next = scale.m_nId1;
-    if (current == scale.m_nId1)
-        next = scale.m_nId2;
-    else if (current == scale.m_nId2 && scale.m_nMode == smCircle)
-        next = scale.m_nId3;
-    m_pRunner->m_nCurPointId = next;
-    m_pRunner->SelectPoint();
-    m_pRunner->m_pointPanel.UpdateData(false);
-    if (m_pRunner->m_pDoc)
-        m_pRunner->m_pDoc->RedrawViews(false);
+    if (m_pRunner)
+        m_pRunner->NextScalePoint();
 }
 
 void CScaleRefPanelDlg::OnOK()
 {
-    // The value: a number from 0 to 1000, or the standard message.
-    if (!UpdateData(true))
-        return;
-    if (!m_pRunner || !m_pRunner->m_pScenario)
-        return;
-    CScale& scale = m_pRunner->m_pScenario->m_scale;
-    const bool placed = m_pRunner->IsPointPlaced(scale.m_nId1) && m_pRunner->IsPointPlaced(scale.m_nId2) &&
-                        (scale.m_nMode != smCircle || m_pRunner->IsPointPlaced(scale.m_nId3));
-    if (!placed) {
-        m_pRunner->Tell(RunnerTexts::kScalePointsFirst);
-        return;
-    }
-    if (m_dValue == 0.0) {
-        m_pRunner->Tell(RunnerTexts::kScaleValueMissing);
-        return;
-    }
-    scale.m_dValue = m_dValue;
-    scale.m_nDefined = 1;
-    if (m_pRunner->m_pDoc)
-        m_pRunner->m_pDoc->MarkModified();
-    DestroyWindow();
-    m_pRunner->StartMeasures();
+    if (m_pRunner)
+        m_pRunner->ValidateScale();
 }

@@ -5,7 +5,7 @@
 
 #include <QPushButton>
 
-CScenarioPanelDlg::CScenarioPanelDlg(QWidget* pParent) : CDialog(IDD, pParent)
+CScenarioPanelDlg::CScenarioPanelDlg(QWidget* pParent) : CSidePanelDlg(IDD, pParent)
 {
     m_template.cx = 100;
     m_template.cy = 45;
@@ -53,19 +53,17 @@ void CScenarioPanelDlg::DoDataExchange(CDataExchange* pDX)
 bool CScenarioPanelDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    const MainFrameGeometry frame = MainFrame();
+    const MainFrameGeometry frame = FrameGeometry(m_pFrame);
     const QSize size = PanelSize(*this);
     if (!m_pRunner) {
         PlaceAtRightEdge(*this, frame, frame.window.y());
         return true;
     }
-    m_pRunner->m_nPanelTop = (frame.window.height() - frame.clientHeight) / 2;
-    PlaceAtRightEdge(*this, frame, frame.window.y() + m_pRunner->m_nPanelTop);
-    m_pRunner->m_nPanelTop += size.height();
-    if (!m_pRunner->m_bImageLoaded) {
-        m_pRunner->m_nPanelWidth = size.width();
-        m_pRunner->m_nBottomPanelHeight = 0;
-    }
+    const int top = (frame.window.height() - frame.clientHeight) / 2;
+    PlaceAtRightEdge(*this, frame, frame.window.y() + top);
+    m_pRunner->SetPanelTop(top + size.height());
+    if (!m_pRunner->IsImageLoaded())
+        m_pRunner->SetPanelColumn(size.width(), 0);
     return true;
 }
 

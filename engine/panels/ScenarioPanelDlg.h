@@ -2,14 +2,12 @@
 // The scenario panel: the scenario's name, the measures done out of the
 // total, and the next and previous measure. The first panel of the column.
 
+#include "engine/panels/SidePanelDlg.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Dialog.h"
 
 #include <QString>
 
-class CScenarioRunner;
-
-class CScenarioPanelDlg : public CDialog {
+class CScenarioPanelDlg : public CSidePanelDlg {
 public:
     enum { IDD = 145 };
     explicit CScenarioPanelDlg(QWidget* pParent = nullptr);
@@ -20,7 +18,6 @@ public:
     int m_nMeasureTotal = 0;     // 1037
     CButton m_btnNext;           // 1034 "Suivante"
     CButton m_btnPrevious;       // 1035 "Précedente"
-    CScenarioRunner* m_pRunner = nullptr;
 
 protected:
     void BuildControls(QDialog* pWnd) override;

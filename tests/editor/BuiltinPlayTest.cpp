@@ -91,12 +91,12 @@ TEST(BuiltinScenariosPlayed, EveryMeasureToItsValue)
         CScenarioRunner& runner = doc.m_runner;
         runner.StartScenario();
         // With every scale point placed, "next measure" validates the scale.
-        if (runner.m_bScalePhase)
+        if (runner.IsScalePhase())
             runner.StepMeasure(true);
-        ASSERT_FALSE(runner.m_bScalePhase);
+        ASSERT_FALSE(runner.IsScalePhase());
         for (size_t i = 0; i < play.values.size(); ++i) {
             SCOPED_TRACE(i + 1);
-            EXPECT_EQ(runner.m_nCurMeasure, int(i + 1));
+            EXPECT_EQ(runner.CurrentMeasureNumber(), int(i + 1));
             runner.RecomputeMeasure();
             const CMeasure& measure = *scenario.m_measures[i];
             EXPECT_EQ(measure.m_nState, 1);

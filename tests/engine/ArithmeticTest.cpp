@@ -5,6 +5,7 @@
 
 #include "engine/ScenarioRunner.h"
 #include "tests/support/RecordedPrompts.h"
+#include "tests/support/RunnerProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -62,15 +63,15 @@ protected:
             list.AddTail(std::move(token));
         }
         for (size_t i = 0; i < results.size(); ++i)
-            runner.m_aResults[i] = results[i];
-        runner.m_nResultCount = int(results.size());
-        runner.m_pTokenList = &list;
+            probe.m_aResults[i] = results[i];
+        probe.m_nResultCount = int(results.size());
+        probe.m_pTokenList = &list;
     }
 
     std::vector<int> Codes() const
     {
         std::vector<int> codes;
-        for (int code : runner.m_aCodes) {
+        for (int code : probe.m_aCodes) {
             if (code == 0)
                 break;
             codes.push_back(code);
@@ -82,6 +83,7 @@ protected:
 
     RecordedPrompts messages;
     CScenarioRunner runner;
+    RunnerProbe probe{runner};
     CObList<CToken> list;
 };
 
@@ -122,7 +124,7 @@ TEST_F(ArithmeticTest, CompilesTokensIntoCodes)
         ASSERT_TRUE(runner.EvaluateExpression());
         EXPECT_EQ(Codes(), c.codes);
         for (size_t i = 0; i < c.constants.size(); ++i)
-            EXPECT_EQ(runner.m_aConstants[i], c.constants[i]) << "constant " << i;
+            EXPECT_EQ(probe.m_aConstants[i], c.constants[i]) << "constant " << i;
     }
     EXPECT_EQ(messages.Count(), 0);
 }
@@ -145,9 +147,9 @@ TEST_F(ArithmeticTest, RefusesTokensItCannotCompile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Set(c.tokens);
-        runner.m_dResult = 7.0;
+        probe.m_dResult = 7.0;
         EXPECT_FALSE(runner.EvaluateExpression());
-        EXPECT_EQ(runner.m_dResult, 7.0);
+        EXPECT_EQ(probe.m_dResult, 7.0);
     }
     EXPECT_EQ(messages.Count(), 0);
 }
@@ -170,13 +172,13 @@ TEST_F(ArithmeticTest, CalculationOfAHundredCodes)
     Set(tokens);
     ASSERT_TRUE(runner.EvaluateExpression());
     EXPECT_EQ(Codes().size(), 100u);
-    EXPECT_EQ(runner.m_dResult, 50.0); // cos 0 = 1, then 49 ones
+    EXPECT_EQ(probe.m_dResult, 50.0); // cos 0 = 1, then 49 ones
 
     tokens.insert(tokens.begin(), Cos);
     Set(tokens);
-    runner.m_dResult = 7.0;
+    probe.m_dResult = 7.0;
     EXPECT_FALSE(runner.EvaluateExpression());
-    EXPECT_EQ(runner.m_dResult, 7.0);
+    EXPECT_EQ(probe.m_dResult, 7.0);
 }
 
 // Compilation alone, on calculations at the bounds of its tables.
@@ -206,13 +208,13 @@ TEST_F(ArithmeticTest, CompilationStaysWithinItsTables)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Set(c.tokens);
-        runner.m_nResultCount = 0;
-        runner.m_nConstantCount = 0;
-        runner.m_aCodes.fill(0);
+        probe.m_nResultCount = 0;
+        probe.m_nConstantCount = 0;
+        probe.m_aCodes.fill(0);
         EXPECT_EQ(runner.CompileTokens(), c.compiles);
-        EXPECT_LE(runner.m_nResultCount, CScenarioRunner::kMaxValues);
-        EXPECT_LE(runner.m_nConstantCount, CScenarioRunner::kMaxValues);
-        EXPECT_EQ(runner.m_aCodes[size_t(CScenarioRunner::kMaxValues)], 0);
+        EXPECT_LE(probe.m_nResultCount, CScenarioRunner::kMaxValues);
+        EXPECT_LE(probe.m_nConstantCount, CScenarioRunner::kMaxValues);
+        EXPECT_EQ(probe.m_aCodes[size_t(CScenarioRunner::kMaxValues)], 0);
     }
 }
 
@@ -265,7 +267,7 @@ TEST_F(ArithmeticTest, EvaluatesFromLeftToRight)
         SCOPED_TRACE(c.name);
         Set(c.tokens, c.results);
         ASSERT_TRUE(runner.EvaluateExpression());
-        EXPECT_DOUBLE_EQ(runner.m_dResult, c.expected);
+        EXPECT_DOUBLE_EQ(probe.m_dResult, c.expected);
     }
     EXPECT_EQ(messages.Count(), 0);
 }
@@ -276,7 +278,7 @@ struct FailureCase {
     const char* name;
     std::vector<Tok> tokens;
     std::vector<double> results;
-    RecordedPrompts::Texts messages;
+    RecordedPrompts::TextList messages;
 };
 
 TEST_F(ArithmeticTest, FailuresAndTheirMessages)
@@ -314,10 +316,10 @@ TEST_F(ArithmeticTest, FailuresAndTheirMessages)
         SCOPED_TRACE(c.name);
         Set(c.tokens, c.results);
         messages.Clear();
-        runner.m_dResult = 7.0;
+        probe.m_dResult = 7.0;
         EXPECT_FALSE(runner.EvaluateExpression());
-        EXPECT_EQ(runner.m_dResult, 7.0);
-        EXPECT_EQ(messages.Messages(), c.messages);
+        EXPECT_EQ(probe.m_dResult, 7.0);
+        EXPECT_EQ(messages.Texts(), c.messages);
     }
 }
 
@@ -327,7 +329,7 @@ TEST_F(ArithmeticTest, NestedOperatorsApplyInnermostFirst)
 {
     Set({ACos, Cos, C(0)});
     ASSERT_TRUE(runner.EvaluateExpression());
-    EXPECT_DOUBLE_EQ(runner.m_dResult, 0.0);
+    EXPECT_DOUBLE_EQ(probe.m_dResult, 0.0);
 }
 
 // The calculation reads only the function values of the walk that preceded
@@ -335,10 +337,10 @@ TEST_F(ArithmeticTest, NestedOperatorsApplyInnermostFirst)
 TEST_F(ArithmeticTest, FunctionValueNotStoredByTheWalkIsRefused)
 {
     Set({F(), Obj(), Obj(), Plus, F(), Obj(), Obj()}, {1.0, 2.0});
-    runner.m_nResultCount = 1; // the walk stopped before the second function
-    runner.m_dResult = 7.0;
+    probe.m_nResultCount = 1; // the walk stopped before the second function
+    probe.m_dResult = 7.0;
     EXPECT_FALSE(runner.EvaluateExpression());
-    EXPECT_EQ(runner.m_dResult, 7.0);
+    EXPECT_EQ(probe.m_dResult, 7.0);
     EXPECT_EQ(messages.Count(), 0);
 }
 

@@ -5,6 +5,7 @@
 #include "model/Helpers.h"
 
 #include "tests/support/Bytes.h"
+#include "tests/support/HostedRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +31,12 @@ Bytes LayerFile(const std::string& name, int32_t x)
                    Int(1), Str("P1"), Str("Point significatif du calque."), Int(x), Int(7), Dword(0)});
 }
 
-class LayerLoading : public ::testing::Test {
+class LayerLoading : public ::testing::Test, protected HostedRunner {
 protected:
     void SetUp() override
     {
         m_calques = fs::path(ProgramFolder()) / kFolderCalques;
-        runner.m_pScenario = &scenario;
+        probe.m_pScenario = &scenario;
     }
 
     void TearDown() override
@@ -96,7 +97,7 @@ protected:
     std::vector<Loaded> LoadedLayers() const
     {
         std::vector<Loaded> loaded;
-        for (const auto& layer : runner.m_layers)
+        for (const auto& layer : probe.m_layers)
             loaded.push_back({layer->m_nKey, layer->m_strName, layer->m_points.front()->m_pt.x});
         return loaded;
     }
@@ -104,7 +105,6 @@ protected:
     fs::path m_calques;
     std::vector<fs::path> m_made;
     CScenario scenario;
-    CScenarioRunner runner;
 };
 
 } // namespace
@@ -187,7 +187,7 @@ TEST_F(LayerLoading, NamesThatAreNotPlainFileNamesAreAFailedLoad)
         N("a.lay") + std::string(1, '\0') + "x",
     };
     for (const auto& name : names) {
-        runner.m_layers.clear();
+        probe.m_layers.clear();
         scenario.m_layerLists.clear();
         Group(1, {N("a.lay"), name});
         EXPECT_FALSE(runner.LoadLayers()) << name;

@@ -37,7 +37,6 @@ public:
     using RunnerFixture::Polygon;
     using RunnerFixture::Add;
     CScenario& Scenario() { return scenario; }
-    CKalvorDoc& Doc() { return doc; }
 
 protected:
     // Evaluates the case's calculation under one scale type; the measure has id 1.
@@ -45,21 +44,21 @@ protected:
     {
         for (int scaleType = 0; scaleType < 3; ++scaleType) {
             SCOPED_TRACE(c.name + ", scale type " + std::to_string(scaleType));
-            doc.m_nScaleType = scaleType;
+            host.m_nScaleType = scaleType;
             ClearEvaluation();
             CMeasure* measure = FindById(scenario.m_measures, 1);
             ASSERT_NE(measure, nullptr);
             EXPECT_EQ(CallFunction(*measure), c.wellFormed);
             if (c.values) {
-                ASSERT_EQ(runner.m_nResultCount, 1);
-                EXPECT_NEAR(runner.m_aResults[0], (*c.values)[size_t(scaleType)], 1e-9);
+                ASSERT_EQ(probe.m_nResultCount, 1);
+                EXPECT_NEAR(probe.m_aResults[0], (*c.values)[size_t(scaleType)], 1e-9);
             } else {
-                EXPECT_EQ(runner.m_nResultCount, 0);
+                EXPECT_EQ(probe.m_nResultCount, 0);
             }
         }
     }
 
-    static CMeasure* FindById(CObList<CMeasure>& list, int id) { return CScenarioRunner::FindById(list, id); }
+    static CMeasure* FindById(CObList<CMeasure>& list, int id) { return ::FindById(list, id); }
 };
 
 void TwoPoints(MeasureFunctions& f)
@@ -258,7 +257,7 @@ TEST_F(MeasureFunctions, TableOfScenarios)
         scenario.m_ellipses.clear();
         scenario.m_polygons.clear();
         scenario.m_layerLists.clear();
-        runner.m_layers.clear();
+        probe.m_layers.clear();
         Build(c);
         Measure(1, c.tokens);
         Check(c);
@@ -275,11 +274,11 @@ TEST_F(MeasureFunctions, SideFactorUnderEachSide)
     CMeasure* measure = Measure(1, {Fn(mfSide)});
     for (const SideCase& s : sides) {
         SCOPED_TRACE(s.side);
-        doc.m_nSide = s.side;
+        host.m_nSide = s.side;
         ClearEvaluation();
         EXPECT_TRUE(CallFunction(*measure));
-        ASSERT_EQ(runner.m_nResultCount, 1);
-        EXPECT_EQ(runner.m_aResults[0], s.value);
+        ASSERT_EQ(probe.m_nResultCount, 1);
+        EXPECT_EQ(probe.m_aResults[0], s.value);
     }
 }
 
@@ -289,8 +288,8 @@ TEST_F(MeasureFunctions, WalkResumesAfterTheLastArgumentRead)
     CMeasure* measure = Measure(1, {Fn(mfDistance), Obj(okPoint, 1), Obj(okPoint, 2), Fn(mfSide)});
     ClearEvaluation();
     EXPECT_TRUE(CallFunction(*measure));
-    EXPECT_EQ(runner.m_posToken, 3u);
-    EXPECT_EQ(runner.m_pToken, measure->m_tokens[2].get());
+    EXPECT_EQ(probe.m_posToken, 3u);
+    EXPECT_EQ(probe.m_pToken, measure->m_tokens[2].get());
 }
 
 TEST_F(MeasureFunctions, DistanceDrawsItsSegment)
@@ -316,7 +315,7 @@ TEST_F(MeasureFunctions, DistanceDrawsItsSegment)
         CMeasure* measure = Measure(1, c.tokens);
         ClearEvaluation();
         EXPECT_TRUE(CallFunction(*measure));
-        EXPECT_EQ(runner.m_aSegments, c.segments);
+        EXPECT_EQ(probe.m_aSegments, c.segments);
     }
 }
 
@@ -372,8 +371,8 @@ TEST_F(MeasureFunctions, AnglesDrawTheirSidesAndMarks)
         CMeasure* measure = Measure(1, c.tokens);
         ClearEvaluation();
         EXPECT_TRUE(CallFunction(*measure));
-        EXPECT_EQ(runner.m_aSegments, c.segments);
-        EXPECT_EQ(runner.m_aAngleMarks, c.marks);
+        EXPECT_EQ(probe.m_aSegments, c.segments);
+        EXPECT_EQ(probe.m_aAngleMarks, c.marks);
     }
 }
 
@@ -381,28 +380,28 @@ TEST_F(MeasureFunctions, ValueTableIsNeverWrittenBeyondItsEnd)
 {
     CMeasure* measure = Measure(1, {Fn(mfSide)});
     ClearEvaluation();
-    runner.m_nResultCount = CScenarioRunner::kMaxValues - 1;
+    probe.m_nResultCount = CScenarioRunner::kMaxValues - 1;
     EXPECT_TRUE(CallFunction(*measure));
-    EXPECT_EQ(runner.m_nResultCount, CScenarioRunner::kMaxValues);
+    EXPECT_EQ(probe.m_nResultCount, CScenarioRunner::kMaxValues);
     // The table is full: the next value is refused and the function fails.
     EXPECT_FALSE(CallFunction(*measure));
-    EXPECT_EQ(runner.m_nResultCount, CScenarioRunner::kMaxValues);
+    EXPECT_EQ(probe.m_nResultCount, CScenarioRunner::kMaxValues);
     EXPECT_FALSE(runner.StoreResult(1.0));
-    EXPECT_EQ(runner.m_nResultCount, CScenarioRunner::kMaxValues);
+    EXPECT_EQ(probe.m_nResultCount, CScenarioRunner::kMaxValues);
 }
 
 TEST_F(MeasureFunctions, EllipseSurfaceUsesBothSemiAxesOfThatEllipse)
 {
     // Under "Sur mesure" (0.1 mm per pixel) an ellipse of 30 x 7 pixels has
     // pi x 3 x 0.7 square millimetres, whatever semi-axis is the larger.
-    doc.m_nScaleType = 0;
+    host.m_nScaleType = 0;
     Point(1, 100, 80);
     FittedEllipse(1, 1, 100.0, 80.0, 7.0, 30.0, 0.3);
     CMeasure* measure = Measure(1, {Fn(mfSurface), Obj(okEllipse, 1)});
     ClearEvaluation();
     EXPECT_TRUE(CallFunction(*measure));
-    ASSERT_EQ(runner.m_nResultCount, 1);
-    EXPECT_NEAR(runner.m_aResults[0], 0.7 * 3.0 * 3.1415927410125732, 1e-12);
+    ASSERT_EQ(probe.m_nResultCount, 1);
+    EXPECT_NEAR(probe.m_aResults[0], 0.7 * 3.0 * 3.1415927410125732, 1e-12);
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 
 class RecordedPrompts : public CRunnerPrompts {
 public:
-    using Texts = std::vector<std::string>;
+    using TextList = std::vector<std::string>;
 
     void ShowMessage(const std::string& text) override { m_messages.push_back(text); }
     void PlaySound(const std::string& fileName) override { m_sounds.push_back(fileName); }
@@ -21,19 +21,19 @@ public:
     void EndWait() override { --m_nWaitsUp; }
 
     // The messages shown, as MessageRecorder gives them.
-    const Texts& Messages() const { return m_messages; }
+    const TextList& Texts() const { return m_messages; }
     int Count() const { return int(m_messages.size()); }
     void Clear() { m_messages.clear(); }
     // The wave files played.
-    const Texts& Played() const { return m_sounds; }
+    const TextList& Played() const { return m_sounds; }
     void ClearSounds() { m_sounds.clear(); }
     // The wait messages shown, and how many are still up.
-    const Texts& Waits() const { return m_waits; }
+    const TextList& Waits() const { return m_waits; }
     int WaitsUp() const { return m_nWaitsUp; }
 
 private:
-    Texts m_messages;
-    Texts m_sounds;
-    Texts m_waits;
+    TextList m_messages;
+    TextList m_sounds;
+    TextList m_waits;
     int m_nWaitsUp = 0;
 };
