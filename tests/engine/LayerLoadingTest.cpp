@@ -122,6 +122,9 @@ TEST_F(LayerLoading, KeysAreTheGroupIdTimes256PlusThePositionInTheGroup)
     std::vector<Loaded> expected = {{257, "A", 1}, {258, "B", 2}, {513, "C", 3}, {514, "A", 1}};
     EXPECT_EQ(LoadedLayers(), expected);
     EXPECT_EQ(fs::current_path(), m_calques);
+    // The wait message stood while the files loaded.
+    EXPECT_EQ(prompts.Waits(), std::vector<std::string>{"Chargement des calques..."});
+    EXPECT_EQ(prompts.WaitsUp(), 0);
 }
 
 TEST_F(LayerLoading, AMissingFileStopsTheLoadingAfterTheLayersBeforeIt)
@@ -134,6 +137,8 @@ TEST_F(LayerLoading, AMissingFileStopsTheLoadingAfterTheLayersBeforeIt)
     EXPECT_FALSE(runner.LoadLayers());
     std::vector<Loaded> expected = {{257, "A", 1}, {258, "B", 2}, {513, "B", 2}};
     EXPECT_EQ(LoadedLayers(), expected);
+    EXPECT_EQ(prompts.Waits().size(), 1u);
+    EXPECT_EQ(prompts.WaitsUp(), 0); // gone with the failure too
 }
 
 TEST_F(LayerLoading, ADamagedFileIsAFailedLoad)

@@ -6,6 +6,7 @@
 
 #include "engine/ScenarioRunner.h"
 #include "tests/support/FakeMeasurementHost.h"
+#include "tests/support/HostedRunner.h"
 #include "tests/support/RecordedPanels.h"
 #include "tests/support/RecordedPrompts.h"
 #include "tests/support/RunnerProbe.h"
@@ -1169,6 +1170,100 @@ TEST_F(RunnerTest, MalformedFunctionShowsTheDrawingMessage)
     EXPECT_EQ(messages.Texts(), TextList{kDrawError});
     EXPECT_EQ(m->m_nState, 0);
     EXPECT_EQ(ToPlace(), (std::vector<int>{1}));
+}
+
+// ---- The runner's surroundings ----------------------------------------------
+
+// The panels as the play goes: the scenario and point panels at the start,
+// the scale panel for the scale phase, then the measure and information
+// panels; destroyed in the order information, scale, point, measure,
+// scenario, each that stands.
+TEST_F(RunnerScaleTest, PanelsStandAsThePlayGoes)
+{
+    BuildScenario(smTwoPoints);
+    R().StartScenario();
+    EXPECT_EQ(Panels().Calls(), (std::vector<std::string>{"create 145", "create 148", "create 149"}));
+    ScaleClick(100, 100);
+    R().StepPoint(true);
+    ScaleClick(600, 100);
+
+    // A value the scale panel refuses (after its own message) ends nothing.
+    Panels().m_bRefuseScaleValue = true;
+    R().ValidateScale();
+    EXPECT_TRUE(R().IsScalePhase());
+    EXPECT_EQ(messages.Count(), 0);
+    EXPECT_FALSE(H().m_bModified);
+
+    Panels().m_bRefuseScaleValue = false;
+    Panels().m_typedScaleValue = 50.0;
+    R().ValidateScale();
+    EXPECT_FALSE(R().IsScalePhase());
+    EXPECT_TRUE(H().m_bModified);
+    EXPECT_EQ(R().ScalePanel().m_dValue, 50.0);
+    R().DestroyPanels();
+    EXPECT_EQ(Panels().Calls(),
+              (std::vector<std::string>{"create 145", "create 148", "create 149", "destroy 149", "create 146",
+                                        "create 147", "destroy 147", "destroy 148", "destroy 146", "destroy 145"}));
+    EXPECT_FALSE(AnyPanelCreated());
+}
+
+// Without a host there is nothing to play; without panels the runner plays
+// a whole measurement all the same, reaching the measurement and the user
+// only through its host and its prompts.
+TEST(RunnerHostTest, AWholeMeasurementWithoutPanels)
+{
+    CScenarioRunner bare;
+    bare.StartScenario();
+    bare.StepMeasure(true);
+    EXPECT_EQ(bare.MeasureCount(), 0);
+    EXPECT_EQ(bare.CurrentPoint(), nullptr);
+
+    HostedRunner m;
+    CScenario& s = m.host.m_scenario;
+    for (int id : {5, 90, 91}) {
+        auto point = std::make_unique<CMyPoint>();
+        point->m_nId = id;
+        s.m_points.AddTail(std::move(point));
+    }
+    auto measure = std::make_unique<CMeasure>();
+    measure->m_nId = 1;
+    SetTokens(*measure, {Fn(mfDistance), Pt(5), Pt(90)});
+    CMeasure* distance = s.m_measures.AddTail(std::move(measure));
+    s.m_scale.m_nId1 = 90;
+    s.m_scale.m_nId2 = 91;
+    m.host.m_nScaleType = stOnImage;
+    m.host.m_dLastScaleValue = 50.0; // the scale panel proposes it
+
+    m.runner.StartScenario();
+    ASSERT_TRUE(m.runner.IsScalePhase());
+    EXPECT_EQ(m.runner.ScalePanel().m_dValue, 50.0);
+    EXPECT_EQ(m.runner.CurPointId(), 90);
+    EXPECT_TRUE(m.runner.PlaceScalePoint(CPoint{100, 100}));
+    m.host.m_bKeepView = false;
+    const int redraws = m.host.m_nRedraws;
+    m.runner.StepPoint(true);
+    EXPECT_TRUE(m.host.m_bKeepView);
+    EXPECT_EQ(m.host.m_nRedraws, redraws + 1);
+    EXPECT_TRUE(m.runner.PlaceScalePoint(CPoint{600, 100})); // 500 pixels for 50 mm
+    m.runner.StepMeasure(true);                              // "Validation"
+    ASSERT_FALSE(m.runner.IsScalePhase());
+    EXPECT_TRUE(m.host.m_bModified);
+    EXPECT_EQ(s.m_scale.m_dValue, 50.0);
+    EXPECT_EQ(s.m_scale.m_nDefined, 1);
+
+    ASSERT_EQ(m.runner.CurPointId(), 5);
+    m.runner.ShowPosition(CPoint{7, 8});
+    EXPECT_EQ(m.runner.PointPanel().m_nX, 7);
+    EXPECT_EQ(m.runner.PointPanel().m_nY, 8);
+    m.host.m_bShowResults = false; // blind
+    EXPECT_TRUE(m.runner.PlaceCurrentPoint(CPoint{100, 200}));
+    EXPECT_EQ(distance->m_nState, stateDone);
+    EXPECT_EQ(distance->m_dValue, 10.0);
+    EXPECT_EQ(m.runner.MeasurePanel().m_dResult, 999999.0);
+    EXPECT_EQ(m.runner.ScenarioPanel().m_nDone, 1);
+    EXPECT_EQ(m.prompts.Played(), (std::vector<std::string>{"All.wav"}));
+    EXPECT_EQ(m.prompts.Count(), 0);
+    EXPECT_EQ(m.runner.Drawing().segments, (std::vector<CPoint>{{100, 200}, {100, 100}}));
 }
 
 } // namespace
