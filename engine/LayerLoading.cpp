@@ -2,7 +2,7 @@
 
 #include "engine/ScenarioRunner.h"
 #include "model/Helpers.h"
-#include "platform/text/Cp1252.h"
+#include "platform/text/Cp1252Utf8.h"
 
 #include <cstdint>
 #include <memory>

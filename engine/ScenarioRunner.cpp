@@ -7,7 +7,7 @@
 
 #include "engine/Operands.h"
 #include "model/Helpers.h"
-#include "platform/text/Cp1252.h"
+#include "platform/text/Cp1252Utf8.h"
 
 #include <algorithm>
 #include <cmath>
