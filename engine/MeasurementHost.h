@@ -22,8 +22,8 @@ public:
 
     // The scenario played; it lives as long as the host.
     virtual CScenario& Scenario() = 0;
-    // The measurement's ScaleType and Side, read when needed.
-    virtual int GetScaleType() const = 0;
+    // The measurement's scale type and Side, read when needed.
+    virtual ScaleType GetScaleType() const = 0;
     virtual int GetSide() const = 0;
 
     // Lengths between image pixels and millimetres under the measurement's

@@ -17,7 +17,7 @@ enum ScaleType : int {
 
 // The settings one conversion reads, as they stand at the call.
 struct CScaleSettings {
-    int scaleType;       // a ScaleType; any other value converts as "Calculée"
+    ScaleType scaleType; // any value outside the three converts as "Calculée"
     int resolution;      // dots per inch, "Calculée"
     double factor;       // magnification factor, "Calculée" and "Prédéfinie"
     int xPelsPerMeter;   // horizontal resolution of the working image, "Prédéfinie"

@@ -35,7 +35,7 @@ public:
     // ---- What the runner reads and asks of its measurement ------------------
 
     CScenario& Scenario() override { return m_scenario; }
-    int GetScaleType() const override { return m_nScaleType; }
+    ScaleType GetScaleType() const override { return m_nScaleType; }
     int GetSide() const override { return m_nSide; }
     void RedrawViews(bool keepView) override;
     void MarkModified() override { SetModifiedFlag(true); }
@@ -142,7 +142,7 @@ public:
     int m_nIncidence = 0;
     int m_nSide = sideAny;
     std::string m_strImagePath;      // full path, code page 1252 as well
-    int m_nScaleType = stComputed;
+    ScaleType m_nScaleType = stComputed;
     int m_nResolution = 100;
     double m_dFactor = 1.0;
     int m_nImageHeight = 0;

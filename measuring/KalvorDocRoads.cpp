@@ -47,7 +47,7 @@ void CKalvorDoc::AcceptNewMeasures(const NewMeasuresFields& fields, CKalvorApp& 
 
 void CKalvorDoc::TakeScaleSettings(const CKalvorApp& app)
 {
-    m_nScaleType = m_bLayerMode ? int(stOnImage) : app.m_nScaleType;
+    m_nScaleType = m_bLayerMode ? stOnImage : app.m_nScaleType;
     m_nResolution = app.m_nResolution;
     m_dFactor = app.m_dFactor;
 }

@@ -65,7 +65,7 @@ TEST(BuiltinScenariosPlayed, EveryMeasureToItsValue)
     for (const Play& play : kPlays) {
         SCOPED_TRACE(play.scenario);
         CKalvorDoc doc;
-        doc.m_nScaleType = play.scaleType;
+        doc.m_nScaleType = ScaleType(play.scaleType);
         doc.m_nResolution = 100;
         doc.m_dFactor = 1.0;
         CScenario& scenario = doc.m_scenario;

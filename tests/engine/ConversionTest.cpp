@@ -88,7 +88,7 @@ TEST_F(ConversionTest, ResolutionTypes)
         {"stored 3937 ppm", stPredefined, 100, 3937, 1.5, 100.0, 16.93336720006773, 10.0, 59.05499999999999},
     };
     for (const ResolutionCase& c : cases) {
-        host.m_nScaleType = c.scaleType;
+        host.m_nScaleType = ScaleType(c.scaleType);
         host.m_nResolution = c.resolution;
         host.m_dFactor = c.factor;
         host.m_nXPelsPerMeter = c.xPelsPerMeter;
@@ -181,7 +181,7 @@ TEST_F(ConversionTest, MillimetresBackToPixelsUnderEveryTypeAndMode)
         {"unknown type", 7, smTwoPoints},
     };
     for (const Setting& s : settings) {
-        host.m_nScaleType = s.scaleType;
+        host.m_nScaleType = ScaleType(s.scaleType);
         if (s.mode == smCircle)
             CircleScale(23.5);
         for (double pixels : {1.0, 100.0, 12345.678, -40.0}) {

@@ -44,7 +44,7 @@ protected:
     {
         for (int scaleType = 0; scaleType < 3; ++scaleType) {
             SCOPED_TRACE(c.name + ", scale type " + std::to_string(scaleType));
-            host.m_nScaleType = scaleType;
+            host.m_nScaleType = ScaleType(scaleType);
             ClearEvaluation();
             CMeasure* measure = FindById(scenario.m_measures, 1);
             ASSERT_NE(measure, nullptr);
@@ -394,7 +394,7 @@ TEST_F(MeasureFunctions, EllipseSurfaceUsesBothSemiAxesOfThatEllipse)
 {
     // Under "Sur mesure" (0.1 mm per pixel) an ellipse of 30 x 7 pixels has
     // pi x 3 x 0.7 square millimetres, whatever semi-axis is the larger.
-    host.m_nScaleType = 0;
+    host.m_nScaleType = stOnImage;
     Point(1, 100, 80);
     FittedEllipse(1, 1, 100.0, 80.0, 7.0, 30.0, 0.3);
     CMeasure* measure = Measure(1, {Fn(mfSurface), Obj(okEllipse, 1)});

@@ -15,7 +15,7 @@ namespace {
 
 class Operands : public RunnerFixture {
 protected:
-    Operands() { host.m_nScaleType = 0; } // 10 pixels per millimetre
+    Operands() { host.m_nScaleType = stOnImage; } // 10 pixels per millimetre
 
     // Line n of the construction table: origin and direction.
     std::pair<CPoint, CPoint> LineAt(int n)

@@ -73,7 +73,7 @@ protected:
     {
         played.reset();
         played = std::make_unique<Played>(prompts);
-        H().m_nScaleType = scaleType;
+        H().m_nScaleType = ScaleType(scaleType);
         H().m_nResolution = 100;
         H().m_dFactor = 1.0;
     }

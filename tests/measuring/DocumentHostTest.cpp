@@ -72,7 +72,7 @@ TEST(DocumentAsHost, ConvertsThroughItsOwnSettingsAndImage)
     doc.m_scenario.m_scale.m_dValue = 50.0;
     doc.m_runner.StartScenario(); // no measure: the runner stays idle, its scenario set
     struct Case {
-        int scaleType;
+        ScaleType scaleType;
         int resolution;
         double factor;
         double mmFor100Pixels;

@@ -78,7 +78,7 @@ TEST(DocumentRoads, NewMeasuresDialogFields)
         app.m_strLastPatient = "Durand";
         app.m_nLastSide = sideLeft;
         app.m_bRecoverName = c.recover;
-        app.m_nScaleType = c.scaleType;
+        app.m_nScaleType = ScaleType(c.scaleType);
         CKalvorDoc doc;
         doc.m_scenario.m_strName = "Hanche";
         doc.m_scenario.m_strText = "Face";
@@ -219,7 +219,7 @@ TEST(DocumentRoads, ScaleTypeTexts)
     for (const Case& c : cases) {
         EXPECT_EQ(ScaleTypeText(c.type), c.text) << c.type;
         CKalvorDoc doc;
-        doc.m_nScaleType = c.type;
+        doc.m_nScaleType = ScaleType(c.type);
         EXPECT_EQ(ScaleInfoOf(doc), c.text) << c.type;
     }
 }

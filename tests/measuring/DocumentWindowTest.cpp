@@ -252,7 +252,7 @@ protected:
     {
         WriteScenario(Path("hanche.sce"), name, onImageScale);
         KalvorApp().m_strScenarioPath = Path("hanche.sce").toStdString();
-        KalvorApp().m_nScaleType = scaleType;
+        KalvorApp().m_nScaleType = ScaleType(scaleType);
     }
 
     CKalvorDoc* NewDocument() { return static_cast<CKalvorDoc*>(m_mgr.OnFileNew()); }
@@ -364,7 +364,7 @@ TEST_F(DocumentWindows, StepsThatEndTheRoadLeaveNoDocument)
     };
     for (const Case& c : cases) {
         KalvorApp().m_strScenarioPath = c.scenario.isEmpty() ? "Aucun" : c.scenario.toStdString();
-        KalvorApp().m_nScaleType = c.scaleType;
+        KalvorApp().m_nScaleType = ScaleType(c.scaleType);
         MessageRecorder messages;
         FileDialogAnswers files{c.image};
         ModalAnswers dlg({[&](QDialog* w) { Click(w, c.dialog140 ? c.dialog140 : IDCANCEL); }});

@@ -14,7 +14,7 @@ public:
     explicit FakeMeasurementHost(CScenarioRunner& runner) : m_runner(runner) { }
 
     CScenario& Scenario() override { return m_scenario; }
-    int GetScaleType() const override { return m_nScaleType; }
+    ScaleType GetScaleType() const override { return m_nScaleType; }
     int GetSide() const override { return m_nSide; }
     double PixelsToMm(double pixels) override { return kalvor::engine::PixelsToMm(pixels, Settings(), m_runner); }
     double MmToPixels(double millimetres) override
@@ -38,7 +38,7 @@ public:
     }
 
     CScenario m_scenario;
-    int m_nScaleType = stComputed;
+    ScaleType m_nScaleType = stComputed;
     int m_nResolution = 100;
     double m_dFactor = 1.0;
     int m_nXPelsPerMeter = 0; // an empty working image
