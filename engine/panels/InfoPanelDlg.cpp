@@ -17,15 +17,15 @@ CInfoPanelDlg::~CInfoPanelDlg() = default;
 void CInfoPanelDlg::BuildControls(QDialog*)
 {
     AddStatic(QStringLiteral("Info : "), QRect(3, 4, 22, 8));
-    AddEdit(1043, QRect(25, 2, 72, 12), esReadOnly | esUpperCase);
-    AddEdit(1044, QRect(3, 16, 94, 33), esReadOnly | esMultiLine | esVScroll);
+    AddEdit(IDC_INFO_NAME, QRect(25, 2, 72, 12), esReadOnly | esUpperCase);
+    AddEdit(IDC_INFO_TEXT, QRect(3, 16, 94, 33), esReadOnly | esMultiLine | esVScroll);
 }
 
 void CInfoPanelDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
-    DDX_Text(pDX, 1043, m_strInfoName);
-    DDX_Text(pDX, 1044, m_strInfoText);
+    DDX_Text(pDX, IDC_INFO_NAME, m_strInfoName);
+    DDX_Text(pDX, IDC_INFO_TEXT, m_strInfoText);
 }
 
 // Under the panels of the column, without taking a place in it.

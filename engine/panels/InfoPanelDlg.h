@@ -9,6 +9,10 @@
 class CInfoPanelDlg : public CSidePanelDlg {
 public:
     enum { IDD = 147 };
+    enum : int {
+        IDC_INFO_NAME = 1043,
+        IDC_INFO_TEXT = 1044,
+    };
     explicit CInfoPanelDlg(QWidget* pParent = nullptr);
     ~CInfoPanelDlg() override;
 

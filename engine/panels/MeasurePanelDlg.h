@@ -10,6 +10,14 @@
 class CMeasurePanelDlg : public CSidePanelDlg {
 public:
     enum { IDD = 146 };
+    enum : int {
+        IDC_RESULT = 1022,
+        IDC_MEASURE_NAME = 1040,
+        IDC_MEASURE_TEXT = 1041,
+        IDC_NEXT_POINT = 1042,
+        IDC_PREVIOUS_POINT = 1043,
+        IDC_MEASURE_NUMBER = 1058,
+    };
     explicit CMeasurePanelDlg(QWidget* pParent = nullptr);
     ~CMeasurePanelDlg() override;
 

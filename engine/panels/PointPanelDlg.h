@@ -9,6 +9,12 @@
 class CPointPanelDlg : public CSidePanelDlg {
 public:
     enum { IDD = 148 };
+    enum : int {
+        IDC_POINT_NAME = 1045,
+        IDC_POINT_TEXT = 1046,
+        IDC_X = 1047,
+        IDC_Y = 1048,
+    };
     explicit CPointPanelDlg(QWidget* pParent = nullptr);
     ~CPointPanelDlg() override;
 

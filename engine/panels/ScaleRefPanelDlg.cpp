@@ -12,7 +12,7 @@ CScaleRefPanelDlg::CScaleRefPanelDlg(QWidget* pParent) : CSidePanelDlg(IDD, pPar
     m_template.hasCaption = false;
     m_template.thinBorder = true;
     m_template.tool = true;
-    MapCommand(1047, [this] { OnOtherPoint(); });
+    MapCommand(IDC_OTHER_POINT, [this] { OnOtherPoint(); });
 }
 
 CScaleRefPanelDlg::~CScaleRefPanelDlg() = default;
@@ -21,9 +21,9 @@ void CScaleRefPanelDlg::BuildControls(QDialog*)
 {
     AddStatic(QStringLiteral("Echelle :  \"Sur mesure\""), QRect(3, 3, 94, 8));
     AddStatic(QStringLiteral("Valeur :"), QRect(3, 16, 28, 8));
-    AddEdit(1046, QRect(31, 14, 42, 12));
+    AddEdit(IDC_VALUE, QRect(31, 14, 42, 12));
     AddStatic(QStringLiteral("mm."), QRect(76, 16, 21, 8));
-    AddButton(1047, QStringLiteral("Autre point"), QRect(3, 28, 46, 12))
+    AddButton(IDC_OTHER_POINT, QStringLiteral("Autre point"), QRect(3, 28, 46, 12))
         ->setToolTip(QStringLiteral("Maj+Bouton Droit"));
     AddButton(IDOK, QStringLiteral("Validation"), QRect(51, 28, 46, 12));
 }
@@ -31,8 +31,8 @@ void CScaleRefPanelDlg::BuildControls(QDialog*)
 void CScaleRefPanelDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
-    DDX_Control(pDX, 1047, m_btnOtherPoint);
-    DDX_Text(pDX, 1046, m_dValue);
+    DDX_Control(pDX, IDC_OTHER_POINT, m_btnOtherPoint);
+    DDX_Text(pDX, IDC_VALUE, m_dValue);
     DDV_MinMaxDouble(pDX, m_dValue, 0.0, 1000.0);
 }
 

@@ -9,6 +9,10 @@
 class CScaleRefPanelDlg : public CSidePanelDlg {
 public:
     enum { IDD = 149 };
+    enum : int {
+        IDC_VALUE = 1046,
+        IDC_OTHER_POINT = 1047,
+    };
     explicit CScaleRefPanelDlg(QWidget* pParent = nullptr);
     ~CScaleRefPanelDlg() override;
 

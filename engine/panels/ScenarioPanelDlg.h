@@ -10,6 +10,13 @@
 class CScenarioPanelDlg : public CSidePanelDlg {
 public:
     enum { IDD = 145 };
+    enum : int {
+        IDC_SCENARIO_NAME = 1033,
+        IDC_NEXT_MEASURE = 1034,
+        IDC_PREVIOUS_MEASURE = 1035,
+        IDC_DONE = 1036,
+        IDC_MEASURE_TOTAL = 1037,
+    };
     explicit CScenarioPanelDlg(QWidget* pParent = nullptr);
     ~CScenarioPanelDlg() override;
 

@@ -16,13 +16,13 @@ CWaitDlg::~CWaitDlg() = default;
 
 void CWaitDlg::BuildControls(QDialog*)
 {
-    AddEdit(1070, QRect(7, 13, 105, 12), esReadOnly | esCentre);
+    AddEdit(IDC_TEXT, QRect(7, 13, 105, 12), esReadOnly | esCentre);
 }
 
 void CWaitDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
-    DDX_Text(pDX, 1070, m_strText);
+    DDX_Text(pDX, IDC_TEXT, m_strText);
 }
 
 CWaitMessage::CWaitMessage(const QString& text, QWidget* parent)

@@ -9,6 +9,9 @@
 class CWaitDlg : public CDialog {
 public:
     enum { IDD = 173 };
+    enum : int {
+        IDC_TEXT = 1070,
+    };
     explicit CWaitDlg(QWidget* pParent = nullptr);
     ~CWaitDlg() override;
 
