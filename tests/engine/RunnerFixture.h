@@ -5,6 +5,7 @@
 
 #include "engine/ScenarioRunner.h"
 #include "tests/support/HostedRunner.h"
+#include "tests/support/ScenarioBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,42 +19,11 @@ inline CElementRef Ref(int kind, int id)
     return CElementRef{kind, id};
 }
 
-// Tokens of a calculation.
-inline std::unique_ptr<CToken> FunctionToken(int function, int objectId = 0)
-{
-    auto token = std::make_unique<CToken>();
-    token->m_nClass = tcFunction;
-    token->m_nFunction = function;
-    token->m_nObjectId = objectId;
-    return token;
-}
-
-inline std::unique_ptr<CToken> ObjectToken(int kind, int id)
-{
-    auto token = std::make_unique<CToken>();
-    token->m_nClass = tcObject;
-    token->m_nKind = kind;
-    token->m_nObjectId = id;
-    return token;
-}
-
-inline std::unique_ptr<CToken> ConstantToken(double value)
-{
-    auto token = std::make_unique<CToken>();
-    token->m_nClass = tcConstant;
-    token->m_dConstant = value;
-    return token;
-}
-
-// What a token list names: a function code with its object id, or an object.
-struct TokenSpec {
-    int tokenClass;
-    int code; // function code, or object kind
-    int id;
-};
-inline TokenSpec Fn(int function, int objectId = 0) { return {tcFunction, function, objectId}; }
-inline TokenSpec Obj(int kind, int id) { return {tcObject, kind, id}; }
-inline TokenSpec Const(double) { return {tcConstant, 0, 0}; }
+using testscenario::Add;
+using testscenario::C;
+using testscenario::Fn;
+using testscenario::Obj;
+using testscenario::Tok;
 
 class RunnerFixture : public ::testing::Test, protected HostedRunner {
 protected:
@@ -78,19 +48,7 @@ protected:
 
     CMyPoint* Point(int id, int x, int y, bool placed = true)
     {
-        auto point = std::make_unique<CMyPoint>();
-        point->m_nId = id;
-        point->m_pt = CPoint{x, y};
-        point->m_nState = placed ? 1 : 0;
-        return scenario.m_points.AddTail(std::move(point));
-    }
-
-    template <class T>
-    T* Add(CObList<T>& list, int id)
-    {
-        auto element = std::make_unique<T>();
-        element->m_nId = id;
-        return list.AddTail(std::move(element));
+        return testscenario::AddPoint(scenario, id, CPoint{x, y}, placed);
     }
 
     CAxis_2* Axis2(int id, CElementRef r1, CElementRef r2)
@@ -170,19 +128,7 @@ protected:
         return probe.m_layers.AddTail(std::move(layer));
     }
 
-    CMeasure* Measure(int id, const std::vector<TokenSpec>& tokens)
-    {
-        CMeasure* measure = Add(scenario.m_measures, id);
-        for (const TokenSpec& t : tokens) {
-            if (t.tokenClass == tcFunction)
-                measure->m_tokens.AddTail(FunctionToken(t.code, t.id));
-            else if (t.tokenClass == tcObject)
-                measure->m_tokens.AddTail(ObjectToken(t.code, t.id));
-            else
-                measure->m_tokens.AddTail(ConstantToken(0.0));
-        }
-        return measure;
-    }
+    CMeasure* Measure(int id, const std::vector<Tok>& tokens) { return testscenario::AddMeasure(scenario, id, tokens); }
 
     // Empties what one evaluation writes, as the runner does before each.
     void ClearEvaluation()

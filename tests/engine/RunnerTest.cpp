@@ -10,6 +10,7 @@
 #include "tests/support/RecordedPanels.h"
 #include "tests/support/RecordedPrompts.h"
 #include "tests/support/RunnerProbe.h"
+#include "tests/support/ScenarioBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,19 +21,8 @@
 
 namespace {
 
-// A token of a calculation written in the test.
-struct Tok {
-    int cls;
-    int code = 0;   // function, object kind, operator or parenthesis
-    int id = 0;     // object id
-    double value = 0.0;
-};
+using namespace testscenario;
 
-Tok Fn(int function, int id = 0) { return {tcFunction, function, id}; }
-Tok Obj(int kind, int id) { return {tcObject, kind, id}; }
-Tok Pt(int id) { return Obj(okPoint, id); }
-Tok C(double v) { return {tcConstant, 0, 0, v}; }
-Tok Op(int op) { return {tcOperator, op}; }
 const Tok Side = Fn(mfSide);
 const Tok Plus = Op(opPlus);
 
@@ -43,23 +33,6 @@ const std::string kPolygonTooFew = "Il faut au moins 3 points pour définir un p
 const std::string kEllipseTooFew = "Il faut au moins 5 points pour définir une ellipse.";
 const std::string kNoEllipse = "Les points choisis ne permettent pas de déterminer une ellipse.";
 const std::string kLayerError = "Erreur de chargement des fichiers calques";
-
-// Replaces a measure's calculation.
-void SetTokens(CMeasure& m, const std::vector<Tok>& tokens)
-{
-    m.m_tokens.clear();
-    for (const Tok& t : tokens) {
-        auto token = std::make_unique<CToken>();
-        token->m_nClass = t.cls;
-        token->m_nFunction = t.cls == tcFunction ? t.code : 0;
-        token->m_nKind = t.cls == tcObject ? t.code : 0;
-        token->m_nOperator = t.cls == tcOperator ? t.code : 0;
-        token->m_nParen = t.cls == tcParen ? t.code : 0;
-        token->m_nObjectId = t.id;
-        token->m_dConstant = t.value;
-        m.m_tokens.AddTail(std::move(token));
-    }
-}
 
 using TextList = RecordedPrompts::TextList;
 
@@ -83,43 +56,28 @@ protected:
     RecordedPanels& Panels() { return *played->panels; }
     CScenario& S() { return played->host.m_scenario; }
 
+    // A point named P and its id.
     CMyPoint* Point(int id, int x = 0, int y = 0, bool placed = false, const std::string& name = "P")
     {
-        auto point = std::make_unique<CMyPoint>();
-        point->m_nId = id;
-        point->m_pt = CPoint{x, y};
-        point->m_nState = placed ? 1 : 0;
-        point->m_strName = name + std::to_string(id);
-        return S().m_points.AddTail(std::move(point));
+        return AddPoint(S(), id, CPoint{x, y}, placed, name + std::to_string(id));
     }
 
-    template <class T>
-    T* Add(CObList<T>& list, int id, const std::string& name = "E", const std::string& text = " ")
-    {
-        auto element = std::make_unique<T>();
-        element->m_nId = id;
-        element->m_strName = name;
-        element->m_strText = text;
-        return list.AddTail(std::move(element));
-    }
-
+    // A measure named M and its id.
     CMeasure* Measure(int id, const std::vector<Tok>& tokens, const std::string& name = "M")
     {
-        CMeasure* measure = Add(S().m_measures, id, name + std::to_string(id));
-        SetTokens(*measure, tokens);
-        return measure;
+        return AddMeasure(S(), id, tokens, name + std::to_string(id));
     }
 
     CPolygon* Polygon(int id, int startId)
     {
-        CPolygon* polygon = Add(S().m_polygons, id);
+        CPolygon* polygon = Add(S().m_polygons, id, "E");
         polygon->m_nStartId = startId;
         return polygon;
     }
 
     CEllipse* FittedEllipse(int id, int startId)
     {
-        CEllipse* ellipse = Add(S().m_ellipses, id);
+        CEllipse* ellipse = Add(S().m_ellipses, id, "E");
         ellipse->m_nMode = emFitted;
         ellipse->m_nStartId = startId;
         return ellipse;

@@ -19,10 +19,10 @@
 #include "platform/image/Image.h"
 #include "platform/settings/Registry.h"
 #include "platform/ui/DocManager.h"
-#include "tests/engine/RunnerFixture.h"
 #include "tests/support/FileDialogAnswers.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalAnswers.h"
+#include "tests/support/ScenarioBuilder.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -82,9 +82,8 @@ void WriteScenario(const std::string& path)
     auto measure = std::make_unique<CMeasure>();
     measure->m_nId = 1;
     measure->m_strName = "AB";
-    measure->m_tokens.AddTail(kalvor::test::FunctionToken(mfDistance));
-    measure->m_tokens.AddTail(kalvor::test::ObjectToken(okPoint, kPointA));
-    measure->m_tokens.AddTail(kalvor::test::ObjectToken(okPoint, kPointB));
+    testscenario::SetTokens(*measure,
+                            {testscenario::Fn(mfDistance), testscenario::Pt(kPointA), testscenario::Pt(kPointB)});
     scenario.m_measures.AddTail(std::move(measure));
     CArchive ar;
     scenario.Serialize(ar);
