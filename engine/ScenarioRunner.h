@@ -178,6 +178,10 @@ public:
     const CMeasure* CurrentMeasure() const { return m_pCurMeasure; }
     int CurPointId() const { return m_nCurPointId; }
     const CMyPoint* CurrentPoint() const { return m_pCurPoint; }
+    // The current point anchors a layer group, and that group (which layer
+    // planning turns, mirrors and changes).
+    bool IsOnLayerPoint() const { return m_bOnLayerPoint; }
+    CLayerList* CurrentLayerList() const { return m_bOnLayerPoint ? m_pCurLayerList : nullptr; }
     // The kind and owner of the construction that last used a point directly (0: none).
     int PointKind(int id) const;
     int PointOwner(int id) const;
