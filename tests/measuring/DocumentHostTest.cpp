@@ -91,6 +91,11 @@ TEST(DocumentAsHost, ConvertsThroughItsOwnSettingsAndImage)
         EXPECT_EQ(doc.PixelsToMm(100.0), c.mmFor100Pixels);
         EXPECT_NEAR(doc.MmToPixels(c.mmFor100Pixels), 100.0, 1e-12);
     }
+    // A working image made without a file holds 2954 pixels per metre.
+    ASSERT_TRUE(doc.m_image.Create(8, 8, 8));
+    doc.m_nScaleType = stPredefined;
+    doc.m_dFactor = 1.0;
+    EXPECT_EQ(doc.PixelsToMm(100.0), 33.852403520649965);
 }
 
 TEST(DocumentAsHost, AnswersTheRunner)
