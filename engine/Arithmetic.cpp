@@ -4,9 +4,7 @@
 
 #include "engine/ScenarioRunner.h"
 
-#include "platform/ui/MessageBox.h"
-
-#include <QString>
+#include "engine/Geometry.h"
 
 #include <cmath>
 
@@ -21,47 +19,45 @@ constexpr int kClose = 12;
 constexpr int kFunctionBase = 200;
 constexpr int kConstantBase = 400;
 
-// Degrees per radian of the trigonometric operators: the decimal 57.29578,
-// not 180 / pi.
-constexpr double kDegrees = 57.29578;
-
 bool IsBinary(int code)
 {
     return code >= opPlus && code <= opDivide;
 }
 
+} // namespace
+
 // Appends one code; false when the calculation is full (the slot after the
 // last code always keeps the end code).
-bool Emit(CScenarioRunner& runner, int& count, int code)
+bool CScenarioRunner::Emit(int& count, int code)
 {
-    if (count >= CScenarioRunner::kMaxValues)
+    if (count >= kMaxValues)
         return false;
-    runner.m_aCodes[size_t(count++)] = code;
+    m_aCodes[size_t(count++)] = code;
     return true;
 }
 
 // The next code; the end code past the last slot.
-int NextCode(CScenarioRunner& runner)
+int CScenarioRunner::NextCode()
 {
-    if (runner.m_nCodePos + 1 >= int(runner.m_aCodes.size()))
+    if (m_nCodePos + 1 >= int(m_aCodes.size()))
         return kEnd;
-    return runner.m_aCodes[size_t(++runner.m_nCodePos)];
+    return m_aCodes[size_t(++m_nCodePos)];
 }
 
 // a := a (op) the operand that follows; false when there is none or the
 // divisor is 0.
-bool ApplyBinary(CScenarioRunner& runner, int code, double& a)
+bool CScenarioRunner::ApplyBinary(int code, double& a)
 {
-    if (!runner.ReadOperand())
+    if (!ReadOperand())
         return false;
-    const double operand = runner.m_dOperand;
+    const double operand = m_dOperand;
     switch (code) {
     case opPlus: a = a + operand; break;
     case opMinus: a = a - operand; break;
     case opTimes: a = a * operand; break;
     default:
         if (operand == 0.0) {
-            AfxMessageBox(QStringLiteral("Division par Zéro!"));
+            Tell(RunnerTexts::kDivisionByZero);
             return false;
         }
         a = a / operand;
@@ -69,8 +65,6 @@ bool ApplyBinary(CScenarioRunner& runner, int code, double& a)
     }
     return true;
 }
-
-} // namespace
 
 bool CScenarioRunner::EvaluateExpression()
 {
@@ -93,12 +87,12 @@ bool CScenarioRunner::EvaluateExpression()
         return false;
     double a = m_dOperand;
     for (;;) {
-        const int code = NextCode(*this);
+        const int code = NextCode();
         if (code == kEnd) {
             m_dResult = a;
             return true;
         }
-        if (!IsBinary(code) || !ApplyBinary(*this, code, a))
+        if (!IsBinary(code) || !ApplyBinary(code, a))
             return false;
     }
 }
@@ -114,26 +108,25 @@ bool CScenarioRunner::CompileTokens()
             return false;
         switch (m_pToken->m_nClass) {
         case tcFunction:
-            if (m_nResultCount >= kMaxValues || !Emit(*this, count, kFunctionBase + m_nResultCount))
+            if (m_nResultCount >= kMaxValues || !Emit(count, kFunctionBase + m_nResultCount))
                 return false;
             ++m_nResultCount;
             break;
         case tcObject:
             break; // arguments of the function before them
         case tcConstant:
-            if (m_nConstantCount >= kMaxValues || !Emit(*this, count, kConstantBase + m_nConstantCount))
+            if (m_nConstantCount >= kMaxValues || !Emit(count, kConstantBase + m_nConstantCount))
                 return false;
             m_aConstants[size_t(m_nConstantCount++)] = m_pToken->m_dConstant;
             break;
         case tcOperator:
             // Only the operators of the table: any other code would stand
             // for a value or a parenthesis the tokens do not hold.
-            if (m_pToken->m_nOperator < opPlus || m_pToken->m_nOperator > opATan
-                || !Emit(*this, count, m_pToken->m_nOperator))
+            if (m_pToken->m_nOperator < opPlus || m_pToken->m_nOperator > opATan || !Emit(count, m_pToken->m_nOperator))
                 return false;
             break;
         case tcParen:
-            if (!Emit(*this, count, m_pToken->m_nParen == parenOpen ? kOpen : kClose))
+            if (!Emit(count, m_pToken->m_nParen == parenOpen ? kOpen : kClose))
                 return false;
             break;
         case tcSeparator:
@@ -150,7 +143,7 @@ bool CScenarioRunner::CompileTokens()
 
 bool CScenarioRunner::ReadOperand()
 {
-    const int code = NextCode(*this);
+    const int code = NextCode();
     if (code >= kConstantBase) {
         const int index = code - kConstantBase;
         if (index >= kMaxValues)
@@ -171,7 +164,7 @@ bool CScenarioRunner::ReadOperand()
             return false;
         m_nTrigOperator = code;
         if (!ApplyTrigOperator(m_dOperand)) {
-            AfxMessageBox(QStringLiteral("Erreur de fonction trigonométrique"));
+            Tell(RunnerTexts::kTrigonometryError);
             return false;
         }
         return true;
@@ -187,12 +180,12 @@ bool CScenarioRunner::EvaluateParenthesis()
         return false;
     double a = m_dOperand;
     for (;;) {
-        const int code = NextCode(*this);
+        const int code = NextCode();
         if (code == kClose) {
             m_dOperand = a;
             return true;
         }
-        if (!IsBinary(code) || !ApplyBinary(*this, code, a))
+        if (!IsBinary(code) || !ApplyBinary(code, a))
             return false;
     }
 }
@@ -206,30 +199,30 @@ bool CScenarioRunner::ApplyTrigOperator(double x)
     case opCos:
         if (!angle)
             return false;
-        m_dOperand = std::cos(x / kDegrees);
+        m_dOperand = std::cos(x / kTrigDegreesPerRadian);
         return true;
     case opSin:
         if (!angle)
             return false;
-        m_dOperand = std::sin(x / kDegrees);
+        m_dOperand = std::sin(x / kTrigDegreesPerRadian);
         return true;
     case opTan:
         if (!angle)
             return false;
-        m_dOperand = std::tan(x / kDegrees);
+        m_dOperand = std::tan(x / kTrigDegreesPerRadian);
         return true;
     case opACos:
         if (!unit)
             return false;
-        m_dOperand = std::acos(x) * kDegrees;
+        m_dOperand = std::acos(x) * kTrigDegreesPerRadian;
         return true;
     case opASin:
         if (!unit)
             return false;
-        m_dOperand = std::asin(x) * kDegrees;
+        m_dOperand = std::asin(x) * kTrigDegreesPerRadian;
         return true;
     case opATan:
-        m_dOperand = std::atan(x) * kDegrees;
+        m_dOperand = std::atan(x) * kTrigDegreesPerRadian;
         return true;
     default:
         return false;

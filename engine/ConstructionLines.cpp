@@ -7,7 +7,6 @@
 // (direction) of m_aLines; 0 stands for no line.
 
 #include "engine/ScenarioRunner.h"
-#include "measuring/KalvorDoc.h"
 #include "model/Helpers.h"
 
 #include <cmath>

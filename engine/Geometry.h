@@ -6,6 +6,16 @@
 
 #include <optional>
 
+// Degrees per radian of the measure functions, the layers' rotation and the
+// view: 57.29578 held in single precision and used as a double (not 180 / pi).
+inline constexpr double kDegreesPerRadian = 57.295780181884766;
+// Degrees per radian of the calculation's trigonometric operators: the
+// decimal 57.29578 itself, a different double from the one above.
+inline constexpr double kTrigDegreesPerRadian = 57.29578;
+// Pi and pi / 2 held in single precision and used as doubles.
+inline constexpr double kSinglePi = 3.1415927410125732;
+inline constexpr double kSingleHalfPi = 1.5707963705062866;
+
 // A position in image pixels held in doubles: the foot of a perpendicular.
 struct CRealPoint {
     double x = 0.0;

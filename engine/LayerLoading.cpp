@@ -1,10 +1,8 @@
 // Loading of the layer files that the scenario's layer groups name.
 
 #include "engine/ScenarioRunner.h"
-#include "engine/panels/WaitDlg.h"
-#include "measuring/KalvorApp.h"
 #include "model/Helpers.h"
-#include "platform/text/Cp1252.h"
+#include "platform/text/Cp1252Utf8.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,6 +17,26 @@ int32_t LayerKey(int32_t groupId, uint32_t position)
     return static_cast<int32_t>(static_cast<uint32_t>(groupId) * 256u + position);
 }
 
+// The wait message, up for as long as the object lives.
+class WaitMessage {
+public:
+    WaitMessage(CRunnerPrompts* prompts, const char* text) : m_pPrompts(prompts)
+    {
+        if (m_pPrompts)
+            m_pPrompts->BeginWait(text);
+    }
+    ~WaitMessage()
+    {
+        if (m_pPrompts)
+            m_pPrompts->EndWait();
+    }
+    WaitMessage(const WaitMessage&) = delete;
+    WaitMessage& operator=(const WaitMessage&) = delete;
+
+private:
+    CRunnerPrompts* m_pPrompts;
+};
+
 } // namespace
 
 // Reads every file of every layer group, in list order, into m_layers. The
@@ -28,7 +46,7 @@ bool CScenarioRunner::LoadLayers()
 {
     if (!m_pScenario)
         return true;
-    CWaitMessage wait(QStringLiteral("Chargement des calques..."));
+    WaitMessage wait(m_pPrompts, RunnerTexts::kLoadingLayers);
     SetWorkingFolder(kFolderCalques);
     const std::string folder = WorkingFolderPath(kFolderCalques);
 

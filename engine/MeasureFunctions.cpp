@@ -6,7 +6,6 @@
 #include "engine/Operands.h"
 #include "engine/PolygonArea.h"
 #include "engine/ScenarioRunner.h"
-#include "measuring/KalvorDoc.h"
 #include "model/Helpers.h"
 
 #include <cmath>
@@ -18,64 +17,6 @@
 using namespace kalvor::engine;
 
 namespace {
-
-constexpr double kDegreesPerRadian = 57.295780181884766; // 57.29578 in single precision
-constexpr double kPi = 3.1415927410125732;               // pi in single precision
-
-// Takes the next token as an argument: false when the list has ended or the
-// token is not an object reference.
-bool ReadArgument(CScenarioRunner& runner)
-{
-    if (runner.m_pTokenList == nullptr || runner.m_posToken >= runner.m_pTokenList->size())
-        return false;
-    runner.m_pToken = (*runner.m_pTokenList)[runner.m_posToken++].get();
-    return runner.m_pToken != nullptr && runner.m_pToken->m_nClass == tcObject;
-}
-
-// Reads a point-like argument and evaluates it; false when malformed.
-bool ReadPoint(CScenarioRunner& runner, CPoint& point)
-{
-    if (!ReadArgument(runner) || !IsPointLikeKind(runner.m_pToken->m_nKind))
-        return false;
-    point = EvaluatePointOperand(runner, runner.m_pToken->m_nKind, runner.m_pToken->m_nObjectId);
-    return true;
-}
-
-// Reads a line argument and evaluates it; false when malformed.
-bool ReadLine(CScenarioRunner& runner, int& line)
-{
-    if (!ReadArgument(runner) || !IsLineKind(runner.m_pToken->m_nKind))
-        return false;
-    line = EvaluateLineOperand(runner, runner.m_pToken->m_nKind, runner.m_pToken->m_nObjectId);
-    return true;
-}
-
-// The radius in millimetres of a circle argument, when the circle is defined.
-std::optional<double> CircleRadiusMm(CScenarioRunner& runner, int id)
-{
-    CPoint onCircle;
-    const CPoint centre = EvaluateCircle(runner, id, onCircle);
-    if (centre.IsUndefined())
-        return std::nullopt;
-    return runner.m_pDoc->PixelsToMm(PointDistance(centre.x, centre.y, onCircle.x, onCircle.y));
-}
-
-// An ellipse argument, evaluated; null when it is not defined.
-const CEllipse* DefinedEllipse(CScenarioRunner& runner, int id)
-{
-    const CPoint centre = runner.EvalEllipse(id);
-    if (centre.IsUndefined() || runner.m_pScenario == nullptr)
-        return nullptr;
-    return CScenarioRunner::FindById(runner.m_pScenario->m_ellipses, id);
-}
-
-// The direction of a line of the construction table, when the number is one.
-std::optional<CPoint> LineDirection(const CScenarioRunner& runner, int line)
-{
-    if (line < 1 || size_t(line) * 2 > runner.m_aLines.size())
-        return std::nullopt;
-    return runner.m_aLines[size_t(line) * 2 - 1];
-}
 
 std::optional<CPoint> Offset(const CPoint& p, int64_t dx, int64_t dy)
 {
@@ -95,6 +36,61 @@ CPoint AngleFlags(double angle, int betweenLines)
 
 } // namespace
 
+// Takes the next token as an argument: false when the list has ended or the
+// token is not an object reference.
+bool CScenarioRunner::ReadArgument()
+{
+    if (m_pTokenList == nullptr || m_posToken >= m_pTokenList->size())
+        return false;
+    m_pToken = (*m_pTokenList)[m_posToken++].get();
+    return m_pToken != nullptr && m_pToken->m_nClass == tcObject;
+}
+
+// Reads a point-like argument and evaluates it; false when malformed.
+bool CScenarioRunner::ReadPoint(CPoint& point)
+{
+    if (!ReadArgument() || !IsPointLikeKind(m_pToken->m_nKind))
+        return false;
+    point = EvalPointRef(m_pToken->m_nKind, m_pToken->m_nObjectId);
+    return true;
+}
+
+// Reads a line argument and evaluates it; false when malformed.
+bool CScenarioRunner::ReadLine(int& line)
+{
+    if (!ReadArgument() || !IsLineKind(m_pToken->m_nKind))
+        return false;
+    line = EvalLineRef(m_pToken->m_nKind, m_pToken->m_nObjectId);
+    return true;
+}
+
+// The radius in millimetres of a circle argument, when the circle is defined.
+std::optional<double> CScenarioRunner::CircleRadiusMm(int id)
+{
+    CPoint onCircle;
+    const CPoint centre = EvalCircle(id, onCircle);
+    if (centre.IsUndefined())
+        return std::nullopt;
+    return m_pDoc->PixelsToMm(PointDistance(centre.x, centre.y, onCircle.x, onCircle.y));
+}
+
+// An ellipse argument, evaluated; null when it is not defined.
+const CEllipse* CScenarioRunner::DefinedEllipse(int id)
+{
+    const CPoint centre = EvalEllipse(id);
+    if (centre.IsUndefined() || m_pScenario == nullptr)
+        return nullptr;
+    return FindById(m_pScenario->m_ellipses, id);
+}
+
+// The direction of a line of the construction table, when the number is one.
+std::optional<CPoint> CScenarioRunner::LineDirection(int line) const
+{
+    if (line < 1 || size_t(line) * 2 > m_aLines.size())
+        return std::nullopt;
+    return m_aLines[size_t(line) * 2 - 1];
+}
+
 bool CScenarioRunner::StoreResult(double value)
 {
     if (m_nResultCount < 0 || m_nResultCount >= kMaxValues)
@@ -107,12 +103,12 @@ bool CScenarioRunner::StoreResult(double value)
 bool CScenarioRunner::MeasureDistance()
 {
     CPoint p;
-    if (!ReadPoint(*this, p) || !ReadArgument(*this))
+    if (!ReadPoint(p) || !ReadArgument())
         return false;
     const int kind = m_pToken->m_nKind;
     const int id = m_pToken->m_nObjectId;
     if (IsPointLikeKind(kind)) {
-        const CPoint q = EvaluatePointOperand(*this, kind, id);
+        const CPoint q = EvalPointRef(kind, id);
         if (p.IsUndefined() || q.IsUndefined())
             return true;
         m_aSegments.push_back(p);
@@ -120,7 +116,7 @@ bool CScenarioRunner::MeasureDistance()
         return StoreResult(m_pDoc->PixelsToMm(PointDistance(p.x, p.y, q.x, q.y)));
     }
     if (IsLineKind(kind)) {
-        const int line = EvaluateLineOperand(*this, kind, id);
+        const int line = EvalLineRef(kind, id);
         if (line == 0 || p.IsUndefined())
             return true;
         const CRealPoint foot = PerpendicularFoot(p.x, p.y, line);
@@ -139,15 +135,15 @@ bool CScenarioRunner::MeasureDistance()
 
 bool CScenarioRunner::MeasureAngle(bool acute)
 {
-    if (!ReadArgument(*this))
+    if (!ReadArgument())
         return false;
     const int firstKind = m_pToken->m_nKind;
     const int firstId = m_pToken->m_nObjectId;
 
     if (IsPointLikeKind(firstKind)) {
-        const CPoint v = EvaluatePointOperand(*this, firstKind, firstId);
+        const CPoint v = EvalPointRef(firstKind, firstId);
         CPoint a, b;
-        if (!ReadPoint(*this, a) || !ReadPoint(*this, b))
+        if (!ReadPoint(a) || !ReadPoint(b))
             return false;
         if (!v.IsUndefined() && !a.IsUndefined()) {
             m_aSegments.push_back(v);
@@ -170,17 +166,17 @@ bool CScenarioRunner::MeasureAngle(bool acute)
 
     if (!IsLineKind(firstKind))
         return false;
-    const int i = EvaluateLineOperand(*this, firstKind, firstId);
+    const int i = EvalLineRef(firstKind, firstId);
     int j = 0;
-    if (!ReadLine(*this, j))
+    if (!ReadLine(j))
         return false;
     if (i == 0 || j == 0)
         return true;
     const CPoint crossing = IntersectLines(i, j);
     if (crossing.IsUndefined())
         return StoreResult(0.0); // parallel lines
-    const auto d1 = LineDirection(*this, i);
-    const auto d2 = LineDirection(*this, j);
+    const auto d1 = LineDirection(i);
+    const auto d2 = LineDirection(j);
     if (!d1 || !d2)
         return true;
     const auto a = Offset(crossing, d1->x, d1->y);
@@ -202,16 +198,16 @@ bool CScenarioRunner::MeasureAngle(bool acute)
 
 bool CScenarioRunner::MeasureRadius()
 {
-    if (!ReadArgument(*this))
+    if (!ReadArgument())
         return false;
     const int id = m_pToken->m_nObjectId;
     switch (m_pToken->m_nKind) {
     case okCurve: {
-        const std::optional<double> r = CircleRadiusMm(*this, id);
+        const std::optional<double> r = CircleRadiusMm(id);
         return r ? StoreResult(*r) : true;
     }
     case okEllipse: {
-        const CEllipse* ellipse = DefinedEllipse(*this, id);
+        const CEllipse* ellipse = DefinedEllipse(id);
         if (ellipse == nullptr)
             return true;
         // The larger semi-axis, rounded to whole pixels first.
@@ -230,28 +226,28 @@ bool CScenarioRunner::MeasureReference()
     const CMeasure* measure = FindById(m_pScenario->m_measures, m_pToken->m_nObjectId);
     if (measure == nullptr)
         return false;
-    if (measure->m_nState != 1)
+    if (measure->m_nState != stateDone)
         return true;
     return StoreResult(measure->m_dValue);
 }
 
 bool CScenarioRunner::MeasureSurface()
 {
-    if (!ReadArgument(*this))
+    if (!ReadArgument())
         return false;
     const int id = m_pToken->m_nObjectId;
     switch (m_pToken->m_nKind) {
     case okCurve: {
-        const std::optional<double> r = CircleRadiusMm(*this, id);
-        return r ? StoreResult(*r * *r * kPi) : true;
+        const std::optional<double> r = CircleRadiusMm(id);
+        return r ? StoreResult(*r * *r * kSinglePi) : true;
     }
     case okEllipse: {
-        const CEllipse* ellipse = DefinedEllipse(*this, id);
+        const CEllipse* ellipse = DefinedEllipse(id);
         if (ellipse == nullptr)
             return true;
         const double b = m_pDoc->PixelsToMm(ellipse->m_dB);
         const double a = m_pDoc->PixelsToMm(ellipse->m_dA);
-        return StoreResult(b * a * kPi);
+        return StoreResult(b * a * kSinglePi);
     }
     case okPolygon: {
         const CPoint centre = EvalPolygon(id);
@@ -267,7 +263,7 @@ bool CScenarioRunner::MeasureSurface()
 
 bool CScenarioRunner::MeasureSide()
 {
-    return StoreResult(m_pDoc != nullptr && m_pDoc->m_nSide == sideLeft ? -1.0 : 1.0);
+    return StoreResult(m_pDoc != nullptr && m_pDoc->GetSide() == sideLeft ? -1.0 : 1.0);
 }
 
 double CScenarioRunner::PolygonArea(const CPolygon& polygon)

@@ -7,11 +7,7 @@
 #include "engine/Operands.h"
 
 #include "engine/ScenarioRunner.h"
-#include "measuring/KalvorDoc.h"
 #include "model/Helpers.h"
-#include "platform/ui/MessageBox.h"
-
-#include <QString>
 
 #include <cmath>
 #include <cstdint>
@@ -20,17 +16,12 @@
 
 using namespace kalvor::engine;
 
-namespace {
-
-constexpr double kDegreesPerRadian = 57.295780181884766; // 57.29578 in single precision
-constexpr double kHalfPi = 1.5707963705062866;           // pi / 2 in single precision
-
 // Bounds how deeply constructions may nest through their references, so that
 // a construction that refers to itself through others cannot recurse without
 // end. Once an operand is refused, every operand met afterwards is refused
 // too, until the outermost one returns: the whole reference it belongs to is
 // undefined, and a cycle that branches costs no more than one that does not.
-class DepthGuard {
+class CScenarioRunner::DepthGuard {
 public:
     explicit DepthGuard(CScenarioRunner& runner) : m_runner(runner), m_entryDepth(runner.m_nEvalDepth)
     {
@@ -59,6 +50,8 @@ private:
     int m_entryDepth;
     bool m_admitted = true;
 };
+
+namespace {
 
 // A double rounded half away from zero to a pixel coordinate; nullopt when
 // it is not finite or beyond the range of a coordinate.
@@ -89,73 +82,6 @@ std::optional<CPoint> PointFrom(int64_t x, int64_t y)
     return CPoint{int32_t(x), int32_t(y)};
 }
 
-// Resolves a point-like reference of the construction (ownerKind, ownerId)
-// into pos ((0, 0): undefined). False when the reference is of a kind that
-// stops the construction.
-bool ResolvePointRef(CScenarioRunner& runner, const CElementRef& ref, int ownerKind, int ownerId, CPoint& pos)
-{
-    pos = {};
-    if (ref.m_nKind == okPoint) {
-        if (!runner.LookUpPoint(ref.m_nId) || runner.m_pCurPoint == nullptr)
-            return true; // no such point: undefined, nothing recorded
-        const CMyPoint& point = *runner.m_pCurPoint;
-        if (point.m_nState == 1) {
-            runner.SetPointPosition(ref.m_nId, point.m_pt);
-            pos = point.m_pt;
-        }
-        if (runner.m_bCollect)
-            runner.AddPointToPlace(ref.m_nId);
-        runner.m_aPointKind[ref.m_nId] = ownerKind;
-        runner.m_aPointOwner[ref.m_nId] = ownerId;
-        return true;
-    }
-    if (IsPointLikeKind(ref.m_nKind)) {
-        pos = EvaluatePointOperand(runner, ref.m_nKind, ref.m_nId);
-        return true;
-    }
-    return false;
-}
-
-// Records a point that starts a shape or anchors a layer group: collected,
-// and owned by that shape or group.
-void RecordOwnedPoint(CScenarioRunner& runner, int pointId, int ownerKind, int ownerId)
-{
-    if (runner.m_bCollect)
-        runner.AddPointToPlace(pointId);
-    runner.m_aPointKind[pointId] = ownerKind;
-    runner.m_aPointOwner[pointId] = ownerId;
-}
-
-// The line through the centre of the ellipse along one of its axes: the
-// minor axis for a perpendicular, the major axis for a parallel.
-int EllipseAxisLine(CScenarioRunner& runner, int ellipseId, bool majorAxis)
-{
-    const CPoint centre = runner.EvalEllipse(ellipseId);
-    if (centre.IsUndefined())
-        return 0;
-    const CEllipse* ellipse = CScenarioRunner::FindById(runner.m_pScenario->m_ellipses, ellipseId);
-    if (ellipse == nullptr)
-        return 0;
-    const bool aAlongMajor = !(ellipse->m_dA <= ellipse->m_dB);
-    const double psi = (aAlongMajor != majorAxis) ? -ellipse->m_dAngle + kHalfPi : -ellipse->m_dAngle;
-    const auto dx = Truncated(std::cos(psi) * 1000.0);
-    const auto dy = Truncated(std::sin(psi) * 1000.0);
-    if (!dx || !dy)
-        return 0;
-    const auto end = PointFrom(int64_t(centre.x) + *dx, int64_t(centre.y) + *dy);
-    if (!end)
-        return 0;
-    return runner.AddLine(centre.x, centre.y, end->x, end->y);
-}
-
-const CLayer* FindLayer(CScenarioRunner& runner, int64_t key)
-{
-    for (const auto& layer : runner.m_layers)
-        if (layer->m_nKey == key)
-            return layer.get();
-    return nullptr;
-}
-
 } // namespace
 
 namespace kalvor::engine {
@@ -182,68 +108,140 @@ bool IsLineKind(int kind)
     return kind == okAxis2 || kind == okAxis4 || kind == okPerpend || kind == okParallel;
 }
 
-CPoint EvaluatePointOperand(CScenarioRunner& runner, int kind, int id)
+} // namespace kalvor::engine
+
+// Resolves a point-like reference of the construction (ownerKind, ownerId)
+// into pos ((0, 0): undefined). False when the reference is of a kind that
+// stops the construction.
+bool CScenarioRunner::ResolvePointRef(const CElementRef& ref, int ownerKind, int ownerId, CPoint& pos)
 {
-    switch (kind) {
-    case okPoint: return runner.EvalPoint(id);
-    case okMiddle: return runner.EvalMiddle(id);
-    case okIntersec: return runner.EvalIntersec(id);
-    case okCurve: return runner.EvalCurve(id);
-    case okArrow: return runner.EvalArrow(id);
-    case okEllipse: return runner.EvalEllipse(id);
-    case okPolygon: return runner.EvalPolygon(id);
-    case okLayerPoint: return runner.EvalLayerPoint(id);
-    default: return {};
+    pos = {};
+    if (ref.m_nKind == okPoint) {
+        if (!LookUpPoint(ref.m_nId) || m_pCurPoint == nullptr)
+            return true; // no such point: undefined, nothing recorded
+        const CMyPoint& point = *m_pCurPoint;
+        if (point.m_nState == stateDone) {
+            SetPointPosition(ref.m_nId, point.m_pt);
+            pos = point.m_pt;
+        }
+        if (m_bCollect)
+            AddPointToPlace(ref.m_nId);
+        m_aPointKind[ref.m_nId] = ownerKind;
+        m_aPointOwner[ref.m_nId] = ownerId;
+        return true;
     }
+    if (IsPointLikeKind(ref.m_nKind)) {
+        pos = EvalPointRef(ref.m_nKind, ref.m_nId);
+        return true;
+    }
+    return false;
 }
 
-int EvaluateLineOperand(CScenarioRunner& runner, int kind, int id)
+// Records a point that starts a shape or anchors a layer group: collected,
+// and owned by that shape or group.
+void CScenarioRunner::RecordOwnedPoint(int pointId, int ownerKind, int ownerId)
 {
-    switch (kind) {
-    case okAxis2: return runner.EvalAxis2(id);
-    case okAxis4: return runner.EvalAxis4(id);
-    case okPerpend: return runner.EvalPerpend(id);
-    case okParallel: return runner.EvalParallel(id);
-    default: return 0;
-    }
+    if (m_bCollect)
+        AddPointToPlace(pointId);
+    m_aPointKind[pointId] = ownerKind;
+    m_aPointOwner[pointId] = ownerId;
 }
 
-CPoint EvaluateCircle(CScenarioRunner& runner, int id, CPoint& pointOnCircle)
+// The line through the centre of the ellipse along one of its axes: the
+// minor axis for a perpendicular, the major axis for a parallel.
+int CScenarioRunner::EllipseAxisLine(int ellipseId, bool majorAxis)
 {
-    DepthGuard guard(runner);
-    if (!guard.Admitted() || runner.m_pScenario == nullptr)
+    const CPoint centre = EvalEllipse(ellipseId);
+    if (centre.IsUndefined())
+        return 0;
+    const CEllipse* ellipse = FindById(m_pScenario->m_ellipses, ellipseId);
+    if (ellipse == nullptr)
+        return 0;
+    const bool aAlongMajor = !(ellipse->m_dA <= ellipse->m_dB);
+    const double psi = (aAlongMajor != majorAxis) ? -ellipse->m_dAngle + kSingleHalfPi : -ellipse->m_dAngle;
+    const auto dx = Truncated(std::cos(psi) * 1000.0);
+    const auto dy = Truncated(std::sin(psi) * 1000.0);
+    if (!dx || !dy)
+        return 0;
+    const auto end = PointFrom(int64_t(centre.x) + *dx, int64_t(centre.y) + *dy);
+    if (!end)
+        return 0;
+    return AddLine(centre.x, centre.y, end->x, end->y);
+}
+
+CPoint CScenarioRunner::EvalPointRef(int kind, int id)
+{
+    switch (kind) {
+    case okPoint:
+        return EvalPoint(id);
+    case okMiddle:
+        return EvalMiddle(id);
+    case okIntersec:
+        return EvalIntersec(id);
+    case okCurve:
+        return EvalCurve(id);
+    case okArrow:
+        return EvalArrow(id);
+    case okEllipse:
+        return EvalEllipse(id);
+    case okPolygon:
+        return EvalPolygon(id);
+    case okLayerPoint:
+        return EvalLayerPoint(id);
+    default:
         return {};
-    CMyCurve* curve = CScenarioRunner::FindById(runner.m_pScenario->m_curves, id);
+    }
+}
+
+int CScenarioRunner::EvalLineRef(int kind, int id)
+{
+    switch (kind) {
+    case okAxis2:
+        return EvalAxis2(id);
+    case okAxis4:
+        return EvalAxis4(id);
+    case okPerpend:
+        return EvalPerpend(id);
+    case okParallel:
+        return EvalParallel(id);
+    default:
+        return 0;
+    }
+}
+
+CPoint CScenarioRunner::EvalCircle(int id, CPoint& pointOnCircle)
+{
+    DepthGuard guard(*this);
+    if (!guard.Admitted() || m_pScenario == nullptr)
+        return {};
+    CMyCurve* curve = FindById(m_pScenario->m_curves, id);
     if (curve == nullptr)
         return {};
 
     CPoint centre, p1;
     if (curve->m_nMode == cmThreePoints) {
         CPoint p2, p3;
-        if (!ResolvePointRef(runner, curve->m_refs[0], okCurve, id, p1) ||
-            !ResolvePointRef(runner, curve->m_refs[1], okCurve, id, p2) ||
-            !ResolvePointRef(runner, curve->m_refs[2], okCurve, id, p3))
+        if (!ResolvePointRef(curve->m_refs[0], okCurve, id, p1) ||
+            !ResolvePointRef(curve->m_refs[1], okCurve, id, p2) || !ResolvePointRef(curve->m_refs[2], okCurve, id, p3))
             return {};
         if (p1.IsUndefined() || p2.IsUndefined() || p3.IsUndefined())
             return {};
-        centre = runner.CircleCentre3Points(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y);
+        centre = CircleCentre3Points(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y);
     } else if (curve->m_nMode == cmCentre) {
-        if (!ResolvePointRef(runner, curve->m_centre, okCurve, id, centre) ||
-            !ResolvePointRef(runner, curve->m_refs[0], okCurve, id, p1))
+        if (!ResolvePointRef(curve->m_centre, okCurve, id, centre) ||
+            !ResolvePointRef(curve->m_refs[0], okCurve, id, p1))
             return {};
         if (centre.IsUndefined() || p1.IsUndefined())
             return {};
     } else {
         return {};
     }
-    runner.m_aCircles.push_back(centre);
-    runner.m_aCircles.push_back(p1);
-    curve->m_nState = 1;
+    m_aCircles.push_back(centre);
+    m_aCircles.push_back(p1);
+    curve->m_nState = stateDone;
     pointOnCircle = p1;
     return centre;
 }
-
-} // namespace kalvor::engine
 
 CPoint CScenarioRunner::EvalPoint(int id)
 {
@@ -251,7 +249,7 @@ CPoint CScenarioRunner::EvalPoint(int id)
         return {};
     const CMyPoint& point = *m_pCurPoint;
     CPoint pos;
-    if (point.m_nState == 1) {
+    if (point.m_nState == stateDone) {
         SetPointPosition(id, point.m_pt);
         pos = point.m_pt;
     }
@@ -269,12 +267,11 @@ int CScenarioRunner::EvalAxis2(int id)
     if (axis == nullptr)
         return 0;
     CPoint p1, p2;
-    if (!ResolvePointRef(*this, axis->m_ref1, okAxis2, id, p1) ||
-        !ResolvePointRef(*this, axis->m_ref2, okAxis2, id, p2))
+    if (!ResolvePointRef(axis->m_ref1, okAxis2, id, p1) || !ResolvePointRef(axis->m_ref2, okAxis2, id, p2))
         return 0;
     if (p1.IsUndefined() || p2.IsUndefined())
         return 0;
-    axis->m_nState = 1;
+    axis->m_nState = stateDone;
     return AddLine(p1.x, p1.y, p2.x, p2.y);
 }
 
@@ -288,7 +285,7 @@ int CScenarioRunner::EvalAxis4(int id)
         return 0;
     CPoint p[4];
     for (int i = 0; i < 4; ++i)
-        if (!ResolvePointRef(*this, axis->m_refs[i], okAxis4, id, p[i]))
+        if (!ResolvePointRef(axis->m_refs[i], okAxis4, id, p[i]))
             return 0;
     for (const CPoint& q : p)
         if (q.IsUndefined())
@@ -298,7 +295,7 @@ int CScenarioRunner::EvalAxis4(int id)
     const int32_t m1y = int32_t((int64_t(p[0].y) + p[1].y) / 2);
     const int32_t m2x = int32_t((int64_t(p[2].x) + p[3].x) / 2);
     const int32_t m2y = int32_t((int64_t(p[2].y) + p[3].y) / 2);
-    axis->m_nState = 1;
+    axis->m_nState = stateDone;
     return AddLine(m1x, m1y, m2x, m2y);
 }
 
@@ -312,18 +309,18 @@ int CScenarioRunner::EvalPerpend(int id)
         return 0;
     int line;
     const int lineKind = perpend->m_line.m_nKind;
-    if (kalvor::engine::IsLineKind(lineKind))
-        line = EvaluateLineOperand(*this, lineKind, perpend->m_line.m_nId);
+    if (IsLineKind(lineKind))
+        line = EvalLineRef(lineKind, perpend->m_line.m_nId);
     else if (lineKind == okEllipse)
-        line = EllipseAxisLine(*this, perpend->m_line.m_nId, false);
+        line = EllipseAxisLine(perpend->m_line.m_nId, false);
     else
         return 0;
     CPoint p;
-    if (!ResolvePointRef(*this, perpend->m_point, okPerpend, id, p))
+    if (!ResolvePointRef(perpend->m_point, okPerpend, id, p))
         return 0;
     if (line == 0 || p.IsUndefined())
         return 0;
-    perpend->m_nState = 1;
+    perpend->m_nState = stateDone;
     return AddPerpendicular(p.x, p.y, line);
 }
 
@@ -337,22 +334,22 @@ int CScenarioRunner::EvalParallel(int id)
         return 0;
     int line;
     const int lineKind = parallel->m_line.m_nKind;
-    if (kalvor::engine::IsLineKind(lineKind))
-        line = EvaluateLineOperand(*this, lineKind, parallel->m_line.m_nId);
+    if (IsLineKind(lineKind))
+        line = EvalLineRef(lineKind, parallel->m_line.m_nId);
     else if (lineKind == okHorizontal)
         line = AddLine(0, 0, 50, 0);
     else if (lineKind == okVertical)
         line = AddLine(0, 0, 0, 50);
     else if (lineKind == okEllipse)
-        line = EllipseAxisLine(*this, parallel->m_line.m_nId, true);
+        line = EllipseAxisLine(parallel->m_line.m_nId, true);
     else
         return 0;
     CPoint p;
-    if (!ResolvePointRef(*this, parallel->m_point, okParallel, id, p))
+    if (!ResolvePointRef(parallel->m_point, okParallel, id, p))
         return 0;
     if (line == 0 || p.IsUndefined())
         return 0;
-    parallel->m_nState = 1;
+    parallel->m_nState = stateDone;
     return AddParallel(p.x, p.y, line);
 }
 
@@ -365,12 +362,11 @@ CPoint CScenarioRunner::EvalMiddle(int id)
     if (middle == nullptr)
         return {};
     CPoint p1, p2;
-    if (!ResolvePointRef(*this, middle->m_ref1, okMiddle, id, p1) ||
-        !ResolvePointRef(*this, middle->m_ref2, okMiddle, id, p2))
+    if (!ResolvePointRef(middle->m_ref1, okMiddle, id, p1) || !ResolvePointRef(middle->m_ref2, okMiddle, id, p2))
         return {};
     if (p1.IsUndefined() || p2.IsUndefined())
         return {};
-    middle->m_nState = 1;
+    middle->m_nState = stateDone;
     // The halves of sums of coordinates always fit a coordinate.
     const auto x = ToPixel((double(p1.x) + double(p2.x)) / 2.0);
     const auto y = ToPixel((double(p1.y) + double(p2.y)) / 2.0);
@@ -387,22 +383,22 @@ CPoint CScenarioRunner::EvalIntersec(int id)
     CIntersec* intersec = FindById(m_pScenario->m_intersecs, id);
     if (intersec == nullptr)
         return {};
-    if (!kalvor::engine::IsLineKind(intersec->m_ref1.m_nKind))
+    if (!IsLineKind(intersec->m_ref1.m_nKind))
         return {};
-    const int line1 = EvaluateLineOperand(*this, intersec->m_ref1.m_nKind, intersec->m_ref1.m_nId);
-    if (!kalvor::engine::IsLineKind(intersec->m_ref2.m_nKind))
+    const int line1 = EvalLineRef(intersec->m_ref1.m_nKind, intersec->m_ref1.m_nId);
+    if (!IsLineKind(intersec->m_ref2.m_nKind))
         return {};
-    const int line2 = EvaluateLineOperand(*this, intersec->m_ref2.m_nKind, intersec->m_ref2.m_nId);
+    const int line2 = EvalLineRef(intersec->m_ref2.m_nKind, intersec->m_ref2.m_nId);
     if (line1 == 0 || line2 == 0)
         return {};
-    intersec->m_nState = 1;
+    intersec->m_nState = stateDone;
     return IntersectLines(line1, line2);
 }
 
 CPoint CScenarioRunner::EvalCurve(int id)
 {
     CPoint pointOnCircle;
-    return EvaluateCircle(*this, id, pointOnCircle);
+    return EvalCircle(id, pointOnCircle);
 }
 
 CPoint CScenarioRunner::EvalArrow(int id)
@@ -411,12 +407,12 @@ CPoint CScenarioRunner::EvalArrow(int id)
     if (!guard.Admitted() || m_pScenario == nullptr)
         return {};
     CArrow* arrow = FindById(m_pScenario->m_arrows, id);
-    if (arrow == nullptr || !kalvor::engine::IsLineKind(arrow->m_nLineKind))
+    if (arrow == nullptr || !IsLineKind(arrow->m_nLineKind))
         return {};
-    const int line = EvaluateLineOperand(*this, arrow->m_nLineKind, arrow->m_nLineId);
+    const int line = EvalLineRef(arrow->m_nLineKind, arrow->m_nLineId);
     if (line == 0)
         return {};
-    arrow->m_nState = 1;
+    arrow->m_nState = stateDone;
     return PointAlongLine(line, arrow->m_dLength);
 }
 
@@ -433,12 +429,12 @@ CPoint CScenarioRunner::EvalEllipse(int id)
         const int startId = ellipse->m_nStartId;
         if (!LookUpPoint(startId) || m_pCurPoint == nullptr)
             return {};
-        if (m_pCurPoint->m_nState == 1)
+        if (m_pCurPoint->m_nState == stateDone)
             SetPointPosition(startId, m_pCurPoint->m_pt);
         for (const auto& vertex : ellipse->m_vertices)
             m_aMarkedPoints.push_back(vertex->m_pt);
         CPoint result;
-        if (ellipse->m_nState == 1) {
+        if (ellipse->m_nState == stateDone) {
             // Values read from a file may be anything: an ellipse whose centre
             // is no pixel is not drawn and stays undefined.
             const auto cx = ToPixel(ellipse->m_dCx);
@@ -448,7 +444,7 @@ CPoint CScenarioRunner::EvalEllipse(int id)
                 result = CPoint{*cx, *cy};
             }
         }
-        RecordOwnedPoint(*this, startId, okEllipse, id);
+        RecordOwnedPoint(startId, okEllipse, id);
         return result;
     }
 
@@ -456,7 +452,7 @@ CPoint CScenarioRunner::EvalEllipse(int id)
         return {};
     CPoint p[5];
     for (int i = 0; i < 5; ++i)
-        if (!ResolvePointRef(*this, ellipse->m_refs[i], okEllipse, id, p[i]))
+        if (!ResolvePointRef(ellipse->m_refs[i], okEllipse, id, p[i]))
             return {};
     for (const CPoint& q : p)
         if (q.IsUndefined())
@@ -479,12 +475,12 @@ CPoint CScenarioRunner::EvalEllipse(int id)
     }
     if (!cx || !cy) {
         if (m_bWarnEllipse) {
-            AfxMessageBox(QString::fromUtf8("Les points choisis ne permettent pas de déterminer une ellipse."));
+            Tell(RunnerTexts::kNoEllipse);
             m_bWarnEllipse = false;
         }
         return {};
     }
-    ellipse->m_nState = 1;
+    ellipse->m_nState = stateDone;
     m_bWarnEllipse = true;
     ellipse->m_dCx = fitted.m_dCx;
     ellipse->m_dCy = fitted.m_dCy;
@@ -505,14 +501,14 @@ CPoint CScenarioRunner::EvalPolygon(int id)
     const int startId = polygon->m_nStartId;
     if (!LookUpPoint(startId) || m_pCurPoint == nullptr)
         return {};
-    if (m_pCurPoint->m_nState == 1)
+    if (m_pCurPoint->m_nState == stateDone)
         SetPointPosition(startId, m_pCurPoint->m_pt);
     const CPoint start = m_pCurPoint->m_pt;
 
     CPoint result;
     const size_t n = polygon->m_vertices.size();
     if (n >= 1) {
-        const bool closed = polygon->m_nState == 1;
+        const bool closed = polygon->m_nState == stateDone;
         int64_t sumX = start.x;
         int64_t sumY = start.y;
         m_aSegments.push_back(start);
@@ -533,7 +529,7 @@ CPoint CScenarioRunner::EvalPolygon(int id)
             m_aSegments.pop_back();
         }
     }
-    RecordOwnedPoint(*this, startId, okPolygon, id);
+    RecordOwnedPoint(startId, okPolygon, id);
     return result;
 }
 
@@ -552,13 +548,13 @@ CPoint CScenarioRunner::EvalLayerPoint(int layerPointId)
 
     CPoint result;
     const CMyPoint& anchor = *m_pCurPoint;
-    if (anchor.m_nState == 1) {
-        group->m_nState = 1;
+    if (anchor.m_nState == stateDone) {
+        group->m_nState = stateDone;
         SetPointPosition(anchorId, anchor.m_pt);
         if (number == 1) {
             result = anchor.m_pt;
         } else {
-            const CLayer* layer = FindLayer(*this, int64_t(groupId) * 256 + group->m_nSelected);
+            const CLayer* layer = FindLayer(int64_t(groupId) * 256 + group->m_nSelected);
             if (layer == nullptr || number < 1 || number > layer->m_nPoints ||
                 size_t(number) > layer->m_points.size())
                 return {};
@@ -585,6 +581,6 @@ CPoint CScenarioRunner::EvalLayerPoint(int layerPointId)
             }
         }
     }
-    RecordOwnedPoint(*this, anchorId, okLayerPoint, groupId);
+    RecordOwnedPoint(anchorId, okLayerPoint, groupId);
     return result;
 }

@@ -5,63 +5,30 @@
 
 #include "engine/ScenarioRunner.h"
 
-#include "measuring/KalvorApp.h"
-#include "measuring/KalvorDoc.h"
+#include "engine/Operands.h"
 #include "model/Helpers.h"
-#include "platform/sound/Sound.h"
-#include "platform/text/Cp1252.h"
-#include "platform/ui/MessageBox.h"
-
-#include <QString>
+#include "platform/text/Cp1252Utf8.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
 
-// Panel dialog templates.
-constexpr int kScenarioPanelId = 145;
-constexpr int kMeasurePanelId = 146;
-constexpr int kInfoPanelId = 147;
-constexpr int kPointPanelId = 148;
-constexpr int kScalePanelId = 149;
-
 // The measure panel's result in blind measurements.
 constexpr double kHiddenResult = 999999.0;
 
-constexpr int kDone = 1;
-
-QString Text(const std::string& cp1252)
+// A stored text (code page 1252) as the panels show it.
+std::string Text(const std::string& cp1252)
 {
-    return FromCp1252(cp1252);
+    return Utf8FromCp1252(cp1252);
 }
 
 bool IsPlacedVertex(const CMyPoint& vertex)
 {
     return !vertex.m_pt.IsUndefined();
-}
-
-// Removes a last vertex that was never clicked; forgets it as the current
-// vertex when it was one.
-template <class Shape>
-void DropUnplacedLastVertex(CScenarioRunner& runner, Shape& shape)
-{
-    if (shape.m_vertices.empty() || IsPlacedVertex(*shape.m_vertices.back()))
-        return;
-    if (runner.m_pCurVertex == shape.m_vertices.back().get())
-        runner.m_pCurVertex = nullptr;
-    shape.m_vertices.pop_back();
-}
-
-// Deletes every vertex of a shape; the current vertex cannot point into them
-// any more.
-template <class Shape>
-void DeleteVertices(CScenarioRunner& runner, Shape& shape)
-{
-    shape.DeletePoints();
-    runner.m_pCurVertex = nullptr;
 }
 
 // The number of measure-function tokens in a calculation.
@@ -74,17 +41,70 @@ int CountFunctionTokens(const CObList<CToken>& tokens)
     return count;
 }
 
+// The suffix of a construction's description in the info panel, for the
+// kinds described by their own name and description.
+const char* DescriptionSuffix(int kind)
+{
+    switch (kind) {
+    case okAxis2:
+        return " (Axe 2 points)";
+    case okAxis4:
+        return " (Axe 4 points)";
+    case okPerpend:
+        return " (Perpend.)";
+    case okParallel:
+        return " (Parallèle)";
+    case okCurve:
+        return " (Cercle)";
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
+
+// Removes a last vertex that was never clicked; forgets it as the current
+// vertex when it was one.
+template <class Shape>
+void CScenarioRunner::DropUnplacedLastVertex(Shape& shape)
+{
+    if (shape.m_vertices.empty() || IsPlacedVertex(*shape.m_vertices.back()))
+        return;
+    if (m_pCurVertex == shape.m_vertices.back().get())
+        m_pCurVertex = nullptr;
+    shape.m_vertices.pop_back();
+}
+
+// Deletes every vertex of a shape; the current vertex cannot point into them
+// any more.
+template <class Shape>
+void CScenarioRunner::DeleteVertices(Shape& shape)
+{
+    shape.DeletePoints();
+    m_pCurVertex = nullptr;
+}
 
 // ---- Construction and destruction -------------------------------------------
 
-CScenarioRunner::CScenarioRunner()
+CScenarioRunner::CScenarioRunner() = default;
+
+void CScenarioRunner::Attach(CMeasurementHost* host, CRunnerPrompts* prompts, std::unique_ptr<CRunnerPanels> panels)
 {
-    m_scenarioPanel.m_pRunner = this;
-    m_measurePanel.m_pRunner = this;
-    m_infoPanel.m_pRunner = this;
-    m_scalePanel.m_pRunner = this;
-    m_pointPanel.m_pRunner = this;
+    m_pDoc = host;
+    m_pPrompts = prompts;
+    m_pPanels = std::move(panels);
+}
+
+void CScenarioRunner::Tell(const char* text)
+{
+    if (m_pPrompts)
+        m_pPrompts->ShowMessage(text);
+}
+
+void CScenarioRunner::Play(const char* waveFile)
+{
+    if (m_pPrompts)
+        m_pPrompts->PlaySound(waveFile);
 }
 
 CScenarioRunner::~CScenarioRunner()
@@ -95,16 +115,26 @@ CScenarioRunner::~CScenarioRunner()
 
 void CScenarioRunner::DestroyPanels()
 {
-    if (m_infoPanel.IsWindowCreated())
-        m_infoPanel.DestroyWindow();
-    if (m_scalePanel.IsWindowCreated())
-        m_scalePanel.DestroyWindow();
-    if (m_pointPanel.IsWindowCreated())
-        m_pointPanel.DestroyWindow();
-    if (m_measurePanel.IsWindowCreated())
-        m_measurePanel.DestroyWindow();
-    if (m_scenarioPanel.IsWindowCreated())
-        m_scenarioPanel.DestroyWindow();
+    for (RunnerPanel panel : {rpInfo, rpScale, rpPoint, rpMeasure, rpScenario})
+        DestroyPanel(panel);
+}
+
+void CScenarioRunner::CreatePanel(RunnerPanel panel)
+{
+    if (m_pPanels)
+        m_pPanels->Create(panel);
+}
+
+void CScenarioRunner::RefreshPanel(RunnerPanel panel)
+{
+    if (m_pPanels)
+        m_pPanels->Refresh(panel);
+}
+
+void CScenarioRunner::DestroyPanel(RunnerPanel panel)
+{
+    if (m_pPanels && m_pPanels->IsCreated(panel))
+        m_pPanels->Destroy(panel);
 }
 
 // ---- Start ------------------------------------------------------------------
@@ -113,7 +143,7 @@ void CScenarioRunner::StartScenario()
 {
     if (m_pDoc == nullptr)
         return;
-    m_pScenario = &m_pDoc->m_scenario;
+    m_pScenario = &m_pDoc->Scenario();
     m_nMeasures = int(m_pScenario->m_measures.size());
     if (m_nMeasures == 0)
         return;
@@ -121,14 +151,14 @@ void CScenarioRunner::StartScenario()
     m_nPointCount = int(m_pScenario->m_points.size());
 
     if (!m_pScenario->m_layerLists.empty() && !LoadLayers()) {
-        AfxMessageBox(QStringLiteral("Erreur de chargement des fichiers calques"));
+        Tell(RunnerTexts::kLayerLoadError);
         return;
     }
     m_bIdle = false;
 
     int done = 0;
     for (const auto& measure : m_pScenario->m_measures)
-        if (measure->m_nState == kDone)
+        if (measure->m_nState == stateDone)
             ++done;
     m_nDone = done;
     m_scenarioPanel.m_strScenarioName = Text(m_pScenario->m_strName);
@@ -136,11 +166,10 @@ void CScenarioRunner::StartScenario()
     m_scenarioPanel.m_nDone = m_nDone;
     m_pCurMeasure = m_pScenario->m_measures.front().get();
 
-    QWidget* frame = KalvorApp().m_pMainWnd;
-    m_scenarioPanel.Create(kScenarioPanelId, frame);
-    m_pointPanel.Create(kPointPanelId, frame);
+    CreatePanel(rpScenario);
+    CreatePanel(rpPoint);
 
-    if (m_pDoc->m_nScaleType != stOnImage || !m_bImageLoaded) {
+    if (m_pDoc->GetScaleType() != stOnImage || !m_bImageLoaded) {
         StartMeasures();
         return;
     }
@@ -148,8 +177,8 @@ void CScenarioRunner::StartScenario()
     // The scale phase: the reference points and the reference length.
     m_bScalePhase = true;
     const CScale& scale = m_pScenario->m_scale;
-    m_scalePanel.m_dValue = scale.m_nDefined ? scale.m_dValue : KalvorApp().m_dLastScaleValue;
-    m_scalePanel.Create(kScalePanelId, frame);
+    m_scalePanel.m_dValue = scale.m_nDefined ? scale.m_dValue : m_pDoc->LastScaleValue();
+    CreatePanel(rpScale);
 
     // Scale points stored placed (a reopened measurement) are drawn at once.
     auto recordIfPlaced = [this](int id) {
@@ -166,8 +195,8 @@ void CScenarioRunner::StartScenario()
     if (IsPointPlaced(scale.m_nId1))
         StoreScalePoint();
 
-    m_pointPanel.UpdateData(false);
-    m_pDoc->UpdateAllViews();
+    RefreshPanel(rpPoint);
+    m_pDoc->RedrawViews(false);
 }
 
 void CScenarioRunner::StartMeasures()
@@ -176,20 +205,19 @@ void CScenarioRunner::StartMeasures()
         return;
     m_bScalePhase = false;
     const CScale& scale = m_pScenario->m_scale;
-    if (scale.m_nDefined == 1)
-        KalvorApp().m_dLastScaleValue = scale.m_dValue;
+    if (scale.m_nDefined == 1 && m_pDoc != nullptr)
+        m_pDoc->SetLastScaleValue(scale.m_dValue);
 
     ClearPointPositions();
 
-    QWidget* frame = KalvorApp().m_pMainWnd;
-    m_measurePanel.Create(kMeasurePanelId, frame);
-    m_infoPanel.Create(kInfoPanelId, frame);
+    CreatePanel(rpMeasure);
+    CreatePanel(rpInfo);
 
     m_nCurMeasure = 1;
     EnterMeasure();
     if (m_pDoc != nullptr)
-        m_pDoc->UpdateAllViews();
-    m_measurePanel.UpdateData(false);
+        m_pDoc->RedrawViews(false);
+    RefreshPanel(rpMeasure);
 }
 
 // ---- The scale phase -------------------------------------------------------
@@ -216,6 +244,83 @@ void CScenarioRunner::StoreScalePoint()
         m_aSegments.push_back(GetPointPosition(scale.m_nId1));
         m_aSegments.push_back(GetPointPosition(scale.m_nId2));
     }
+}
+
+void CScenarioRunner::ValidateScale()
+{
+    // The value: a number from 0 to 1000, or the panel's own message.
+    if (m_pPanels) {
+        const std::optional<double> typed = m_pPanels->ReadScaleValue();
+        if (!typed)
+            return;
+        m_scalePanel.m_dValue = *typed;
+    }
+    if (m_pScenario == nullptr)
+        return;
+    CScale& scale = m_pScenario->m_scale;
+    const bool placed = IsPointPlaced(scale.m_nId1) && IsPointPlaced(scale.m_nId2) &&
+                        (scale.m_nMode != smCircle || IsPointPlaced(scale.m_nId3));
+    if (!placed) {
+        Tell(RunnerTexts::kScalePointsFirst);
+        return;
+    }
+    if (m_scalePanel.m_dValue == 0.0) {
+        Tell(RunnerTexts::kScaleValueMissing);
+        return;
+    }
+    scale.m_dValue = m_scalePanel.m_dValue;
+    scale.m_nDefined = 1;
+    if (m_pDoc != nullptr)
+        m_pDoc->MarkModified();
+    DestroyPanel(rpScale);
+    StartMeasures();
+}
+
+void CScenarioRunner::NextScalePoint()
+{
+    if (m_pScenario == nullptr)
+        return;
+    const CScale& scale = m_pScenario->m_scale;
+    int next = scale.m_nId1;
+    if (m_nCurPointId == scale.m_nId1)
+        next = scale.m_nId2;
+    else if (m_nCurPointId == scale.m_nId2 && scale.m_nMode == smCircle)
+        next = scale.m_nId3;
+    m_nCurPointId = next;
+    SelectPoint();
+    RefreshPanel(rpPoint);
+    if (m_pDoc != nullptr)
+        m_pDoc->RedrawViews(false);
+}
+
+// ---- The view's clicks -------------------------------------------------------
+
+void CScenarioRunner::ShowPosition(CPoint at)
+{
+    m_pointPanel.m_nX = at.x;
+    m_pointPanel.m_nY = at.y;
+    if (m_pPanels && m_pPanels->IsCreated(rpPoint))
+        m_pPanels->Refresh(rpPoint);
+}
+
+bool CScenarioRunner::PlaceCurrentPoint(CPoint at)
+{
+    if (m_pCurPoint == nullptr)
+        return false;
+    m_pCurPoint->m_nState = stateDone;
+    MoveCurrentPoint(at.x, at.y);
+    RecomputeMeasure();
+    return true;
+}
+
+bool CScenarioRunner::PlaceScalePoint(CPoint at)
+{
+    if (m_pCurPoint == nullptr)
+        return false;
+    m_pCurPoint->m_nState = stateDone;
+    m_pCurPoint->m_pt = at;
+    StoreScalePoint();
+    return true;
 }
 
 // ---- Lookups ---------------------------------------------------------------
@@ -253,7 +358,7 @@ bool CScenarioRunner::IsPointPlaced(int id)
     if (m_pScenario == nullptr)
         return false;
     const CMyPoint* point = FindById(m_pScenario->m_points, id);
-    return point != nullptr && point->m_nState == 1;
+    return point != nullptr && point->m_nState == stateDone;
 }
 
 bool CScenarioRunner::FindLayerListAt()
@@ -267,6 +372,26 @@ bool CScenarioRunner::FindLayerListAt()
         }
     }
     return false;
+}
+
+const CLayer* CScenarioRunner::FindLayer(int64_t key) const
+{
+    for (const auto& layer : m_layers)
+        if (layer->m_nKey == key)
+            return layer.get();
+    return nullptr;
+}
+
+CConstructionDrawing CScenarioRunner::Drawing() const
+{
+    return CConstructionDrawing{m_aPointPos, m_nCurPointId, m_aLines,        m_aCircles,
+                                m_aSegments, m_aAngleMarks, m_aMarkedPoints, m_aOutlines};
+}
+
+void CScenarioRunner::SetPanelColumn(int width, int bottomPanelHeight)
+{
+    m_nPanelWidth = width;
+    m_nBottomPanelHeight = bottomPanelHeight;
 }
 
 int CScenarioRunner::PointKind(int id) const
@@ -316,7 +441,7 @@ void CScenarioRunner::StepPoint(bool next)
         if (next)
             AddOrFinishVertex(false);
         else
-            AfxMessageBox(QStringLiteral("Impossible pendant les définitions de polygones et d'ellipse."));
+            Tell(RunnerTexts::kNoStepBackDuringEntry);
         return;
     } else {
         if (m_nToPlaceLast < 0)
@@ -332,11 +457,9 @@ void CScenarioRunner::StepPoint(bool next)
     SelectPoint();
     if (!m_bScalePhase)
         UpdatePointInfo();
-    m_pointPanel.UpdateData(false);
-    if (m_pDoc != nullptr) {
-        m_pDoc->m_bKeepView = true;
-        m_pDoc->UpdateAllViews();
-    }
+    RefreshPanel(rpPoint);
+    if (m_pDoc != nullptr)
+        m_pDoc->RedrawViews(true);
 }
 
 void CScenarioRunner::UpdatePointInfo()
@@ -347,49 +470,38 @@ void CScenarioRunner::UpdatePointInfo()
     const int owner = PointOwner(m_nCurPointId);
     CScenario& scenario = *m_pScenario;
 
-    QString name = QStringLiteral(" ");
-    QString text = QStringLiteral(" ");
-    // Name and description of the owning construction, with a suffix.
-    auto describe = [&](auto& list, const char* suffix) {
-        const auto* element = FindById(list, owner);
-        if (element == nullptr)
-            return false;
-        name = Text(element->m_strName);
-        text = Text(element->m_strText) + QString::fromUtf8(suffix);
-        return true;
-    };
+    std::string name = " ";
+    std::string text = " ";
 
     switch (kind) {
     case okAxis2:
-        if (!describe(scenario.m_axes2, " (Axe 2 points)"))
-            return;
-        break;
     case okAxis4:
-        if (!describe(scenario.m_axes4, " (Axe 4 points)"))
-            return;
-        break;
     case okPerpend:
-        if (!describe(scenario.m_perpends, " (Perpend.)"))
-            return;
-        break;
     case okParallel:
-        if (!describe(scenario.m_parallels, " (Parallèle)"))
+    case okCurve: {
+        // The owning construction's name and description, with a suffix.
+        bool found = false;
+        VisitElementList(scenario, kind, [&](const auto& list) {
+            if (const auto* element = FindById(list, owner)) {
+                name = Text(element->m_strName);
+                text = Text(element->m_strText) + DescriptionSuffix(kind);
+                found = true;
+            }
+        });
+        if (!found)
             return;
         break;
-    case okCurve:
-        if (!describe(scenario.m_curves, " (Cercle)"))
-            return;
-        break;
+    }
     case okEllipse: {
         const CEllipse* ellipse = FindById(scenario.m_ellipses, owner);
         if (ellipse == nullptr)
             return;
         name = Text(ellipse->m_strName);
         if (ellipse->m_nMode == emFitted)
-            text = QStringLiteral("Placez ou déplacez le point pour commencer la définition d'Ellipse.    ")
-                   + QStringLiteral("Touche C pour terminer.");
+            text = "Placez ou déplacez le point pour commencer la définition d'Ellipse.    "
+                   "Touche C pour terminer.";
         else
-            text = Text(ellipse->m_strText) + QStringLiteral(" (Ellipse)");
+            text = Text(ellipse->m_strText) + " (Ellipse)";
         break;
     }
     case okPolygon: {
@@ -397,22 +509,15 @@ void CScenarioRunner::UpdatePointInfo()
         if (polygon == nullptr)
             return;
         name = Text(polygon->m_strName);
-        text = QStringLiteral("Placez ou déplacez le point pour commencer la définition du Polygone. ")
-               + QStringLiteral("Touche C pour terminer.");
+        text = "Placez ou déplacez le point pour commencer la définition du Polygone. "
+               "Touche C pour terminer.";
         break;
     }
     case okLayerPoint: {
         const CLayerList* group = FindById(scenario.m_layerLists, owner);
         if (group == nullptr)
             return;
-        const int key = group->m_nId * 256 + group->m_nSelected;
-        const CLayer* shown = nullptr;
-        for (const auto& layer : m_layers) {
-            if (layer->m_nKey == key) {
-                shown = layer.get();
-                break;
-            }
-        }
+        const CLayer* shown = FindLayer(int64_t(group->m_nId) * 256 + group->m_nSelected);
         if (shown == nullptr)
             return;
         name = Text(shown->m_strName);
@@ -425,7 +530,7 @@ void CScenarioRunner::UpdatePointInfo()
 
     m_infoPanel.m_strInfoName = name;
     m_infoPanel.m_strInfoText = text;
-    m_infoPanel.UpdateData(false);
+    RefreshPanel(rpInfo);
 }
 
 // ---- Clicks and shape entry ------------------------------------------------
@@ -488,7 +593,7 @@ void CScenarioRunner::MoveCurrentPoint(int x, int y)
         m_pCurVertex = last;
     } else {
         // The start point placed again: the shape is entered anew.
-        *state = 0;
+        *state = stateNone;
         vertices->clear();
         m_pCurVertex = nullptr;
         m_pCurPoint->m_pt = CPoint{x, y};
@@ -520,32 +625,32 @@ void CScenarioRunner::AddOrFinishVertex(bool finish)
     }
 
     if (ellipse != nullptr) {
-        DropUnplacedLastVertex(*this, *ellipse);
+        DropUnplacedLastVertex(*ellipse);
         if (ellipse->m_vertices.size() < 4) {
-            AfxMessageBox(QStringLiteral("Il faut au moins 5 points pour définir une ellipse."));
+            Tell(RunnerTexts::kEllipseTooFewPoints);
             if (ellipse->m_vertices.empty())
                 m_bVertexStarted = false;
             return;
         }
         if (FitEllipse(*ellipse)) {
-            ellipse->m_nState = 1;
+            ellipse->m_nState = stateDone;
         } else {
-            AfxMessageBox(QStringLiteral("Les points choisis ne permettent pas de déterminer une ellipse."));
-            DeleteVertices(*this, *ellipse);
+            Tell(RunnerTexts::kNoEllipse);
+            DeleteVertices(*ellipse);
         }
         m_bEllipseEntry = false;
         m_bVertexStarted = false;
         return;
     }
 
-    DropUnplacedLastVertex(*this, *polygon);
+    DropUnplacedLastVertex(*polygon);
     if (polygon->m_vertices.size() < 2) {
-        AfxMessageBox(QStringLiteral("Il faut au moins 3 points pour définir un polygone."));
+        Tell(RunnerTexts::kPolygonTooFewPoints);
         if (polygon->m_vertices.empty())
             m_bVertexStarted = false;
         return;
     }
-    polygon->m_nState = 1;
+    polygon->m_nState = stateDone;
     m_bPolygonEntry = false;
     m_bVertexStarted = false;
 }
@@ -565,21 +670,19 @@ void CScenarioRunner::StepMeasure(bool next)
     if (m_nMeasures == 0 || m_bIdle)
         return;
     if (m_bScalePhase) {
-        m_scalePanel.OnOK();
+        ValidateScale();
         return;
     }
     if (next)
         m_nCurMeasure = m_nCurMeasure >= m_nMeasures ? 1 : m_nCurMeasure + 1;
     else
         m_nCurMeasure = m_nCurMeasure <= 1 ? m_nMeasures : m_nCurMeasure - 1;
-    PlayWaveSync("Change.wav");
+    Play(RunnerTexts::kChangeSound);
     ClearPointPositions();
     EnterMeasure();
-    if (m_pDoc != nullptr) {
-        m_pDoc->m_bKeepView = true;
-        m_pDoc->UpdateAllViews();
-    }
-    m_measurePanel.UpdateData(false);
+    if (m_pDoc != nullptr)
+        m_pDoc->RedrawViews(true);
+    RefreshPanel(rpMeasure);
 }
 
 void CScenarioRunner::EnterMeasure()
@@ -628,7 +731,7 @@ void CScenarioRunner::EnterMeasure()
     m_bOnLayerPoint = FindLayerListAt();
     SelectPoint();
     UpdatePointInfo();
-    m_pointPanel.UpdateData(false);
+    RefreshPanel(rpPoint);
 }
 
 void CScenarioRunner::RecomputeMeasure()
@@ -639,12 +742,12 @@ void CScenarioRunner::RecomputeMeasure()
 
     m_nResultCount = 0;
     m_nFunctionTokens = 0;
-    m_infoPanel.m_strInfoName = QStringLiteral(" ");
-    m_infoPanel.m_strInfoText = QStringLiteral(" ");
+    m_infoPanel.m_strInfoName = " ";
+    m_infoPanel.m_strInfoText = " ";
 
     const bool drawn = EvaluateTokens();
     if (!drawn)
-        AfxMessageBox(QStringLiteral("Erreur dans le dessin de la mesure."));
+        Tell(RunnerTexts::kDrawingError);
 
     // Every function must have given its value in this walk; after a walk
     // that stopped early, the functions it never reached have none.
@@ -654,7 +757,7 @@ void CScenarioRunner::RecomputeMeasure()
 
     if (valued) {
         if (!EvaluateExpression()) {
-            AfxMessageBox(QStringLiteral("Erreur dans le calcul de la mesure."));
+            Tell(RunnerTexts::kCalculationError);
             SelectPoint();
             return;
         }
@@ -665,27 +768,27 @@ void CScenarioRunner::RecomputeMeasure()
         valued = std::isfinite(value);
         if (valued) {
             measure.m_dValue = value;
-            m_measurePanel.m_dResult = KalvorApp().m_bShowResults ? value : kHiddenResult;
-            m_measurePanel.UpdateData(false);
-            if (measure.m_nState != kDone) {
-                measure.m_nState = kDone;
+            m_measurePanel.m_dResult = m_pDoc == nullptr || m_pDoc->ShowsResults() ? value : kHiddenResult;
+            RefreshPanel(rpMeasure);
+            if (measure.m_nState != stateDone) {
+                measure.m_nState = stateDone;
                 ++m_nDone;
                 m_scenarioPanel.m_nDone = m_nDone;
-                m_scenarioPanel.UpdateData(false);
+                RefreshPanel(rpScenario);
                 if (m_nDone == m_nMeasures)
-                    PlayWaveSync("All.wav");
+                    Play(RunnerTexts::kAllDoneSound);
             }
         }
     }
 
-    if (!valued && measure.m_nState == kDone) {
-        measure.m_nState = 0;
+    if (!valued && measure.m_nState == stateDone) {
+        measure.m_nState = stateNone;
         measure.m_dValue = 0.0;
         m_measurePanel.m_dResult = 0.0;
-        m_measurePanel.UpdateData(false);
+        RefreshPanel(rpMeasure);
         --m_nDone;
         m_scenarioPanel.m_nDone = m_nDone;
-        m_scenarioPanel.UpdateData(false);
+        RefreshPanel(rpScenario);
     }
 
     SelectPoint();
@@ -751,20 +854,12 @@ bool CScenarioRunner::EvaluateObject()
     // An object standing alone is evaluated for what it draws and collects;
     // its value is dropped.
     const int id = m_pToken->m_nObjectId;
-    switch (m_pToken->m_nKind) {
-    case okPoint: EvalPoint(id); break;
-    case okAxis2: EvalAxis2(id); break;
-    case okAxis4: EvalAxis4(id); break;
-    case okPerpend: EvalPerpend(id); break;
-    case okParallel: EvalParallel(id); break;
-    case okMiddle: EvalMiddle(id); break;
-    case okIntersec: EvalIntersec(id); break;
-    case okCurve: EvalCurve(id); break;
-    case okArrow: EvalArrow(id); break;
-    case okEllipse: EvalEllipse(id); break;
-    case okPolygon: EvalPolygon(id); break;
-    case okLayerPoint: EvalLayerPoint(id); break;
-    default: return false;
-    }
+    const int kind = m_pToken->m_nKind;
+    if (kalvor::engine::IsPointLikeKind(kind))
+        EvalPointRef(kind, id);
+    else if (kalvor::engine::IsLineKind(kind))
+        EvalLineRef(kind, id);
+    else
+        return false;
     return true;
 }

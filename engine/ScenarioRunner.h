@@ -4,15 +4,19 @@
 // constructions, measure functions and arithmetic after every change, and
 // what the image view draws of them. One runner lives in each measurement
 // document; it owns the side panels and drives them.
+//
+// The runner reaches its surroundings only through its own interfaces: the
+// measurement (CMeasurementHost), the user (CRunnerPrompts) and the side
+// panels (CRunnerPanels). Its state is its own: others read it through the
+// accessors and change it through the operations.
 
 #include "engine/Conic.h"
+#include "engine/ConstructionDrawing.h"
 #include "engine/Geometry.h"
 #include "engine/Layer.h"
-#include "engine/panels/InfoPanelDlg.h"
-#include "engine/panels/MeasurePanelDlg.h"
-#include "engine/panels/PointPanelDlg.h"
-#include "engine/panels/ScaleRefPanelDlg.h"
-#include "engine/panels/ScenarioPanelDlg.h"
+#include "engine/MeasurementHost.h"
+#include "engine/RunnerPanels.h"
+#include "engine/RunnerPrompts.h"
 #include "model/Scenario.h"
 #include "platform/archive/ObList.h"
 
@@ -20,9 +24,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <vector>
-
-class CKalvorDoc;
 
 class CScenarioRunner {
 public:
@@ -35,6 +39,14 @@ public:
     static constexpr int kMaxToPlace = 100;   // points one measure asks for
     static constexpr int kMaxValues = 100;    // function values, constants and codes of one calculation
     static constexpr int kMaxEvalDepth = 256; // nesting of constructions through their references
+
+    // ---- Its surroundings --------------------------------------------------
+
+    // The measurement played and what the runner tells the user, set by the
+    // host when it makes the runner; neither is owned. The side panels are
+    // the runner's from here on. Without a host the runner plays nothing;
+    // without prompts it tells nothing; without panels it shows nothing.
+    void Attach(CMeasurementHost* host, CRunnerPrompts* prompts, std::unique_ptr<CRunnerPanels> panels = nullptr);
 
     // ---- Playing the scenario -------------------------------------------
 
@@ -64,6 +76,28 @@ public:
     // Reads every layer file of the scenario's layer groups into m_layers.
     bool LoadLayers();
 
+    // The scale panel's "Validation" (also the next or previous measure
+    // during the scale phase): the value typed, the scale points placed and a
+    // value other than 0, or a message; then the value is the scenario's
+    // reference length, the measurement is modified, the scale panel goes
+    // and the measures start.
+    void ValidateScale();
+    // The scale panel's "Autre point": the next scale point becomes current
+    // (after the first the second, after the second the third of a
+    // three-point scale, otherwise and after the third the first).
+    void NextScalePoint();
+
+    // ---- The view's clicks, at an image position -------------------------
+
+    // The point panel shows the position.
+    void ShowPosition(CPoint at);
+    // The current point is placed there and the measure recomputed; false,
+    // with nothing done, when there is no current point.
+    bool PlaceCurrentPoint(CPoint at);
+    // The current scale point is placed there and the scale drawn again;
+    // false when there is no current point.
+    bool PlaceScalePoint(CPoint at);
+
     // ---- Measure functions ------------------------------------------------
 
     bool MeasureDistance();
@@ -90,6 +124,12 @@ public:
     CPoint EvalEllipse(int id);
     CPoint EvalPolygon(int id);
     CPoint EvalLayerPoint(int layerPointId);
+    // The operand of a point-like reference (kinds 1, 6, 7, 8, 9, 12, 13,
+    // 14): (0, 0) for any other kind or when it is undefined.
+    CPoint EvalPointRef(int kind, int id);
+    // The operand of a line reference (kinds 2 to 5): 0 for any other kind
+    // or when the line cannot be built.
+    int EvalLineRef(int kind, int id);
 
     // ---- Geometry on the construction-line table ------------------------
 
@@ -121,25 +161,99 @@ public:
     bool EvaluateParenthesis();
     bool ApplyTrigOperator(double x);
 
-    // ---- Lookups by id ---------------------------------------------------
+    // ---- What the others read and set ---------------------------------------
 
-    // The element of that id in a list, or nullptr.
-    template <class T>
-    static T* FindById(CObList<T>& list, int id)
-    {
-        for (auto& element : list)
-            if (element->m_nId == id)
-                return element.get();
-        return nullptr;
-    }
-
+    // The measurement's radiograph is there (no clicks, no image commands and
+    // no scale phase without it); the document clears it when the file of a
+    // reopened measurement is missing.
+    bool IsImageLoaded() const { return m_bImageLoaded; }
+    void SetImageLoaded(bool loaded) { m_bImageLoaded = loaded; }
+    // The construction lines of a circle's centre are removed again.
+    bool HidesCentreLines() const { return m_bHideCentreLines; }
+    void SetHideCentreLines(bool hide) { m_bHideCentreLines = hide; }
+    bool IsScalePhase() const { return m_bScalePhase; }
+    int MeasureCount() const { return m_nMeasures; } // 0: nothing is played
+    int CurrentMeasureNumber() const { return m_nCurMeasure; }
+    int DoneCount() const { return m_nDone; }
+    const CMeasure* CurrentMeasure() const { return m_pCurMeasure; }
+    int CurPointId() const { return m_nCurPointId; }
+    const CMyPoint* CurrentPoint() const { return m_pCurPoint; }
+    // The current point anchors a layer group, and that group (which layer
+    // planning turns, mirrors and changes).
+    bool IsOnLayerPoint() const { return m_bOnLayerPoint; }
+    CLayerList* CurrentLayerList() const { return m_bOnLayerPoint ? m_pCurLayerList : nullptr; }
     // The kind and owner of the construction that last used a point directly (0: none).
     int PointKind(int id) const;
     int PointOwner(int id) const;
+    // The layer templates loaded for the scenario's layer groups.
+    const CObList<CLayer>& Layers() const { return m_layers; }
+    // What the view draws of the current measure.
+    CConstructionDrawing Drawing() const;
+
+    // The side-panel column at the main frame's right edge: where the next
+    // panel docks below the frame's top, the column's width (which the view
+    // leaves free) and the height of the panel docked at the bottom.
+    int PanelTop() const { return m_nPanelTop; }
+    void SetPanelTop(int top) { m_nPanelTop = top; }
+    int PanelWidth() const { return m_nPanelWidth; }
+    int BottomPanelHeight() const { return m_nBottomPanelHeight; }
+    void SetPanelColumn(int width, int bottomPanelHeight);
+
+    // What the panels show, and the panels (null when there are none).
+    const CScenarioPanelFields& ScenarioPanel() const { return m_scenarioPanel; }
+    const CMeasurePanelFields& MeasurePanel() const { return m_measurePanel; }
+    const CInfoPanelFields& InfoPanel() const { return m_infoPanel; }
+    const CPointPanelFields& PointPanel() const { return m_pointPanel; }
+    const CScalePanelFields& ScalePanel() const { return m_scalePanel; }
+    CRunnerPanels* Panels() const { return m_pPanels.get(); }
+
+private:
+    // White-box tests set up and read the tables through it.
+    friend struct RunnerProbe;
+
+    // Depth of constructions being evaluated, one inside the other.
+    class DepthGuard;
+
+    void Tell(const char* text);
+    void Play(const char* waveFile);
+    // Creates, shows again or destroys a panel, when there are panels.
+    void CreatePanel(RunnerPanel panel);
+    void RefreshPanel(RunnerPanel panel);
+    void DestroyPanel(RunnerPanel panel);
+
     // Records the position of a placed point used by the current measure.
     void SetPointPosition(int id, CPoint position);
     // Forgets every recorded point position.
     void ClearPointPositions();
+    // The loaded layer of that key, or null.
+    const CLayer* FindLayer(int64_t key) const;
+
+    // Shape entry.
+    template <class Shape>
+    void DropUnplacedLastVertex(Shape& shape);
+    template <class Shape>
+    void DeleteVertices(Shape& shape);
+
+    // Operands.
+    bool ResolvePointRef(const CElementRef& ref, int ownerKind, int ownerId, CPoint& pos);
+    void RecordOwnedPoint(int pointId, int ownerKind, int ownerId);
+    int EllipseAxisLine(int ellipseId, bool majorAxis);
+    // The circle operand, also giving the point of the circle it records after
+    // the centre (left unchanged when the centre is undefined).
+    CPoint EvalCircle(int id, CPoint& pointOnCircle);
+
+    // Measure functions reading their arguments.
+    bool ReadArgument();
+    bool ReadPoint(CPoint& point);
+    bool ReadLine(int& line);
+    std::optional<double> CircleRadiusMm(int id);
+    const CEllipse* DefinedEllipse(int id);
+    std::optional<CPoint> LineDirection(int line) const;
+
+    // The arithmetic's codes.
+    bool Emit(int& count, int code);
+    int NextCode();
+    bool ApplyBinary(int code, double& a);
 
     // ---- State -----------------------------------------------------------
 
@@ -164,12 +278,16 @@ public:
     int m_nDone = 0;
     CMeasure* m_pCurMeasure = nullptr;
     CScenario* m_pScenario = nullptr;
-    CKalvorDoc* m_pDoc = nullptr;
-    CScenarioPanelDlg m_scenarioPanel;
-    CMeasurePanelDlg m_measurePanel;
-    CInfoPanelDlg m_infoPanel;
-    CScaleRefPanelDlg m_scalePanel;
-    CPointPanelDlg m_pointPanel;
+    CMeasurementHost* m_pDoc = nullptr; // the measurement played: the document in the program
+    CRunnerPrompts* m_pPrompts = nullptr;
+    // What the five side panels show; the panels themselves are behind
+    // m_pPanels.
+    CScenarioPanelFields m_scenarioPanel;
+    CMeasurePanelFields m_measurePanel;
+    CInfoPanelFields m_infoPanel;
+    CScalePanelFields m_scalePanel;
+    CPointPanelFields m_pointPanel;
+    std::unique_ptr<CRunnerPanels> m_pPanels;
 
     // What the view draws, in image pixels.
     std::map<int, CPoint> m_aPointPos;  // by point id: the placed points the current measure uses

@@ -12,6 +12,7 @@
 #include "platform/image/Image.h"
 #include "tests/platform/database/BiffRecords.h"
 #include "tests/platform/image/Fixtures.h"
+#include "tests/support/ScenarioBuilder.h"
 
 #include <QApplication>
 
@@ -49,30 +50,19 @@ Bytes Written(T& object)
     return ar.Buffer();
 }
 
+using testscenario::C;
+using testscenario::Fn;
+using testscenario::Obj;
+using testscenario::Op;
+using testscenario::Paren;
+using testscenario::Sep;
+using testscenario::SetTokens;
+
+// An element described after its name.
 template <class T>
 T* Add(CObList<T>& list, int32_t id, const std::string& name)
 {
-    auto element = std::make_unique<T>();
-    element->m_nId = id;
-    element->m_strName = name;
-    element->m_strText = "Description de " + name;
-    return list.AddTail(std::move(element));
-}
-
-std::unique_ptr<CToken> Token(int32_t cls, int32_t code, int32_t kind = 0, int32_t id = 0, double constant = 0.0)
-{
-    auto t = std::make_unique<CToken>();
-    t->m_nClass = cls;
-    if (cls == tcFunction)
-        t->m_nFunction = code;
-    if (cls == tcOperator)
-        t->m_nOperator = code;
-    if (cls == tcParen)
-        t->m_nParen = code;
-    t->m_nKind = kind;
-    t->m_nObjectId = id;
-    t->m_dConstant = constant;
-    return t;
+    return testscenario::Add(list, id, name, "Description de " + name);
 }
 
 // A scenario with one element or more of every kind, a measure of several
@@ -84,7 +74,7 @@ void FillRich(CScenario& s, bool played)
     for (int i = 1; i <= 6; ++i) {
         CMyPoint* p = Add(s.m_points, i, "P" + std::to_string(i));
         if (played) {
-            p->m_nState = 1;
+            p->m_nState = stateDone;
             p->m_pt = {10 * i, 7 * i + 3};
         }
     }
@@ -116,7 +106,7 @@ void FillRich(CScenario& s, bool played)
     if (played) {
         for (int i = 1; i <= 5; ++i) {
             CMyPoint* v = Add(ellipse->m_vertices, i, "V");
-            v->m_nState = 1;
+            v->m_nState = stateDone;
             v->m_pt = {50 + 9 * i, 40 + (i * i) % 7};
         }
         ellipse->m_dCx = 80.5, ellipse->m_dCy = 43.25, ellipse->m_dA = 20.0, ellipse->m_dB = 8.0;
@@ -135,20 +125,12 @@ void FillRich(CScenario& s, bool played)
     layers->m_dRotation = 15.0;
 
     CMeasure* angle = Add(s.m_measures, 1, "ANGLE");
-    angle->m_tokens.AddTail(Token(tcFunction, mfAngle));
-    angle->m_tokens.AddTail(Token(tcObject, 0, okAxis2, 1));
-    angle->m_tokens.AddTail(Token(tcSeparator, 0));
-    angle->m_tokens.AddTail(Token(tcObject, 0, okPerpend, 1));
+    SetTokens(*angle, {Fn(mfAngle), Obj(okAxis2, 1), Sep(), Obj(okPerpend, 1)});
     CMeasure* sum = Add(s.m_measures, 2, "SOMME");
-    sum->m_tokens.AddTail(Token(tcParen, 1));
-    sum->m_tokens.AddTail(Token(tcFunction, mfMeasure, 0, 1));
-    sum->m_tokens.AddTail(Token(tcOperator, opPlus));
-    sum->m_tokens.AddTail(Token(tcConstant, 0, 0, 0, 2.5));
-    sum->m_tokens.AddTail(Token(tcParen, 2));
-    sum->m_tokens.AddTail(Token(tcOperator, opCos));
+    SetTokens(*sum, {Paren(parenOpen), Fn(mfMeasure, 1), Op(opPlus), C(2.5), Paren(parenClose), Op(opCos)});
     if (played) {
-        angle->m_nState = 1, angle->m_dValue = 33.12;
-        sum->m_nState = 1, sum->m_dValue = 35.62;
+        angle->m_nState = stateDone, angle->m_dValue = 33.12;
+        sum->m_nState = stateDone, sum->m_dValue = 35.62;
     }
     s.m_scale.m_nId1 = 1;
     s.m_scale.m_nId2 = 2;
@@ -287,7 +269,7 @@ void FillLayer(CLayer& layer, int points)
     for (int i = 1; i <= points; ++i) {
         auto p = std::make_unique<CMyPoint>();
         p->m_nId = i;
-        p->m_nState = 1;
+        p->m_nState = stateDone;
         p->m_strName = "P" + std::to_string(i);
         p->m_strText = "Point significatif du calque.";
         p->m_pt = {3 * i, 2 * i + 1};

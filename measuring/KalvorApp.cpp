@@ -73,7 +73,7 @@ bool CKalvorApp::LoadSettings()
     const CProfile profile = SettingsProfile();
     m_recentFiles.ReadList(profile);
 
-    m_nScaleType = ReadInt(profile, "ScaleType", kMinScaleType, kMaxScaleType, kDefaultScaleType);
+    m_nScaleType = ScaleType(ReadInt(profile, "ScaleType", kMinScaleType, kMaxScaleType, kDefaultScaleType));
     m_nResolution = ReadInt(profile, "Resolution", kMinResolution, kMaxResolution, kDefaultResolution);
 
     const QString factorText = profile.GetProfileString(Section(), QStringLiteral("Factor"));

@@ -2,6 +2,7 @@
 // The measuring program's application object: the settings that every part
 // of the program reads, and its main window.
 
+#include "engine/ScaleConversion.h"
 #include "platform/settings/RecentFileList.h"
 #include "platform/ui/CmdTarget.h"
 
@@ -70,7 +71,7 @@ public:
     CMainFrame* m_pMainFrame = nullptr;
 
     // Saved in "Remnants".
-    int m_nScaleType = 1;          // 0 "Sur mesure", 1 "Calculée", 2 "Prédéfinie"
+    ScaleType m_nScaleType = stComputed;
     int m_nResolution = 100;       // dots per inch, scale type 1
     double m_dFactor = 1.0;        // magnification factor, scale types 1 and 2
     std::string m_strScenarioPath = "Aucun";

@@ -1,12 +1,25 @@
 #include "measuring/KalvorDoc.h"
 
+#include "engine/panels/SidePanels.h"
 #include "measuring/CommandIds.h"
+#include "measuring/KalvorApp.h"
 
 #include <ctime>
 
-CKalvorDoc::CKalvorDoc()
+namespace {
+
+QWidget* MainWindow()
 {
-    m_runner.m_pDoc = this;
+    return KalvorApp().m_pMainWnd;
+}
+
+} // namespace
+
+CKalvorDoc::CKalvorDoc() : m_runnerPrompts(MainWindow)
+{
+    auto panels = std::make_unique<CSidePanels>(m_runner, MainWindow);
+    m_pSidePanels = panels.get();
+    m_runner.Attach(this, &m_runnerPrompts, std::move(panels));
     // Without a scenario the new-measurement dialog never runs, yet the default
     // file name is built from the date.
     m_date = static_cast<int64_t>(std::time(nullptr));
@@ -28,4 +41,41 @@ void CKalvorDoc::UpdateAllViews()
     CDocument::UpdateAllViews(nullptr);
     if (m_onUpdateViews)
         m_onUpdateViews();
+}
+
+void CKalvorDoc::RedrawViews(bool keepView)
+{
+    if (keepView)
+        m_bKeepView = true;
+    UpdateAllViews();
+}
+
+bool CKalvorDoc::ShowsResults() const
+{
+    return KalvorApp().m_bShowResults;
+}
+
+double CKalvorDoc::LastScaleValue() const
+{
+    return KalvorApp().m_dLastScaleValue;
+}
+
+void CKalvorDoc::SetLastScaleValue(double millimetres)
+{
+    KalvorApp().m_dLastScaleValue = millimetres;
+}
+
+double CKalvorDoc::PixelsToMm(double pixels)
+{
+    return kalvor::engine::PixelsToMm(pixels, ScaleSettings(), m_runner);
+}
+
+double CKalvorDoc::MmToPixels(double millimetres)
+{
+    return kalvor::engine::MmToPixels(millimetres, ScaleSettings(), m_runner);
+}
+
+CScaleSettings CKalvorDoc::ScaleSettings() const
+{
+    return CScaleSettings{m_nScaleType, m_nResolution, m_dFactor, m_image.GetXPelsPerMeter(), m_scenario.m_scale};
 }

@@ -3,7 +3,10 @@
 // its scale settings, and the runner that plays the scenario on it.
 
 #include "engine/Layer.h"
+#include "engine/MeasurementHost.h"
 #include "engine/ScenarioRunner.h"
+#include "engine/panels/SidePanels.h"
+#include "engine/panels/WidgetRunnerPrompts.h"
 #include "model/Scenario.h"
 #include "platform/image/Image.h"
 #include "platform/ui/Document.h"
@@ -15,19 +18,7 @@
 class CArchive;
 class CKalvorApp;
 
-enum ScaleType : int {
-    stOnImage = 0,    // "Sur mesure": a reference length placed on the image
-    stComputed = 1,   // "Calculée": a resolution in dots per inch, corrected by 1.015
-    stPredefined = 2, // "Prédéfinie": the resolution stored in the image
-};
-
-enum Side : int {
-    sideRight = 0,    // "Droit"
-    sideLeft = 1,     // "Gauche"
-    sideAny = 2,      // "Indifférent"
-};
-
-class CKalvorDoc : public CDocument {
+class CKalvorDoc : public CDocument, public CMeasurementHost {
 public:
     CKalvorDoc();
     ~CKalvorDoc() override;
@@ -36,8 +27,22 @@ public:
 
     // Lengths between image pixels and millimetres under the current scale
     // settings, read at every call.
-    double PixelsToMm(double pixels);
-    double MmToPixels(double millimetres);
+    double PixelsToMm(double pixels) override;
+    double MmToPixels(double millimetres) override;
+    // The scale settings as they stand, for one conversion.
+    CScaleSettings ScaleSettings() const;
+
+    // ---- What the runner reads and asks of its measurement ------------------
+
+    CScenario& Scenario() override { return m_scenario; }
+    ScaleType GetScaleType() const override { return m_nScaleType; }
+    int GetSide() const override { return m_nSide; }
+    void RedrawViews(bool keepView) override;
+    void MarkModified() override { SetModifiedFlag(true); }
+    // The application's blind mode and last reference length.
+    bool ShowsResults() const override;
+    double LastScaleValue() const override;
+    void SetLastScaleValue(double millimetres) override;
 
     // ---- The measurement file (.kvr) --------------------------------------
 
@@ -138,17 +143,23 @@ public:
     int m_nIncidence = 0;
     int m_nSide = sideAny;
     std::string m_strImagePath;      // full path, code page 1252 as well
-    int m_nScaleType = stComputed;
+    ScaleType m_nScaleType = stComputed;
     int m_nResolution = 100;
     double m_dFactor = 1.0;
     int m_nImageHeight = 0;
     int m_nImageWidth = 0;
 
     CScenario m_scenario;
+    CWidgetRunnerPrompts m_runnerPrompts; // the runner's messages, sounds and wait message
     CScenarioRunner m_runner;
+    // The runner's side panels, which the runner owns.
+    CSidePanels& SidePanels() { return *m_pSidePanels; }
     CLayer m_layer;                  // the layer being prepared
     CImage m_image;                  // the working image
     CImage m_imageOriginal;          // the unprocessed copy
     bool m_bLayerMode = false;
     bool m_bKeepView = false;
+
+private:
+    CSidePanels* m_pSidePanels = nullptr;
 };

@@ -56,7 +56,7 @@ void CKalvorDoc::Serialize(CArchive& ar)
     m_nIncidence = incidence;
     m_nSide = side;
     m_strImagePath = std::move(imagePath);
-    m_nScaleType = scaleType;
+    m_nScaleType = ScaleType(scaleType);
     m_nResolution = resolution;
     m_dFactor = factor;
     m_nImageHeight = height;

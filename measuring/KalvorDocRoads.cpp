@@ -47,7 +47,7 @@ void CKalvorDoc::AcceptNewMeasures(const NewMeasuresFields& fields, CKalvorApp& 
 
 void CKalvorDoc::TakeScaleSettings(const CKalvorApp& app)
 {
-    m_nScaleType = m_bLayerMode ? int(stOnImage) : app.m_nScaleType;
+    m_nScaleType = m_bLayerMode ? stOnImage : app.m_nScaleType;
     m_nResolution = app.m_nResolution;
     m_dFactor = app.m_dFactor;
 }
@@ -66,8 +66,8 @@ bool CKalvorDoc::LoadRadiograph()
 
 bool CKalvorDoc::ReloadRadiographOnOpen()
 {
-    m_runner.m_bImageLoaded = LoadRadiograph();
-    return m_runner.m_bImageLoaded;
+    m_runner.SetImageLoaded(LoadRadiograph());
+    return m_runner.IsImageLoaded();
 }
 
 CKalvorDoc::NewDocumentName CKalvorDoc::NameNewDocument(const std::string& folderRoot, bool scenarioLoaded) const

@@ -116,7 +116,7 @@ bool CKalvorDoc::OnNewDocument()
 
     bool loaded = false;
     {
-        CWaitMessage wait(Text(kMsgLoadingImage));
+        CWaitMessage wait(Text(kMsgLoadingImage), KalvorApp().m_pMainWnd);
         loaded = LoadRadiograph();
     }
     if (!loaded) {
@@ -151,7 +151,7 @@ bool CKalvorDoc::OnOpenDocument(const QString& path)
 
     bool loaded = false;
     {
-        CWaitMessage wait(Text(kMsgLoadingImage));
+        CWaitMessage wait(Text(kMsgLoadingImage), KalvorApp().m_pMainWnd);
         loaded = ReloadRadiographOnOpen();
     }
     // Without its radiograph the measurement stays open with what it stored,
@@ -209,9 +209,9 @@ void CKalvorDoc::OnInfoScale()
 
 void CKalvorDoc::OnCircleCentres()
 {
-    m_runner.m_bHideCentreLines = !m_runner.m_bHideCentreLines;
+    m_runner.SetHideCentreLines(!m_runner.HidesCentreLines());
     // The mark goes on the menu bar shown now.
     if (auto* frame = dynamic_cast<CFrameWnd*>(KalvorApp().m_pMainWnd))
-        frame->CheckMenuItem(ID_CIRCLE_CENTRES, !m_runner.m_bHideCentreLines);
+        frame->CheckMenuItem(ID_CIRCLE_CENTRES, !m_runner.HidesCentreLines());
     UpdateAllViews();
 }

@@ -28,13 +28,17 @@
 
 namespace {
 
-// Degrees per radian as the engine holds it.
-constexpr double kDegreesPerRadian = 57.295780181884766;
-
 // The image fitted into the window, centred, proportions kept; the layer
 // picture stretched over the window with its transparent colour left out.
-constexpr uint32_t kImageFlags = 0x1FF;
-constexpr uint32_t kLayerFlags = 0x9FD;
+constexpr uint32_t kImageFlags = CImage::drawRealizePalette | CImage::drawBackgroundPalette |
+                                 CImage::drawCentreHorizontally | CImage::drawCentreVertically |
+                                 CImage::drawEnlargeWidth | CImage::drawShrinkWidth | CImage::drawEnlargeHeight |
+                                 CImage::drawShrinkHeight | CImage::drawKeepProportions;
+constexpr uint32_t kLayerFlags = CImage::drawRealizePalette | CImage::drawCentreHorizontally |
+                                 CImage::drawCentreVertically | CImage::drawEnlargeWidth | CImage::drawShrinkWidth |
+                                 CImage::drawEnlargeHeight | CImage::drawShrinkHeight | CImage::drawKeepProportions |
+                                 CImage::drawTransparent;
+static_assert(kImageFlags == 0x1FF && kLayerFlags == 0x9FD);
 
 constexpr uint32_t kWhite = 0x00FFFFFF;
 
@@ -239,7 +243,7 @@ CRect CKalvorView::WindowRectInMainFrame(bool secondWindow) const
 {
     const CKalvorDoc* doc = GetDocument();
     const CMainFrame* frame = MainFrame();
-    const int panelWidth = doc ? doc->m_runner.m_nPanelWidth : 0;
+    const int panelWidth = doc ? doc->m_runner.PanelWidth() : 0;
     QSize area = size();
     if (frame && frame->GetMDIClient())
         area = frame->GetMDIClient()->viewport()->size();
@@ -447,14 +451,14 @@ void CKalvorView::DrawLayers(QPainter& painter, const QRect& client)
 {
     CKalvorDoc* doc = GetDocument();
     CScenarioRunner& runner = doc->m_runner;
-    if (runner.m_bScalePhase)
+    if (runner.IsScalePhase())
         return;
     for (const auto& group : doc->m_scenario.m_layerLists) {
-        if (group->m_nState == 0)
+        if (group->m_nState == stateNone)
             continue;
         const int key = LayerKey(group->m_nId, group->m_nSelected);
         const CLayer* layer = nullptr;
-        for (const auto& loaded : runner.m_layers)
+        for (const auto& loaded : runner.Layers())
             if (loaded->m_nKey == key)
                 layer = loaded.get();
         if (!layer || layer->m_points.empty() || layer->m_picture.IsEmpty())
@@ -517,12 +521,12 @@ void CKalvorView::OnDraw(QPainter& painter)
     // on another thread while the image is drawn; the pixels near it come
     // first, here, so that the image lies over them.
     std::unique_ptr<CAsideWork> asideHatch;
-    if (layout != layoutCovers || !runner.m_bImageLoaded) {
+    if (layout != layoutCovers || !runner.IsImageLoaded()) {
         std::vector<QRect> areas;
-        for (const CRect& area : m_view.HatchedAreas(runner.m_bImageLoaded))
+        for (const CRect& area : m_view.HatchedAreas(runner.IsImageLoaded()))
             areas.push_back(ToQRect(area).adjusted(-1, -1, 1, 1) & clientRect);
         const CPixelTarget target(painter, rect());
-        if (target.bits && runner.m_bImageLoaded) {
+        if (target.bits && runner.IsImageLoaded()) {
             EnsureHatchTile(width());
             const QRect nearImage = imageArea.adjusted(-3, -3, 3, 3);
             QRegion away;
@@ -564,8 +568,7 @@ void CKalvorView::OnDraw(QPainter& painter)
     m_nPenWidth = PenWidthFromSize(KalvorApp().m_nPenSize);
     m_bBigCrosses = KalvorApp().m_bBigCross;
 
-    const COverlayInput input{runner.m_aPointPos, runner.m_nCurPointId, runner.m_aLines,     runner.m_aCircles,
-                              runner.m_aSegments, runner.m_aAngleMarks, runner.m_aMarkedPoints, runner.m_aOutlines};
+    const COverlayInput input = runner.Drawing();
     painter.setBrush(Qt::NoBrush);
     QPoint position;
     CPixelTarget pixels(painter, rect());
@@ -609,10 +612,10 @@ void CKalvorView::OnLButtonDown(bool shift, bool ctrl, QPoint point)
         return;
     const CScenarioRunner& runner = doc->m_runner;
     CMouseState state;
-    state.imageLoaded = runner.m_bImageLoaded;
-    state.measures = runner.m_nMeasures;
-    state.hasCurrentPoint = runner.m_pCurPoint != nullptr;
-    state.scalePhase = runner.m_bScalePhase;
+    state.imageLoaded = runner.IsImageLoaded();
+    state.measures = runner.MeasureCount();
+    state.hasCurrentPoint = runner.CurrentPoint() != nullptr;
+    state.scalePhase = runner.IsScalePhase();
     state.zoomStep = m_view.m_dZoomStep;
     state.fitStep = m_view.m_dFitStep;
     CPoint image{point.x(), point.y()};
@@ -627,8 +630,8 @@ void CKalvorView::OnRButtonDown(bool shift, bool ctrl, QPoint point)
     if (!doc)
         return;
     CMouseState state;
-    state.imageLoaded = doc->m_runner.m_bImageLoaded;
-    state.measures = doc->m_runner.m_nMeasures;
+    state.imageLoaded = doc->m_runner.IsImageLoaded();
+    state.measures = doc->m_runner.MeasureCount();
     state.zoomStep = m_view.m_dZoomStep;
     state.fitStep = m_view.m_dFitStep;
     CarryOut(DispatchMouse(MouseButton::Right, CModifiers{shift, ctrl, false}, CPoint{point.x(), point.y()}, state));
@@ -662,21 +665,13 @@ void CKalvorView::CarryOut(const CViewAction& action)
     }
 
     const CPoint at = action.imagePoint;
-    runner.m_pointPanel.m_nX = at.x;
-    runner.m_pointPanel.m_nY = at.y;
-    if (runner.m_pointPanel.IsWindowCreated())
-        runner.m_pointPanel.UpdateData(false);
-    if (action.kind == ViewActionKind::ShowPosition || runner.m_pCurPoint == nullptr)
+    runner.ShowPosition(at);
+    if (action.kind == ViewActionKind::ShowPosition)
         return;
-
-    runner.m_pCurPoint->m_nState = 1;
-    if (action.kind == ViewActionKind::PlacePoint) {
-        runner.MoveCurrentPoint(at.x, at.y);
-        runner.RecomputeMeasure();
-    } else {
-        runner.m_pCurPoint->m_pt = at;
-        runner.StoreScalePoint();
-    }
+    const bool placed = action.kind == ViewActionKind::PlacePoint ? runner.PlaceCurrentPoint(at)
+                                                                  : runner.PlaceScalePoint(at);
+    if (!placed)
+        return;
     // The layout does not move for a placed point.
     doc->m_bKeepView = true;
     doc->UpdateAllViews();

@@ -1,11 +1,12 @@
 #include "measuring/ViewOverlay.h"
 
+#include "engine/Geometry.h"
+
 #include <cmath>
 
 namespace {
 
 // Degrees per radian as the engine holds it.
-constexpr double kDegreesPerRadian = 57.295780181884766;
 
 bool Map(const CViewGeometry& view, CPoint image, CPoint& client)
 {

@@ -4,22 +4,13 @@
 // coordinates, in drawing order and with their colours, and where a layer's
 // anchor lands in its turned picture. The widget only paints the list.
 
+#include "engine/ConstructionDrawing.h"
 #include "measuring/ViewGeometry.h"
 
-#include <map>
 #include <vector>
 
 // The runner's arrays the drawing reads.
-struct COverlayInput {
-    const std::map<int, CPoint>& points;     // placed points by id
-    int currentPointId;
-    const std::vector<CPoint>& lines;        // pairs: origin, direction
-    const std::vector<CPoint>& circles;      // pairs: centre, point on the circle
-    const std::vector<CPoint>& segments;     // pairs of ends
-    const std::vector<CPoint>& angleMarks;   // fours: vertex, p1, p2, flags
-    const std::vector<CPoint>& markedPoints;
-    const std::vector<CPoint>& outlines;     // polylines, each ended by (0, 0)
-};
+using COverlayInput = CConstructionDrawing;
 
 enum class OverlayShape {
     Cross,        // at a

@@ -28,10 +28,17 @@ struct CElementRef {
     friend bool operator==(const CElementRef&, const CElementRef&) = default;
 };
 
+// The state flag of an element: a point placed, a construction computed, a
+// measure done. Stored as it is in the files.
+enum ElementState : int32_t {
+    stateNone = 0,
+    stateDone = 1,
+};
+
 class CElement : public CObject {
 public:
     int32_t m_nId = 0;
-    int32_t m_nState = 0; // placed, computed or done
+    int32_t m_nState = stateNone; // an ElementState
     std::string m_strName = " ";
     std::string m_strText = " ";
 

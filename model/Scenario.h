@@ -19,7 +19,9 @@
 #include "model/Scale.h"
 #include "platform/archive/ObList.h"
 
+#include <cstdint>
 #include <string>
+#include <type_traits>
 
 // The format generations of scenario data, oldest first.
 enum ScenarioFormat {
@@ -74,3 +76,72 @@ private:
     void Read(CArchive& ar);
     void Write(CArchive& ar);
 };
+
+// The element of that id in a list, or null; the first when several share it.
+template <class T>
+T* FindById(CObList<T>& list, int32_t id)
+{
+    for (auto& element : list)
+        if (element && element->m_nId == id)
+            return element.get();
+    return nullptr;
+}
+
+template <class T>
+const T* FindById(const CObList<T>& list, int32_t id)
+{
+    for (const auto& element : list)
+        if (element && element->m_nId == id)
+            return element.get();
+    return nullptr;
+}
+
+// Calls f with the scenario's list of the elements of an ObjectKind: the
+// kinds 1 to 9, 12, 13, and 14, whose layer points belong to the layer
+// groups. Any other kind (10 and 11 are the image's own axes, which no list
+// holds) calls nothing and gives false. The scenario may be const.
+template <class S, class F>
+requires std::is_same_v<std::remove_const_t<S>, CScenario>
+bool VisitElementList(S& scenario, int32_t kind, F&& f)
+{
+    switch (kind) {
+    case okPoint:
+        f(scenario.m_points);
+        return true;
+    case okAxis2:
+        f(scenario.m_axes2);
+        return true;
+    case okAxis4:
+        f(scenario.m_axes4);
+        return true;
+    case okPerpend:
+        f(scenario.m_perpends);
+        return true;
+    case okParallel:
+        f(scenario.m_parallels);
+        return true;
+    case okMiddle:
+        f(scenario.m_middles);
+        return true;
+    case okIntersec:
+        f(scenario.m_intersecs);
+        return true;
+    case okCurve:
+        f(scenario.m_curves);
+        return true;
+    case okArrow:
+        f(scenario.m_arrows);
+        return true;
+    case okEllipse:
+        f(scenario.m_ellipses);
+        return true;
+    case okPolygon:
+        f(scenario.m_polygons);
+        return true;
+    case okLayerPoint:
+        f(scenario.m_layerLists);
+        return true;
+    default:
+        return false;
+    }
+}

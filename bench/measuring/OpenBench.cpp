@@ -79,7 +79,7 @@ void BM_OpenToFirstPaint(benchmark::State& state)
         auto view = std::make_unique<CKalvorView>();
         doc->AddView(view.get());
         view->resize(kClientW, kClientH);
-        if (!doc->OnOpenDocument(path) || !doc->m_runner.m_bImageLoaded)
+        if (!doc->OnOpenDocument(path) || !doc->m_runner.IsImageLoaded())
             state.SkipWithError("open failed");
         view->OnInitialUpdate();
         {

@@ -10,6 +10,7 @@
 #include "measuring/KalvorDoc.h"
 #include "measuring/KalvorView.h"
 #include "platform/image/Image.h"
+#include "tests/support/RunnerProbe.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,8 +49,9 @@ void FillRadiograph(CImage& image)
 // in ten anatomical groups, segments between neighbours of a group, lines
 // through points of different groups, circles of 60 to 400 image pixels
 // (femoral heads), angle marks at vertices and an ellipse outline.
-void FillConstructions(CScenarioRunner& r)
+void FillConstructions(CScenarioRunner& runner)
 {
+    RunnerProbe r(runner);
     auto at = [](int i) {
         const int group = i % 10, k = i / 10;
         return CPoint{400 + (group * 977) % 3300 + (k * 61) % 300, 400 + (group * 1423) % 3300 + (k * 97) % 300};

@@ -51,50 +51,71 @@ bool IsSelectableKind(int kind)
     return (kind >= okPoint && kind <= okArrow) || kind == okEllipse || kind == okPolygon || kind == okLayerPoint;
 }
 
+// Where the editor keeps, beside the scenario's list of elements of type T,
+// its selected element, its pending element (none for points) and its count.
+template <auto Selected, auto Pending, auto Count>
+struct Beside {
+    static constexpr auto selected = Selected;
+    static constexpr auto pending = Pending;
+    static constexpr auto count = Count;
+};
+using Ed = CKalpenEditing;
+template <class T>
+constexpr auto kHeldBeside = nullptr;
+template <>
+constexpr auto kHeldBeside<CMyPoint> = Beside<&Ed::m_pSelPoint, nullptr, &Ed::m_nPointCount>{};
+template <>
+constexpr auto kHeldBeside<CAxis_2> = Beside<&Ed::m_pSelAxis2, &Ed::m_pNewAxis2, &Ed::m_nAxis2Count>{};
+template <>
+constexpr auto kHeldBeside<CAxis_4> = Beside<&Ed::m_pSelAxis4, &Ed::m_pNewAxis4, &Ed::m_nAxis4Count>{};
+template <>
+constexpr auto kHeldBeside<CPerpend> = Beside<&Ed::m_pSelPerpend, &Ed::m_pNewPerpend, &Ed::m_nPerpendCount>{};
+template <>
+constexpr auto kHeldBeside<CParallel> = Beside<&Ed::m_pSelParallel, &Ed::m_pNewParallel, &Ed::m_nParallelCount>{};
+template <>
+constexpr auto kHeldBeside<CMiddle> = Beside<&Ed::m_pSelMiddle, &Ed::m_pNewMiddle, &Ed::m_nMiddleCount>{};
+template <>
+constexpr auto kHeldBeside<CIntersec> = Beside<&Ed::m_pSelIntersec, &Ed::m_pNewIntersec, &Ed::m_nIntersecCount>{};
+template <>
+constexpr auto kHeldBeside<CMyCurve> = Beside<&Ed::m_pSelCurve, &Ed::m_pNewCurve, &Ed::m_nCurveCount>{};
+template <>
+constexpr auto kHeldBeside<CArrow> = Beside<&Ed::m_pSelArrow, &Ed::m_pNewArrow, &Ed::m_nArrowCount>{};
+template <>
+constexpr auto kHeldBeside<CEllipse> = Beside<&Ed::m_pSelEllipse, &Ed::m_pNewEllipse, &Ed::m_nEllipseCount>{};
+template <>
+constexpr auto kHeldBeside<CPolygon> = Beside<&Ed::m_pSelPolygon, &Ed::m_pNewPolygon, &Ed::m_nPolygonCount>{};
+template <>
+constexpr auto kHeldBeside<CLayerList> = Beside<&Ed::m_pSelLayerList, &Ed::m_pNewLayerList, &Ed::m_nLayerListCount>{};
+
+// The element type of a scenario list.
+template <class List>
+using ElementOf = typename std::remove_cvref_t<List>::value_type::element_type;
+
 // Calls f(list, selected pointer, cached count) for the list of a list kind
 // (1 to 9, 12, 13, 14); false for any other.
-template <class Ed, class F>
-bool VisitList(Ed& ed, int listKind, F&& f)
+template <class Editing, class F>
+bool VisitList(Editing& ed, int listKind, F&& f)
 {
-    auto& s = ed.m_scenario;
-    switch (listKind) {
-    case okPoint: f(s.m_points, ed.m_pSelPoint, ed.m_nPointCount); return true;
-    case okAxis2: f(s.m_axes2, ed.m_pSelAxis2, ed.m_nAxis2Count); return true;
-    case okAxis4: f(s.m_axes4, ed.m_pSelAxis4, ed.m_nAxis4Count); return true;
-    case okPerpend: f(s.m_perpends, ed.m_pSelPerpend, ed.m_nPerpendCount); return true;
-    case okParallel: f(s.m_parallels, ed.m_pSelParallel, ed.m_nParallelCount); return true;
-    case okMiddle: f(s.m_middles, ed.m_pSelMiddle, ed.m_nMiddleCount); return true;
-    case okIntersec: f(s.m_intersecs, ed.m_pSelIntersec, ed.m_nIntersecCount); return true;
-    case okCurve: f(s.m_curves, ed.m_pSelCurve, ed.m_nCurveCount); return true;
-    case okArrow: f(s.m_arrows, ed.m_pSelArrow, ed.m_nArrowCount); return true;
-    case okEllipse: f(s.m_ellipses, ed.m_pSelEllipse, ed.m_nEllipseCount); return true;
-    case okPolygon: f(s.m_polygons, ed.m_pSelPolygon, ed.m_nPolygonCount); return true;
-    case okLayerPoint: f(s.m_layerLists, ed.m_pSelLayerList, ed.m_nLayerListCount); return true;
-    default: return false;
-    }
+    return VisitElementList(ed.m_scenario, listKind, [&](auto& list) {
+        constexpr auto held = kHeldBeside<ElementOf<decltype(list)>>;
+        f(list, ed.*held.selected, ed.*held.count);
+    });
 }
 
-// Calls f(pending pointer, list) for a pending element kind (2 to 14).
-template <class Ed, class F>
-bool VisitPending(Ed& ed, int kind, F&& f)
+// Calls f(pending pointer, list) for a pending element kind (2 to 14); the
+// pending horizontal and vertical are parallels.
+template <class Editing, class F>
+bool VisitPending(Editing& ed, int kind, F&& f)
 {
-    auto& s = ed.m_scenario;
-    switch (kind) {
-    case okAxis2: f(ed.m_pNewAxis2, s.m_axes2); return true;
-    case okAxis4: f(ed.m_pNewAxis4, s.m_axes4); return true;
-    case okPerpend: f(ed.m_pNewPerpend, s.m_perpends); return true;
-    case okParallel:
-    case okHorizontal:
-    case okVertical: f(ed.m_pNewParallel, s.m_parallels); return true;
-    case okMiddle: f(ed.m_pNewMiddle, s.m_middles); return true;
-    case okIntersec: f(ed.m_pNewIntersec, s.m_intersecs); return true;
-    case okCurve: f(ed.m_pNewCurve, s.m_curves); return true;
-    case okArrow: f(ed.m_pNewArrow, s.m_arrows); return true;
-    case okEllipse: f(ed.m_pNewEllipse, s.m_ellipses); return true;
-    case okPolygon: f(ed.m_pNewPolygon, s.m_polygons); return true;
-    case okLayerPoint: f(ed.m_pNewLayerList, s.m_layerLists); return true;
-    default: return false;
-    }
+    if (kind == okPoint)
+        return false;
+    if (kind == okHorizontal || kind == okVertical)
+        kind = okParallel;
+    return VisitElementList(ed.m_scenario, kind, [&](auto& list) {
+        constexpr auto held = kHeldBeside<ElementOf<decltype(list)>>;
+        if constexpr (held.pending != nullptr)
+            f(ed.*held.pending, list);
+    });
 }
 
 // Calls f(ref) for every reference an element holds to another element by
@@ -527,7 +548,7 @@ CMyPoint* CKalpenEditing::AddPoint()
     }
     auto point = std::make_unique<CMyPoint>();
     point->m_nId = id;
-    point->m_nState = 0;
+    point->m_nState = stateNone;
     point->m_strName = m_strRefName;
     point->m_strText = m_strRefText;
     CMyPoint* added = m_scenario.m_points.AddTail(std::move(point));
@@ -577,7 +598,7 @@ bool CKalpenEditing::AddElement(int nKind)
 
     auto name = [&](CElement& e) {
         e.m_nId = id;
-        e.m_nState = 0;
+        e.m_nState = stateNone;
         e.m_strName = m_strRefName;
         e.m_strText = m_strRefText;
     };

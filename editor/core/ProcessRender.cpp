@@ -9,7 +9,7 @@ namespace {
 
 // The element of `list` whose id is `id`, searched from the last to the first.
 template <class T>
-const T* FindById(const CObList<T>& list, int32_t id)
+const T* FindLastById(const CObList<T>& list, int32_t id)
 {
     for (auto it = list.rbegin(); it != list.rend(); ++it)
         if (*it && (*it)->m_nId == id)
@@ -20,7 +20,7 @@ const T* FindById(const CObList<T>& list, int32_t id)
 template <class T>
 bool AppendName(const CObList<T>& list, int32_t id, std::string& out)
 {
-    const T* element = FindById(list, id);
+    const T* element = FindLastById(list, id);
     if (!element)
         return false;
     out += element->m_strName;
@@ -122,7 +122,7 @@ bool CProcessRenderer::RenderKeyword()
     case mfRadius:
         return RenderRadius();
     case mfMeasure: {
-        const CMeasure* measure = FindById(m_scenario.m_measures, m_pToken->m_nObjectId);
+        const CMeasure* measure = FindLastById(m_scenario.m_measures, m_pToken->m_nObjectId);
         if (!measure)
             return false;
         m_out += "Mesure[";
@@ -198,31 +198,9 @@ bool CProcessRenderer::RenderSurface()
 
 bool CProcessRenderer::RenderReference()
 {
+    const int32_t kind = m_pToken->m_nKind;
     const int32_t id = m_pToken->m_nObjectId;
-    switch (m_pToken->m_nKind) {
-    case okPoint:
-        return AppendName(m_scenario.m_points, id, m_out);
-    case okAxis2:
-        return AppendName(m_scenario.m_axes2, id, m_out);
-    case okAxis4:
-        return AppendName(m_scenario.m_axes4, id, m_out);
-    case okPerpend:
-        return AppendName(m_scenario.m_perpends, id, m_out);
-    case okParallel:
-        return AppendName(m_scenario.m_parallels, id, m_out);
-    case okMiddle:
-        return AppendName(m_scenario.m_middles, id, m_out);
-    case okIntersec:
-        return AppendName(m_scenario.m_intersecs, id, m_out);
-    case okCurve:
-        return AppendName(m_scenario.m_curves, id, m_out);
-    case okArrow:
-        return AppendName(m_scenario.m_arrows, id, m_out);
-    case okEllipse:
-        return AppendName(m_scenario.m_ellipses, id, m_out);
-    case okPolygon:
-        return AppendName(m_scenario.m_polygons, id, m_out);
-    case okLayerPoint: {
+    if (kind == okLayerPoint) {
         if (!AppendName(m_scenario.m_layerLists, LayerGroupOf(id), m_out))
             return false;
         m_out += '{';
@@ -230,9 +208,9 @@ bool CProcessRenderer::RenderReference()
         m_out += '}';
         return true;
     }
-    default:
-        return false;
-    }
+    bool named = false;
+    VisitElementList(m_scenario, kind, [&](const auto& list) { named = AppendName(list, id, m_out); });
+    return named;
 }
 
 CProcessRendering RenderProcess(const CScenario& scenario, const CObList<CToken>& tokens)

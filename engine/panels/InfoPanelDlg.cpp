@@ -3,7 +3,7 @@
 #include "engine/ScenarioRunner.h"
 #include "engine/panels/PanelPlacement.h"
 
-CInfoPanelDlg::CInfoPanelDlg(QWidget* pParent) : CDialog(IDD, pParent)
+CInfoPanelDlg::CInfoPanelDlg(QWidget* pParent) : CSidePanelDlg(IDD, pParent)
 {
     m_template.cx = 100;
     m_template.cy = 52;
@@ -18,23 +18,23 @@ CInfoPanelDlg::~CInfoPanelDlg() = default;
 void CInfoPanelDlg::BuildControls(QDialog*)
 {
     AddStatic(QStringLiteral("Info : "), QRect(3, 4, 22, 8));
-    AddEdit(1043, QRect(25, 2, 72, 12), esReadOnly | esUpperCase);
-    AddEdit(1044, QRect(3, 16, 94, 33), esReadOnly | esMultiLine | esVScroll);
+    AddEdit(IDC_INFO_NAME, QRect(25, 2, 72, 12), esReadOnly | esUpperCase);
+    AddEdit(IDC_INFO_TEXT, QRect(3, 16, 94, 33), esReadOnly | esMultiLine | esVScroll);
 }
 
 void CInfoPanelDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
-    DDX_Text(pDX, 1043, m_strInfoName);
-    DDX_Text(pDX, 1044, m_strInfoText);
+    DDX_Text(pDX, IDC_INFO_NAME, m_strInfoName);
+    DDX_Text(pDX, IDC_INFO_TEXT, m_strInfoText);
 }
 
 // Under the panels of the column, without taking a place in it.
 bool CInfoPanelDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    const MainFrameGeometry frame = MainFrame();
-    PlaceAtRightEdge(*this, frame, frame.window.y() + (m_pRunner ? m_pRunner->m_nPanelTop : 0));
+    const MainFrameGeometry frame = FrameGeometry(m_pFrame);
+    PlaceAtRightEdge(*this, frame, frame.window.y() + (m_pRunner ? m_pRunner->PanelTop() : 0));
     return true;
 }
 

@@ -2,21 +2,22 @@
 // The information panel: the construction the current point belongs to
 // (a name, then a description or a prompt).
 
-#include "platform/ui/Dialog.h"
+#include "engine/panels/SidePanelDlg.h"
 
 #include <QString>
 
-class CScenarioRunner;
-
-class CInfoPanelDlg : public CDialog {
+class CInfoPanelDlg : public CSidePanelDlg {
 public:
     enum { IDD = 147 };
+    enum : int {
+        IDC_INFO_NAME = 1043,
+        IDC_INFO_TEXT = 1044,
+    };
     explicit CInfoPanelDlg(QWidget* pParent = nullptr);
     ~CInfoPanelDlg() override;
 
     QString m_strInfoName;       // 1043, shown in capitals
     QString m_strInfoText;       // 1044
-    CScenarioRunner* m_pRunner = nullptr;
 
 protected:
     void BuildControls(QDialog* pWnd) override;

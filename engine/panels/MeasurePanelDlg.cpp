@@ -5,7 +5,7 @@
 
 #include <QPushButton>
 
-CMeasurePanelDlg::CMeasurePanelDlg(QWidget* pParent) : CDialog(IDD, pParent)
+CMeasurePanelDlg::CMeasurePanelDlg(QWidget* pParent) : CSidePanelDlg(IDD, pParent)
 {
     m_template.cx = 100;
     m_template.cy = 80;
@@ -13,11 +13,11 @@ CMeasurePanelDlg::CMeasurePanelDlg(QWidget* pParent) : CDialog(IDD, pParent)
     m_template.thinBorder = true;
     m_template.tool = true;
     m_template.stretchGroup = "side panels";   // one column, one width
-    MapCommand(1042, [this] {
+    MapCommand(IDC_NEXT_POINT, [this] {
         if (m_pRunner)
             m_pRunner->StepPoint(true);
     });
-    MapCommand(1043, [this] {
+    MapCommand(IDC_PREVIOUS_POINT, [this] {
         if (m_pRunner)
             m_pRunner->StepPoint(false);
     });
@@ -28,37 +28,38 @@ CMeasurePanelDlg::~CMeasurePanelDlg() = default;
 void CMeasurePanelDlg::BuildControls(QDialog*)
 {
     AddStatic(QStringLiteral("Mesure"), QRect(3, 4, 28, 8));
-    AddEdit(1040, QRect(31, 2, 66, 12), esReadOnly);
-    AddEdit(1041, QRect(3, 16, 94, 24), esReadOnly | esMultiLine | esVScroll);
+    AddEdit(IDC_MEASURE_NAME, QRect(31, 2, 66, 12), esReadOnly);
+    AddEdit(IDC_MEASURE_TEXT, QRect(3, 16, 94, 24), esReadOnly | esMultiLine | esVScroll);
     AddStatic(QStringLiteral("Résultat : "), QRect(3, 45, 34, 8));
-    AddEdit(1022, QRect(37, 43, 36, 12), esReadOnly);
+    AddEdit(IDC_RESULT, QRect(37, 43, 36, 12), esReadOnly);
     AddStatic(QStringLiteral("N°"), QRect(75, 45, 10, 8));
-    AddEdit(1058, QRect(85, 43, 12, 12), esReadOnly | esNumber);
+    AddEdit(IDC_MEASURE_NUMBER, QRect(85, 43, 12, 12), esReadOnly | esNumber);
     AddStatic(QStringLiteral("Point : "), QRect(3, 63, 26, 8));
-    AddButton(1042, QStringLiteral("Suivant"), QRect(29, 60, 34, 14))->setToolTip(QStringLiteral("Maj+Bouton Droit"));
-    AddButton(1043, QStringLiteral("Précédent"), QRect(63, 60, 34, 14));
+    AddButton(IDC_NEXT_POINT, QStringLiteral("Suivant"), QRect(29, 60, 34, 14))
+        ->setToolTip(QStringLiteral("Maj+Bouton Droit"));
+    AddButton(IDC_PREVIOUS_POINT, QStringLiteral("Précédent"), QRect(63, 60, 34, 14));
 }
 
 void CMeasurePanelDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
-    DDX_Control(pDX, 1042, m_btnNext);
-    DDX_Control(pDX, 1043, m_btnPrevious);
-    DDX_Text(pDX, 1040, m_strMeasureName);
-    DDX_Text(pDX, 1041, m_strMeasureText);
-    DDX_Text(pDX, 1022, m_dResult);
-    DDX_Text(pDX, 1058, m_nMeasureNumber);
+    DDX_Control(pDX, IDC_NEXT_POINT, m_btnNext);
+    DDX_Control(pDX, IDC_PREVIOUS_POINT, m_btnPrevious);
+    DDX_Text(pDX, IDC_MEASURE_NAME, m_strMeasureName);
+    DDX_Text(pDX, IDC_MEASURE_TEXT, m_strMeasureText);
+    DDX_Text(pDX, IDC_RESULT, m_dResult);
+    DDX_Text(pDX, IDC_MEASURE_NUMBER, m_nMeasureNumber);
 }
 
 // Next in the column, where the scale panel stood during the scale phase.
 bool CMeasurePanelDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    const MainFrameGeometry frame = MainFrame();
-    const int offset = m_pRunner ? m_pRunner->m_nPanelTop : 0;
+    const MainFrameGeometry frame = FrameGeometry(m_pFrame);
+    const int offset = m_pRunner ? m_pRunner->PanelTop() : 0;
     PlaceAtRightEdge(*this, frame, frame.window.y() + offset);
     if (m_pRunner)
-        m_pRunner->m_nPanelTop += PanelSize(*this).height();
+        m_pRunner->SetPanelTop(m_pRunner->PanelTop() + PanelSize(*this).height());
     return true;
 }
 

@@ -1,21 +1,19 @@
 #include "engine/panels/PanelPlacement.h"
 
-#include "measuring/KalvorApp.h"
 #include "platform/ui/Dialog.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
 
-MainFrameGeometry MainFrame()
+MainFrameGeometry FrameGeometry(const QWidget* frame)
 {
     MainFrameGeometry f;
-    QWidget* frame = KalvorApp().m_pMainWnd;
     if (!frame)
         return f;
     f.window = frame->frameGeometry();
     f.clientHeight = frame->geometry().height();
     // A menu bar drawn inside the window is not part of the client area.
-    if (auto* main = qobject_cast<QMainWindow*>(frame)) {
+    if (auto* main = qobject_cast<const QMainWindow*>(frame)) {
         QWidget* menu = main->menuWidget();
         auto* bar = qobject_cast<QMenuBar*>(menu);
         if (menu && menu->isVisible() && !(bar && bar->isNativeMenuBar()))

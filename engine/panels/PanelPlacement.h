@@ -11,8 +11,10 @@ struct MainFrameGeometry {
     int clientHeight = 0;  // the height of its client area (without title, borders and menu bar)
 };
 
-// The application's main frame; a zero rectangle when there is none.
-MainFrameGeometry MainFrame();
+class QWidget;
+
+// The geometry of the main frame; a zero rectangle when there is none.
+MainFrameGeometry FrameGeometry(const QWidget* frame);
 
 // Moves a panel so that its right edge is 4 pixels inside the frame's right
 // edge and its top at that screen ordinate.

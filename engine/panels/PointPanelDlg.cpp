@@ -3,7 +3,7 @@
 #include "engine/ScenarioRunner.h"
 #include "engine/panels/PanelPlacement.h"
 
-CPointPanelDlg::CPointPanelDlg(QWidget* pParent) : CDialog(IDD, pParent)
+CPointPanelDlg::CPointPanelDlg(QWidget* pParent) : CSidePanelDlg(IDD, pParent)
 {
     m_template.cx = 100;
     m_template.cy = 65;
@@ -18,29 +18,29 @@ CPointPanelDlg::~CPointPanelDlg() = default;
 void CPointPanelDlg::BuildControls(QDialog*)
 {
     AddStatic(QStringLiteral("Point : "), QRect(3, 4, 26, 8));
-    AddEdit(1045, QRect(29, 2, 68, 12), esReadOnly | esUpperCase);
-    AddEdit(1046, QRect(3, 16, 94, 30), esReadOnly | esMultiLine | esVScroll);
+    AddEdit(IDC_POINT_NAME, QRect(29, 2, 68, 12), esReadOnly | esUpperCase);
+    AddEdit(IDC_POINT_TEXT, QRect(3, 16, 94, 30), esReadOnly | esMultiLine | esVScroll);
     AddStatic(QStringLiteral("Coordonnées : X"), QRect(3, 52, 53, 8));
-    AddEdit(1047, QRect(56, 50, 18, 12), esReadOnly | esNumber);
+    AddEdit(IDC_X, QRect(56, 50, 18, 12), esReadOnly | esNumber);
     AddStatic(QStringLiteral(", "), QRect(74, 52, 5, 8), Qt::AlignHCenter);
-    AddEdit(1048, QRect(79, 50, 18, 12), esReadOnly | esNumber);
+    AddEdit(IDC_Y, QRect(79, 50, 18, 12), esReadOnly | esNumber);
 }
 
 void CPointPanelDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
-    DDX_Text(pDX, 1045, m_strPointName);
-    DDX_Text(pDX, 1046, m_strPointText);
-    DDX_Text(pDX, 1047, m_nX);
-    DDX_Text(pDX, 1048, m_nY);
+    DDX_Text(pDX, IDC_POINT_NAME, m_strPointName);
+    DDX_Text(pDX, IDC_POINT_TEXT, m_strPointText);
+    DDX_Text(pDX, IDC_X, m_nX);
+    DDX_Text(pDX, IDC_Y, m_nY);
 }
 
 // Docked at the bottom of the column, above the contrast panel when there is one.
 bool CPointPanelDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    const MainFrameGeometry frame = MainFrame();
-    const int below = m_pRunner ? m_pRunner->m_nBottomPanelHeight : 0;
+    const MainFrameGeometry frame = FrameGeometry(m_pFrame);
+    const int below = m_pRunner ? m_pRunner->BottomPanelHeight() : 0;
     const int bottom = frame.window.y() + frame.window.height() - below - 4;   // exclusive
     PlaceAtRightEdge(*this, frame, bottom - PanelSize(*this).height());
     return true;

@@ -2,15 +2,19 @@
 // The point panel: the current point's name, description and position in
 // image pixels. Docked at the bottom of the column.
 
-#include "platform/ui/Dialog.h"
+#include "engine/panels/SidePanelDlg.h"
 
 #include <QString>
 
-class CScenarioRunner;
-
-class CPointPanelDlg : public CDialog {
+class CPointPanelDlg : public CSidePanelDlg {
 public:
     enum { IDD = 148 };
+    enum : int {
+        IDC_POINT_NAME = 1045,
+        IDC_POINT_TEXT = 1046,
+        IDC_X = 1047,
+        IDC_Y = 1048,
+    };
     explicit CPointPanelDlg(QWidget* pParent = nullptr);
     ~CPointPanelDlg() override;
 
@@ -18,7 +22,6 @@ public:
     QString m_strPointText;      // 1046
     int m_nX = 0;                // 1047
     int m_nY = 0;                // 1048
-    CScenarioRunner* m_pRunner = nullptr;
 
 protected:
     void BuildControls(QDialog* pWnd) override;

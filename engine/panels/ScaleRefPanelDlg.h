@@ -3,28 +3,27 @@
 // millimetres, "Autre point" to go to the next scale point, and
 // "Validation" to end the scale phase.
 
+#include "engine/panels/SidePanelDlg.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Dialog.h"
 
-class CScenarioRunner;
-
-class CScaleRefPanelDlg : public CDialog {
+class CScaleRefPanelDlg : public CSidePanelDlg {
 public:
     enum { IDD = 149 };
+    enum : int {
+        IDC_VALUE = 1046,
+        IDC_OTHER_POINT = 1047,
+    };
     explicit CScaleRefPanelDlg(QWidget* pParent = nullptr);
     ~CScaleRefPanelDlg() override;
 
-    // "Validation" (also Enter, and the runner's next or previous measure
-    // during the scale phase): checks the value and the scale points, stores
-    // the value in the scenario's scale, destroys the panel's window and
-    // starts the measures.
+    // "Validation" (also Enter): the runner's ValidateScale, which reads
+    // the value typed here.
     void OnOK() override;
-    // "Autre point": the next scale point becomes the current point.
+    // "Autre point": the runner's next scale point.
     void OnOtherPoint();
 
     double m_dValue = 0.0;       // 1046, 0 to 1000 mm
     CButton m_btnOtherPoint;     // 1047 "Autre point"
-    CScenarioRunner* m_pRunner = nullptr;
 
 protected:
     void BuildControls(QDialog* pWnd) override;

@@ -5,7 +5,7 @@
 
 #include <QPushButton>
 
-CScenarioPanelDlg::CScenarioPanelDlg(QWidget* pParent) : CDialog(IDD, pParent)
+CScenarioPanelDlg::CScenarioPanelDlg(QWidget* pParent) : CSidePanelDlg(IDD, pParent)
 {
     m_template.cx = 100;
     m_template.cy = 45;
@@ -13,11 +13,11 @@ CScenarioPanelDlg::CScenarioPanelDlg(QWidget* pParent) : CDialog(IDD, pParent)
     m_template.thinBorder = true;
     m_template.tool = true;
     m_template.stretchGroup = "side panels";   // one column, one width
-    MapCommand(1034, [this] {
+    MapCommand(IDC_NEXT_MEASURE, [this] {
         if (m_pRunner)
             m_pRunner->StepMeasure(true);
     });
-    MapCommand(1035, [this] {
+    MapCommand(IDC_PREVIOUS_MEASURE, [this] {
         if (m_pRunner)
             m_pRunner->StepMeasure(false);
     });
@@ -28,24 +28,24 @@ CScenarioPanelDlg::~CScenarioPanelDlg() = default;
 void CScenarioPanelDlg::BuildControls(QDialog*)
 {
     AddStatic(QStringLiteral("Scénario"), QRect(3, 4, 30, 8));
-    AddEdit(1033, QRect(33, 2, 64, 12), esReadOnly);
+    AddEdit(IDC_SCENARIO_NAME, QRect(33, 2, 64, 12), esReadOnly);
     AddStatic(QStringLiteral("Mesure(s) définie(s) "), QRect(3, 18, 61, 8));
-    AddEdit(1036, QRect(64, 16, 14, 12), esReadOnly);
+    AddEdit(IDC_DONE, QRect(64, 16, 14, 12), esReadOnly);
     AddStatic(QStringLiteral("/"), QRect(78, 18, 5, 8), Qt::AlignHCenter);
-    AddEdit(1037, QRect(83, 16, 14, 12), esReadOnly);
-    AddButton(1034, QStringLiteral("Suivante"), QRect(3, 30, 46, 13))
+    AddEdit(IDC_MEASURE_TOTAL, QRect(83, 16, 14, 12), esReadOnly);
+    AddButton(IDC_NEXT_MEASURE, QStringLiteral("Suivante"), QRect(3, 30, 46, 13))
         ->setToolTip(QStringLiteral("Ctrl+Bouton Droit"));
-    AddButton(1035, QStringLiteral("Précedente"), QRect(51, 30, 46, 13));
+    AddButton(IDC_PREVIOUS_MEASURE, QStringLiteral("Précedente"), QRect(51, 30, 46, 13));
 }
 
 void CScenarioPanelDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
-    DDX_Control(pDX, 1034, m_btnNext);
-    DDX_Control(pDX, 1035, m_btnPrevious);
-    DDX_Text(pDX, 1033, m_strScenarioName);
-    DDX_Text(pDX, 1036, m_nDone);
-    DDX_Text(pDX, 1037, m_nMeasureTotal);
+    DDX_Control(pDX, IDC_NEXT_MEASURE, m_btnNext);
+    DDX_Control(pDX, IDC_PREVIOUS_MEASURE, m_btnPrevious);
+    DDX_Text(pDX, IDC_SCENARIO_NAME, m_strScenarioName);
+    DDX_Text(pDX, IDC_DONE, m_nDone);
+    DDX_Text(pDX, IDC_MEASURE_TOTAL, m_nMeasureTotal);
 }
 
 // The first panel of the column: it starts the column below half the
@@ -55,21 +55,19 @@ void CScenarioPanelDlg::DoDataExchange(CDataExchange* pDX)
 bool CScenarioPanelDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    const MainFrameGeometry frame = MainFrame();
+    const MainFrameGeometry frame = FrameGeometry(m_pFrame);
     const QSize size = PanelSize(*this);
     if (!m_pRunner) {
         PlaceAtRightEdge(*this, frame, frame.window.y());
         return true;
     }
-    m_pRunner->m_nPanelTop = (frame.window.height() - frame.clientHeight) / 2;
-    PlaceAtRightEdge(*this, frame, frame.window.y() + m_pRunner->m_nPanelTop);
-    m_pRunner->m_nPanelTop += size.height();
-    if (!m_pRunner->m_bImageLoaded) {
-        m_pRunner->m_nPanelWidth = size.width();
-        m_pRunner->m_nBottomPanelHeight = 0;
-    } else if (m_pRunner->m_nPanelWidth == 0) {
-        m_pRunner->m_nPanelWidth = size.width();
-    }
+    const int top = (frame.window.height() - frame.clientHeight) / 2;
+    PlaceAtRightEdge(*this, frame, frame.window.y() + top);
+    m_pRunner->SetPanelTop(top + size.height());
+    if (!m_pRunner->IsImageLoaded())
+        m_pRunner->SetPanelColumn(size.width(), 0);
+    else if (m_pRunner->PanelWidth() == 0)
+        m_pRunner->SetPanelColumn(size.width(), m_pRunner->BottomPanelHeight());
     return true;
 }
 

@@ -1,7 +1,5 @@
 #include "engine/panels/WaitDlg.h"
 
-#include "measuring/KalvorApp.h"
-
 CWaitDlg::CWaitDlg(QWidget* pParent) : CDialog(IDD, pParent)
 {
     m_template.cx = 119;
@@ -18,19 +16,19 @@ CWaitDlg::~CWaitDlg() = default;
 
 void CWaitDlg::BuildControls(QDialog*)
 {
-    AddEdit(1070, QRect(7, 13, 105, 12), esReadOnly | esCentre);
+    AddEdit(IDC_TEXT, QRect(7, 13, 105, 12), esReadOnly | esCentre);
 }
 
 void CWaitDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
-    DDX_Text(pDX, 1070, m_strText);
+    DDX_Text(pDX, IDC_TEXT, m_strText);
 }
 
-CWaitMessage::CWaitMessage(const QString& text)
+CWaitMessage::CWaitMessage(const QString& text, QWidget* parent)
 {
     m_dialog.m_strText = text;
-    m_dialog.Create(CWaitDlg::IDD, KalvorApp().m_pMainWnd);
+    m_dialog.Create(CWaitDlg::IDD, parent);
 }
 
 CWaitMessage::~CWaitMessage() { m_dialog.DestroyWindow(); }

@@ -9,6 +9,9 @@
 class CWaitDlg : public CDialog {
 public:
     enum { IDD = 173 };
+    enum : int {
+        IDC_TEXT = 1070,
+    };
     explicit CWaitDlg(QWidget* pParent = nullptr);
     ~CWaitDlg() override;
 
@@ -19,10 +22,11 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
 };
 
-// The wait message on the main window, up for as long as the object lives.
+// The wait message on a window (the main frame), up for as long as the
+// object lives.
 class CWaitMessage {
 public:
-    explicit CWaitMessage(const QString& text);
+    CWaitMessage(const QString& text, QWidget* parent);
     ~CWaitMessage();
     CWaitMessage(const CWaitMessage&) = delete;
     CWaitMessage& operator=(const CWaitMessage&) = delete;

@@ -4,6 +4,7 @@
 
 #include "editor/core/BuiltinScenarios.h"
 #include "engine/ScenarioRunner.h"
+#include "engine/panels/SidePanels.h"
 #include "measuring/KalvorApp.h"
 #include "measuring/KalvorDoc.h"
 #include "tests/support/MessageRecorder.h"
@@ -67,7 +68,7 @@ TEST(BuiltinScenariosPlayed, EveryMeasureToItsValue)
     for (const Play& play : kPlays) {
         SCOPED_TRACE(play.scenario);
         CKalvorDoc doc;
-        doc.m_nScaleType = play.scaleType;
+        doc.m_nScaleType = ScaleType(play.scaleType);
         doc.m_nResolution = 100;
         doc.m_dFactor = 1.0;
         CScenario& scenario = doc.m_scenario;
@@ -93,12 +94,12 @@ TEST(BuiltinScenariosPlayed, EveryMeasureToItsValue)
         CScenarioRunner& runner = doc.m_runner;
         runner.StartScenario();
         // With every scale point placed, "next measure" validates the scale.
-        if (runner.m_bScalePhase)
+        if (runner.IsScalePhase())
             runner.StepMeasure(true);
-        ASSERT_FALSE(runner.m_bScalePhase);
+        ASSERT_FALSE(runner.IsScalePhase());
         for (size_t i = 0; i < play.values.size(); ++i) {
             SCOPED_TRACE(i + 1);
-            EXPECT_EQ(runner.m_nCurMeasure, int(i + 1));
+            EXPECT_EQ(runner.CurrentMeasureNumber(), int(i + 1));
             runner.RecomputeMeasure();
             const CMeasure& measure = *scenario.m_measures[i];
             EXPECT_EQ(measure.m_nState, 1);
@@ -130,10 +131,11 @@ TEST(BuiltinScenariosPlayed, InformationPanelFollowsTheCurrentMeasure)
     ASSERT_EQ(std::string(BuiltinScenarios()[4].name), "Cupule");
     CScenarioRunner& runner = doc.m_runner;
     runner.StartScenario();
-    ASSERT_TRUE(runner.m_infoPanel.IsWindowCreated());
-    auto shown = [&runner] {
-        auto* name = qobject_cast<QLineEdit*>(runner.m_infoPanel.GetDlgItem(1043));
-        auto* text = qobject_cast<QPlainTextEdit*>(runner.m_infoPanel.GetDlgItem(1044));
+    CInfoPanelDlg& info = doc.SidePanels().m_infoPanel;
+    ASSERT_TRUE(info.IsWindowCreated());
+    auto shown = [&info] {
+        auto* name = qobject_cast<QLineEdit*>(info.GetDlgItem(CInfoPanelDlg::IDC_INFO_NAME));
+        auto* text = qobject_cast<QPlainTextEdit*>(info.GetDlgItem(CInfoPanelDlg::IDC_INFO_TEXT));
         return name && text ? name->text() + QStringLiteral(" | ") + text->toPlainText() : QString();
     };
     const QString axis = QStringLiteral("AXE_CUP | Axe de la cupule. (Axe 2 points)");
@@ -159,9 +161,9 @@ TEST(BuiltinScenariosPlayed, InformationPanelFollowsTheCurrentMeasure)
             runner.StepMeasure(true);
         for (int i = 0; i < s.pointSteps; ++i)
             runner.StepPoint(true);
-        EXPECT_EQ(runner.m_nCurMeasure, s.measure) << s.what;
-        ASSERT_NE(runner.m_pCurPoint, nullptr) << s.what;
-        EXPECT_EQ(runner.m_pCurPoint->m_strName, s.point) << s.what;
+        EXPECT_EQ(runner.CurrentMeasureNumber(), s.measure) << s.what;
+        ASSERT_NE(runner.CurrentPoint(), nullptr) << s.what;
+        EXPECT_EQ(runner.CurrentPoint()->m_strName, s.point) << s.what;
         EXPECT_EQ(shown().toStdString(), s.shown.toStdString()) << s.what;
     }
     runner.DestroyPanels();

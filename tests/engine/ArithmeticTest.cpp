@@ -4,7 +4,8 @@
 // the measure functions would have stored them.
 
 #include "engine/ScenarioRunner.h"
-#include "tests/support/MessageRecorder.h"
+#include "tests/support/RecordedPrompts.h"
+#include "tests/support/RunnerProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +36,8 @@ const Tok Plus = Op(opPlus), Minus = Op(opMinus), Times = Op(opTimes), Div = Op(
 const Tok Cos = Op(opCos), Sin = Op(opSin), Tan = Op(opTan);
 const Tok ACos = Op(opACos), ASin = Op(opASin), ATan = Op(opATan);
 
-const QString kDivision = QString::fromUtf8("Division par Zéro!");
-const QString kTrig = QString::fromUtf8("Erreur de fonction trigonométrique");
+const std::string kDivision = "Division par Zéro!";
+const std::string kTrig = "Erreur de fonction trigonométrique";
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -62,15 +63,15 @@ protected:
             list.AddTail(std::move(token));
         }
         for (size_t i = 0; i < results.size(); ++i)
-            runner.m_aResults[i] = results[i];
-        runner.m_nResultCount = int(results.size());
-        runner.m_pTokenList = &list;
+            probe.m_aResults[i] = results[i];
+        probe.m_nResultCount = int(results.size());
+        probe.m_pTokenList = &list;
     }
 
     std::vector<int> Codes() const
     {
         std::vector<int> codes;
-        for (int code : runner.m_aCodes) {
+        for (int code : probe.m_aCodes) {
             if (code == 0)
                 break;
             codes.push_back(code);
@@ -78,9 +79,12 @@ protected:
         return codes;
     }
 
+    ArithmeticTest() { runner.Attach(nullptr, &messages); }
+
+    RecordedPrompts messages;
     CScenarioRunner runner;
+    RunnerProbe probe{runner};
     CObList<CToken> list;
-    MessageRecorder messages;
 };
 
 // ---- Compilation -----------------------------------------------------------
@@ -120,7 +124,7 @@ TEST_F(ArithmeticTest, CompilesTokensIntoCodes)
         ASSERT_TRUE(runner.EvaluateExpression());
         EXPECT_EQ(Codes(), c.codes);
         for (size_t i = 0; i < c.constants.size(); ++i)
-            EXPECT_EQ(runner.m_aConstants[i], c.constants[i]) << "constant " << i;
+            EXPECT_EQ(probe.m_aConstants[i], c.constants[i]) << "constant " << i;
     }
     EXPECT_EQ(messages.Count(), 0);
 }
@@ -143,9 +147,9 @@ TEST_F(ArithmeticTest, RefusesTokensItCannotCompile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Set(c.tokens);
-        runner.m_dResult = 7.0;
+        probe.m_dResult = 7.0;
         EXPECT_FALSE(runner.EvaluateExpression());
-        EXPECT_EQ(runner.m_dResult, 7.0);
+        EXPECT_EQ(probe.m_dResult, 7.0);
     }
     EXPECT_EQ(messages.Count(), 0);
 }
@@ -168,13 +172,13 @@ TEST_F(ArithmeticTest, CalculationOfAHundredCodes)
     Set(tokens);
     ASSERT_TRUE(runner.EvaluateExpression());
     EXPECT_EQ(Codes().size(), 100u);
-    EXPECT_EQ(runner.m_dResult, 50.0); // cos 0 = 1, then 49 ones
+    EXPECT_EQ(probe.m_dResult, 50.0); // cos 0 = 1, then 49 ones
 
     tokens.insert(tokens.begin(), Cos);
     Set(tokens);
-    runner.m_dResult = 7.0;
+    probe.m_dResult = 7.0;
     EXPECT_FALSE(runner.EvaluateExpression());
-    EXPECT_EQ(runner.m_dResult, 7.0);
+    EXPECT_EQ(probe.m_dResult, 7.0);
 }
 
 // Compilation alone, on calculations at the bounds of its tables.
@@ -204,13 +208,13 @@ TEST_F(ArithmeticTest, CompilationStaysWithinItsTables)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Set(c.tokens);
-        runner.m_nResultCount = 0;
-        runner.m_nConstantCount = 0;
-        runner.m_aCodes.fill(0);
+        probe.m_nResultCount = 0;
+        probe.m_nConstantCount = 0;
+        probe.m_aCodes.fill(0);
         EXPECT_EQ(runner.CompileTokens(), c.compiles);
-        EXPECT_LE(runner.m_nResultCount, CScenarioRunner::kMaxValues);
-        EXPECT_LE(runner.m_nConstantCount, CScenarioRunner::kMaxValues);
-        EXPECT_EQ(runner.m_aCodes[size_t(CScenarioRunner::kMaxValues)], 0);
+        EXPECT_LE(probe.m_nResultCount, CScenarioRunner::kMaxValues);
+        EXPECT_LE(probe.m_nConstantCount, CScenarioRunner::kMaxValues);
+        EXPECT_EQ(probe.m_aCodes[size_t(CScenarioRunner::kMaxValues)], 0);
     }
 }
 
@@ -263,7 +267,7 @@ TEST_F(ArithmeticTest, EvaluatesFromLeftToRight)
         SCOPED_TRACE(c.name);
         Set(c.tokens, c.results);
         ASSERT_TRUE(runner.EvaluateExpression());
-        EXPECT_DOUBLE_EQ(runner.m_dResult, c.expected);
+        EXPECT_DOUBLE_EQ(probe.m_dResult, c.expected);
     }
     EXPECT_EQ(messages.Count(), 0);
 }
@@ -274,7 +278,7 @@ struct FailureCase {
     const char* name;
     std::vector<Tok> tokens;
     std::vector<double> results;
-    QStringList messages;
+    RecordedPrompts::TextList messages;
 };
 
 TEST_F(ArithmeticTest, FailuresAndTheirMessages)
@@ -312,9 +316,9 @@ TEST_F(ArithmeticTest, FailuresAndTheirMessages)
         SCOPED_TRACE(c.name);
         Set(c.tokens, c.results);
         messages.Clear();
-        runner.m_dResult = 7.0;
+        probe.m_dResult = 7.0;
         EXPECT_FALSE(runner.EvaluateExpression());
-        EXPECT_EQ(runner.m_dResult, 7.0);
+        EXPECT_EQ(probe.m_dResult, 7.0);
         EXPECT_EQ(messages.Texts(), c.messages);
     }
 }
@@ -325,7 +329,7 @@ TEST_F(ArithmeticTest, NestedOperatorsApplyInnermostFirst)
 {
     Set({ACos, Cos, C(0)});
     ASSERT_TRUE(runner.EvaluateExpression());
-    EXPECT_DOUBLE_EQ(runner.m_dResult, 0.0);
+    EXPECT_DOUBLE_EQ(probe.m_dResult, 0.0);
 }
 
 // The calculation reads only the function values of the walk that preceded
@@ -333,10 +337,10 @@ TEST_F(ArithmeticTest, NestedOperatorsApplyInnermostFirst)
 TEST_F(ArithmeticTest, FunctionValueNotStoredByTheWalkIsRefused)
 {
     Set({F(), Obj(), Obj(), Plus, F(), Obj(), Obj()}, {1.0, 2.0});
-    runner.m_nResultCount = 1; // the walk stopped before the second function
-    runner.m_dResult = 7.0;
+    probe.m_nResultCount = 1; // the walk stopped before the second function
+    probe.m_dResult = 7.0;
     EXPECT_FALSE(runner.EvaluateExpression());
-    EXPECT_EQ(runner.m_dResult, 7.0);
+    EXPECT_EQ(probe.m_dResult, 7.0);
     EXPECT_EQ(messages.Count(), 0);
 }
 

@@ -6,7 +6,7 @@
 #include "engine/Conic.h"
 #include "engine/Matrix.h"
 #include "engine/ScenarioRunner.h"
-#include "measuring/KalvorDoc.h"
+#include "tests/support/HostedRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -121,9 +121,9 @@ const std::vector<CPoint> kTurned = {{120, 120}, {80, 80}, {120, 60}, {60, 120},
 const std::vector<double> kTurnedConic = {1.0, 1.0, 1.0, -300.0, -300.0, 28800.0};
 const ExpectedEllipse kTurnedEllipse = {100, 100, {799, 800}, {2399, 2400}, -kPi / 4};
 
-class ConicFitTest : public ::testing::Test {
+class ConicFitTest : public ::testing::Test, protected HostedRunner {
 protected:
-    ConicFitTest() { runner.m_pScenario = &doc.m_scenario; }
+    ConicFitTest() { probe.m_pScenario = &host.m_scenario; }
 
     // A fitted ellipse whose start point is points[0] and whose vertices are
     // the others.
@@ -133,7 +133,7 @@ protected:
         start->m_nId = ++m_nLastId;
         start->m_nState = 1;
         start->m_pt = points.front();
-        doc.m_scenario.m_points.AddTail(std::move(start));
+        host.m_scenario.m_points.AddTail(std::move(start));
 
         auto ellipse = std::make_unique<CEllipse>();
         ellipse->m_nId = m_nLastId;
@@ -151,7 +151,7 @@ protected:
         ellipse->m_dA = -3;
         ellipse->m_dB = -4;
         ellipse->m_dAngle = -5;
-        return *doc.m_scenario.m_ellipses.AddTail(std::move(ellipse));
+        return *host.m_scenario.m_ellipses.AddTail(std::move(ellipse));
     }
 
     static void ExpectUntouched(const CEllipse& e, const char* what)
@@ -163,8 +163,6 @@ protected:
         EXPECT_EQ(e.m_dAngle, -5) << what;
     }
 
-    CKalvorDoc doc;
-    CScenarioRunner& runner = doc.m_runner;
     int m_nLastId = 0;
 };
 

@@ -3,8 +3,8 @@
 // from the formulas applied by hand or with a short script, in the order the
 // conversion evaluates them.
 
-#include "engine/ScenarioRunner.h"
-#include "measuring/KalvorDoc.h"
+#include "engine/ScaleConversion.h"
+#include "tests/support/HostedRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -18,35 +18,16 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// A 1 x 1 picture of 24 bits whose header stores that horizontal resolution.
-std::vector<uint8_t> PackedBitmap(int32_t xPelsPerMeter)
-{
-    std::vector<uint8_t> bytes(40 + 4, 0);
-    auto put32 = [&bytes](size_t at, uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
-    };
-    put32(0, 40); // header size
-    put32(4, 1);  // width
-    put32(8, 1);  // height
-    bytes[12] = 1;  // planes
-    bytes[14] = 24; // bits per pixel
-    put32(20, 4);   // image size: one row padded to 4 bytes
-    put32(24, uint32_t(xPelsPerMeter));
-    put32(28, uint32_t(xPelsPerMeter));
-    return bytes;
-}
-
-class ConversionTest : public ::testing::Test {
+class ConversionTest : public ::testing::Test, protected HostedRunner {
 protected:
     static constexpr int kId1 = 11, kId2 = 12, kId3 = 13;
 
     ConversionTest()
     {
-        runner.m_pScenario = &scenario;
-        doc.m_nResolution = 300;
-        doc.m_dFactor = 1.25;
-        EXPECT_TRUE(doc.m_image.Create(4, 4, 8)); // 2954 pixels per metre
+        probe.m_pScenario = &scenario;
+        host.m_nResolution = 300;
+        host.m_dFactor = 1.25;
+        host.m_nXPelsPerMeter = 2954; // an image stored without resolution
         SetPoint(kId1, 100, 100);
         SetPoint(kId2, 600, 100);
         SetPoint(kId3, 0, 0);
@@ -81,9 +62,7 @@ protected:
         SetPoint(kId3, 100, 200);
     }
 
-    CKalvorDoc doc;
-    CScenarioRunner& runner = doc.m_runner;
-    CScenario& scenario = doc.m_scenario;
+    CScenario& scenario = host.m_scenario;
 };
 
 struct ResolutionCase {
@@ -109,84 +88,82 @@ TEST_F(ConversionTest, ResolutionTypes)
         {"stored 3937 ppm", stPredefined, 100, 3937, 1.5, 100.0, 16.93336720006773, 10.0, 59.05499999999999},
     };
     for (const ResolutionCase& c : cases) {
-        doc.m_nScaleType = c.scaleType;
-        doc.m_nResolution = c.resolution;
-        doc.m_dFactor = c.factor;
-        ASSERT_TRUE(doc.m_image.Attach(PackedBitmap(c.xPelsPerMeter))) << c.what;
-        ASSERT_EQ(doc.m_image.GetXPelsPerMeter(), c.xPelsPerMeter) << c.what;
-        EXPECT_EQ(doc.PixelsToMm(c.pixels), c.mm) << c.what;
-        EXPECT_EQ(doc.MmToPixels(c.mmForPixels), c.pixelsOf) << c.what;
+        host.m_nScaleType = ScaleType(c.scaleType);
+        host.m_nResolution = c.resolution;
+        host.m_dFactor = c.factor;
+        host.m_nXPelsPerMeter = c.xPelsPerMeter;
+        EXPECT_EQ(host.PixelsToMm(c.pixels), c.mm) << c.what;
+        EXPECT_EQ(host.MmToPixels(c.mmForPixels), c.pixelsOf) << c.what;
     }
 }
 
 TEST_F(ConversionTest, StoredResolutionOfAnEmptyImageGivesInfinity)
 {
-    doc.m_nScaleType = stPredefined;
-    doc.m_image.Free();
-    ASSERT_EQ(doc.m_image.GetXPelsPerMeter(), 0);
-    EXPECT_EQ(doc.PixelsToMm(100.0), kInf);
-    EXPECT_TRUE(std::isnan(doc.PixelsToMm(0.0)));
-    EXPECT_EQ(doc.MmToPixels(10.0), 0.0);
+    host.m_nScaleType = stPredefined;
+    host.m_nXPelsPerMeter = 0;
+    EXPECT_EQ(host.PixelsToMm(100.0), kInf);
+    EXPECT_TRUE(std::isnan(host.PixelsToMm(0.0)));
+    EXPECT_EQ(host.MmToPixels(10.0), 0.0);
 }
 
 TEST_F(ConversionTest, TwoScalePointsIgnoreResolutionAndFactor)
 {
-    doc.m_nScaleType = stOnImage;
+    host.m_nScaleType = stOnImage;
     for (double factor : {1.0, 2.0, 0.01}) {
-        doc.m_dFactor = factor;
-        doc.m_nResolution = int(factor * 100);
+        host.m_dFactor = factor;
+        host.m_nResolution = int(factor * 100);
         // 500 pixels for 50 mm.
-        EXPECT_EQ(doc.PixelsToMm(100.0), 10.0) << factor;
-        EXPECT_EQ(doc.MmToPixels(10.0), 100.0) << factor;
+        EXPECT_EQ(host.PixelsToMm(100.0), 10.0) << factor;
+        EXPECT_EQ(host.MmToPixels(10.0), 100.0) << factor;
     }
     // Points (100, 100) and (400, 500): 500 pixels apart again.
     SetPoint(kId2, 400, 500);
-    EXPECT_EQ(doc.PixelsToMm(37.0), 3.6999999999999997);
-    EXPECT_EQ(doc.MmToPixels(3.7), 37.0);
+    EXPECT_EQ(host.PixelsToMm(37.0), 3.6999999999999997);
+    EXPECT_EQ(host.MmToPixels(3.7), 37.0);
 }
 
 TEST_F(ConversionTest, MovingAScalePointChangesLaterConversions)
 {
-    doc.m_nScaleType = stOnImage;
-    EXPECT_EQ(doc.PixelsToMm(100.0), 10.0);
+    host.m_nScaleType = stOnImage;
+    EXPECT_EQ(host.PixelsToMm(100.0), 10.0);
     SetPoint(kId2, 350, 100); // 250 pixels for 50 mm
-    EXPECT_EQ(doc.PixelsToMm(100.0), 20.0);
-    EXPECT_EQ(doc.MmToPixels(20.0), 100.0);
+    EXPECT_EQ(host.PixelsToMm(100.0), 20.0);
+    EXPECT_EQ(host.MmToPixels(20.0), 100.0);
 }
 
 TEST_F(ConversionTest, CoincidentScalePointsGiveInfinityOrNaN)
 {
-    doc.m_nScaleType = stOnImage;
+    host.m_nScaleType = stOnImage;
     SetPoint(kId2, 100, 100);
-    EXPECT_EQ(doc.PixelsToMm(100.0), kInf);
-    EXPECT_TRUE(std::isnan(doc.PixelsToMm(0.0)));
-    EXPECT_EQ(doc.MmToPixels(10.0), 0.0);
+    EXPECT_EQ(host.PixelsToMm(100.0), kInf);
+    EXPECT_TRUE(std::isnan(host.PixelsToMm(0.0)));
+    EXPECT_EQ(host.MmToPixels(10.0), 0.0);
 }
 
 TEST_F(ConversionTest, ThreeScalePointsMeasureADiameter)
 {
-    doc.m_nScaleType = stOnImage;
+    host.m_nScaleType = stOnImage;
     CircleScale(20.0); // the first point is 100 pixels from the centre
-    EXPECT_EQ(doc.PixelsToMm(100.0), 10.0);
-    EXPECT_EQ(doc.MmToPixels(10.0), 100.0);
-    EXPECT_EQ(doc.MmToPixels(20.0), 200.0);
+    EXPECT_EQ(host.PixelsToMm(100.0), 10.0);
+    EXPECT_EQ(host.MmToPixels(10.0), 100.0);
+    EXPECT_EQ(host.MmToPixels(20.0), 200.0);
 }
 
 TEST_F(ConversionTest, ThreeScalePointsAddTheCentreLinesWhenTheyAreShown)
 {
-    doc.m_nScaleType = stOnImage;
+    host.m_nScaleType = stOnImage;
     CircleScale(20.0);
 
-    runner.m_bHideCentreLines = true;
-    doc.PixelsToMm(1.0);
-    doc.MmToPixels(1.0);
-    EXPECT_TRUE(runner.m_aLines.empty());
+    probe.m_bHideCentreLines = true;
+    host.PixelsToMm(1.0);
+    host.MmToPixels(1.0);
+    EXPECT_TRUE(probe.m_aLines.empty());
 
-    runner.m_bHideCentreLines = false;
-    doc.PixelsToMm(1.0);
-    EXPECT_EQ(runner.m_aLines.size(), 8u); // two chords and their bisectors
-    doc.MmToPixels(1.0);
-    EXPECT_EQ(runner.m_aLines.size(), 16u);
+    probe.m_bHideCentreLines = false;
+    host.PixelsToMm(1.0);
+    EXPECT_EQ(probe.m_aLines.size(), 8u); // two chords and their bisectors
+    host.MmToPixels(1.0);
+    EXPECT_EQ(probe.m_aLines.size(), 16u);
 }
 
 TEST_F(ConversionTest, MillimetresBackToPixelsUnderEveryTypeAndMode)
@@ -204,11 +181,11 @@ TEST_F(ConversionTest, MillimetresBackToPixelsUnderEveryTypeAndMode)
         {"unknown type", 7, smTwoPoints},
     };
     for (const Setting& s : settings) {
-        doc.m_nScaleType = s.scaleType;
+        host.m_nScaleType = ScaleType(s.scaleType);
         if (s.mode == smCircle)
             CircleScale(23.5);
         for (double pixels : {1.0, 100.0, 12345.678, -40.0}) {
-            const double back = doc.MmToPixels(doc.PixelsToMm(pixels));
+            const double back = host.MmToPixels(host.PixelsToMm(pixels));
             EXPECT_NEAR(back, pixels, std::fabs(pixels) * 1e-14) << s.what << " " << pixels;
         }
     }

@@ -4,7 +4,7 @@
 
 #include "engine/Geometry.h"
 #include "engine/ScenarioRunner.h"
-#include "measuring/KalvorDoc.h"
+#include "tests/support/HostedRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -115,24 +115,21 @@ TEST(VertexAngle, SignedAngleFromFirstToSecondPoint)
 
 // ---- The construction-line table ----------------------------------------------
 
-class LinesTest : public ::testing::Test {
+class LinesTest : public ::testing::Test, protected HostedRunner {
 protected:
-    LinesTest() { runner.m_pScenario = &doc.m_scenario; }
+    LinesTest() { probe.m_pScenario = &host.m_scenario; }
 
     // Line n as (origin, direction).
     std::vector<CPoint> Line(int n) const
     {
-        return {runner.m_aLines[size_t(2 * n - 2)], runner.m_aLines[size_t(2 * n - 1)]};
+        return {probe.m_aLines[size_t(2 * n - 2)], probe.m_aLines[size_t(2 * n - 1)]};
     }
-
-    CKalvorDoc doc;
-    CScenarioRunner& runner = doc.m_runner;
 };
 
 TEST_F(LinesTest, AddLineNumbersLinesAndRefusesEqualPoints)
 {
     EXPECT_EQ(runner.AddLine(10, 10, 10, 10), 0);
-    EXPECT_TRUE(runner.m_aLines.empty());
+    EXPECT_TRUE(probe.m_aLines.empty());
 
     EXPECT_EQ(runner.AddLine(0, 0, 50, 0), 1);
     EXPECT_EQ(Line(1), (std::vector<CPoint>{{0, 0}, {50, 0}}));
@@ -144,7 +141,7 @@ TEST_F(LinesTest, AddLineRefusesADirectionNoIntHolds)
 {
     EXPECT_EQ(runner.AddLine(-2000000000, 0, 2000000000, 0), 0);
     EXPECT_EQ(runner.AddLine(0, kIntMax, 0, -2), 0);
-    EXPECT_TRUE(runner.m_aLines.empty());
+    EXPECT_TRUE(probe.m_aLines.empty());
     // The extreme difference that still fits is kept.
     EXPECT_EQ(runner.AddLine(0, 0, kIntMin, 0), 1);
     EXPECT_EQ(Line(1)[1], (CPoint{kIntMin, 0}));
@@ -165,7 +162,7 @@ TEST_F(LinesTest, ParallelCopiesAndPerpendicularTurnsTheDirection)
 TEST_F(LinesTest, OperationsOnNoLineGiveNothing)
 {
     runner.AddLine(0, 0, 10, 0);
-    const size_t entries = runner.m_aLines.size();
+    const size_t entries = probe.m_aLines.size();
     // 0 is no line; numbers the table does not hold are treated alike.
     for (int n : {0, -1, 2, 1000}) {
         EXPECT_EQ(runner.AddParallel(1, 1, n), 0) << n;
@@ -175,7 +172,7 @@ TEST_F(LinesTest, OperationsOnNoLineGiveNothing)
         EXPECT_EQ(runner.IntersectLines(n, 1), (CPoint{0, 0})) << n;
         EXPECT_EQ(runner.IntersectLines(1, n), (CPoint{0, 0})) << n;
     }
-    EXPECT_EQ(runner.m_aLines.size(), entries);
+    EXPECT_EQ(probe.m_aLines.size(), entries);
 }
 
 TEST_F(LinesTest, PerpendicularOfTheMostNegativeDirectionIsRefused)
@@ -183,7 +180,7 @@ TEST_F(LinesTest, PerpendicularOfTheMostNegativeDirectionIsRefused)
     const int line = runner.AddLine(0, 0, 5, kIntMin); // direction (5, -2^31)
     ASSERT_EQ(line, 1);
     EXPECT_EQ(runner.AddPerpendicular(0, 0, line), 0); // -(-2^31) does not fit
-    EXPECT_EQ(runner.m_aLines.size(), 2u);
+    EXPECT_EQ(probe.m_aLines.size(), 2u);
 }
 
 struct FootCase {
@@ -205,7 +202,7 @@ TEST_F(LinesTest, PerpendicularFoot)
         {"point on the line", 1, 2, 3, -1, 7, 0, 7.0, 0.0, 1e-12},
     };
     for (const FootCase& c : cases) {
-        runner.m_aLines.clear();
+        probe.m_aLines.clear();
         const int n = runner.AddLine(c.ox, c.oy, c.ox + c.dx, c.oy + c.dy);
         const CRealPoint foot = runner.PerpendicularFoot(c.x, c.y, n);
         EXPECT_NEAR(foot.x, c.fx, c.tolerance) << c.what;
@@ -223,9 +220,8 @@ struct AlongCase {
 TEST_F(LinesTest, PointAlongLineGoesTheConvertedLengthFromTheOrigin)
 {
     // "Prédéfinie" at 2954 pixels per metre: 10 mm is 29.54 pixels.
-    doc.m_nScaleType = stPredefined;
-    ASSERT_TRUE(doc.m_image.Create(8, 8, 8));
-    ASSERT_EQ(doc.m_image.GetXPelsPerMeter(), 2954);
+    host.m_nScaleType = stPredefined;
+    host.m_nXPelsPerMeter = 2954; // an image stored without resolution
 
     const AlongCase cases[] = {
         {0, 0, 3, 4, 10.0, 1.0, {18, 24}},    // 0.6 x 29.54 = 17.724, 0.8 x 29.54 = 23.632
@@ -234,8 +230,8 @@ TEST_F(LinesTest, PointAlongLineGoesTheConvertedLengthFromTheOrigin)
         {10, 20, -5, 12, 0.0, 2.0, {10, 20}},
     };
     for (const AlongCase& c : cases) {
-        runner.m_aLines.clear();
-        doc.m_dFactor = c.factor;
+        probe.m_aLines.clear();
+        host.m_dFactor = c.factor;
         const int n = runner.AddLine(c.ox, c.oy, c.ox + c.dx, c.oy + c.dy);
         EXPECT_EQ(runner.PointAlongLine(n, c.length), c.expected) << c.length;
     }
@@ -243,16 +239,16 @@ TEST_F(LinesTest, PointAlongLineGoesTheConvertedLengthFromTheOrigin)
 
 TEST_F(LinesTest, PointAlongLineBeyondAnyPixelIsUndefined)
 {
-    doc.m_nScaleType = stComputed;
-    doc.m_nResolution = 100;
-    doc.m_dFactor = 1.0;
+    host.m_nScaleType = stComputed;
+    host.m_nResolution = 100;
+    host.m_dFactor = 1.0;
     const int n = runner.AddLine(5, 5, 8, 9);
     EXPECT_EQ(runner.PointAlongLine(n, 1.0), (CPoint{7, 8})); // 3.88 pixels
     EXPECT_EQ(runner.PointAlongLine(n, 1e12), (CPoint{0, 0}));
     EXPECT_EQ(runner.PointAlongLine(n, kInf), (CPoint{0, 0}));
     EXPECT_EQ(runner.PointAlongLine(n, kNaN), (CPoint{0, 0}));
     // An infinite factor makes every length infinite.
-    doc.m_dFactor = kInf;
+    host.m_dFactor = kInf;
     EXPECT_EQ(runner.PointAlongLine(n, 1.0), (CPoint{0, 0}));
 }
 
@@ -284,7 +280,7 @@ TEST_F(LinesTest, IntersectLines)
         {"vertical, first line steep", 0, 0, 1, 2, 2000000000, 0, 0, 1, {0, 0}},
     };
     for (const IntersectCase& c : cases) {
-        runner.m_aLines.clear();
+        probe.m_aLines.clear();
         const int i = runner.AddLine(c.o1x, c.o1y, c.o1x + c.d1x, c.o1y + c.d1y);
         const int j = runner.AddLine(c.o2x, c.o2y, c.o2x + c.d2x, c.o2y + c.d2y);
         ASSERT_NE(i, 0) << c.what;
@@ -314,12 +310,12 @@ TEST_F(LinesTest, CircleCentreThroughThreePoints)
     };
     for (bool hide : {true, false}) {
         for (const CentreCase& c : cases) {
-            runner.m_aLines.clear();
+            probe.m_aLines.clear();
             runner.AddLine(1, 2, 3, 5); // a line of the construction before
-            runner.m_bHideCentreLines = hide;
+            probe.m_bHideCentreLines = hide;
             EXPECT_EQ(runner.CircleCentre3Points(c.x1, c.y1, c.x2, c.y2, c.x3, c.y3), c.expected) << c.what;
             const size_t expectedEntries = 2 + (hide ? 0 : 2 * size_t(c.linesKept));
-            EXPECT_EQ(runner.m_aLines.size(), expectedEntries) << c.what << (hide ? " hidden" : " shown");
+            EXPECT_EQ(probe.m_aLines.size(), expectedEntries) << c.what << (hide ? " hidden" : " shown");
             EXPECT_EQ(Line(1), (std::vector<CPoint>{{1, 2}, {2, 3}})) << c.what;
         }
     }
@@ -327,7 +323,7 @@ TEST_F(LinesTest, CircleCentreThroughThreePoints)
 
 TEST_F(LinesTest, ShownCentreLinesAreTheChordsAndTheirBisectors)
 {
-    runner.m_bHideCentreLines = false;
+    probe.m_bHideCentreLines = false;
     EXPECT_EQ(runner.CircleCentre3Points(0, 10, 10, 0, 20, 10), (CPoint{10, 10}));
     const std::vector<CPoint> expected = {
         {0, 10}, {10, -10}, // chord P1 P2
@@ -335,12 +331,12 @@ TEST_F(LinesTest, ShownCentreLinesAreTheChordsAndTheirBisectors)
         {5, 5}, {10, 10},   // bisector of the first chord, through its midpoint
         {15, 5}, {-10, 10}, // bisector of the second
     };
-    EXPECT_EQ(runner.m_aLines, expected);
+    EXPECT_EQ(probe.m_aLines, expected);
 }
 
 TEST_F(LinesTest, HiddenCentreLinesKeepLaterNumbersValid)
 {
-    runner.m_bHideCentreLines = true;
+    probe.m_bHideCentreLines = true;
     const int before = runner.AddLine(0, 0, 1, 0);
     runner.CircleCentre3Points(0, 10, 10, 0, 20, 10);
     const int after = runner.AddLine(5, 0, 5, 1);
@@ -376,9 +372,9 @@ TEST_F(LinesTest, EllipseOutline)
         {"no larger semi-axis", 10, 10, 0, 0, 0.0, {{0, 0}}},
     };
     for (const OutlineCase& c : cases) {
-        runner.m_aOutlines.clear();
+        probe.m_aOutlines.clear();
         runner.AddEllipseOutline(c.cx, c.cy, c.a, c.b, c.angle);
-        EXPECT_EQ(runner.m_aOutlines, c.expected) << c.what;
+        EXPECT_EQ(probe.m_aOutlines, c.expected) << c.what;
     }
 }
 
@@ -386,10 +382,10 @@ TEST_F(LinesTest, OutlinesFollowOneAnother)
 {
     runner.AddEllipseOutline(100, 100, 4, 2, 0.0);
     runner.AddEllipseOutline(10, 10, 10, 5, 0.0); // samples 10, 8, 6, 4, 2: 19 points
-    ASSERT_EQ(runner.m_aOutlines.size(), 8u + 20u);
-    EXPECT_EQ(runner.m_aOutlines[8], (CPoint{20, 10}));
-    EXPECT_EQ(runner.m_aOutlines[26], (CPoint{20, 10}));
-    EXPECT_EQ(runner.m_aOutlines[27], (CPoint{0, 0}));
+    ASSERT_EQ(probe.m_aOutlines.size(), 8u + 20u);
+    EXPECT_EQ(probe.m_aOutlines[8], (CPoint{20, 10}));
+    EXPECT_EQ(probe.m_aOutlines[26], (CPoint{20, 10}));
+    EXPECT_EQ(probe.m_aOutlines[27], (CPoint{0, 0}));
 }
 
 TEST_F(LinesTest, OutlinesThatCannotBeDrawnAreOnlyTheirEnd)
@@ -407,9 +403,9 @@ TEST_F(LinesTest, OutlinesThatCannotBeDrawnAreOnlyTheirEnd)
         {"centre not a number", 100, kNaN, 4, 2},
     };
     for (const auto& c : cases) {
-        runner.m_aOutlines.clear();
+        probe.m_aOutlines.clear();
         runner.AddEllipseOutline(c.cx, c.cy, c.a, c.b, 0.0);
-        EXPECT_EQ(runner.m_aOutlines, (std::vector<CPoint>{{0, 0}})) << c.what;
+        EXPECT_EQ(probe.m_aOutlines, (std::vector<CPoint>{{0, 0}})) << c.what;
     }
 }
 
@@ -419,23 +415,23 @@ TEST_F(LinesTest, PointsToPlaceAreListedOnceInTheOrderFirstMet)
 {
     for (int id : {7, 3, 7, 12, 3, 1})
         runner.AddPointToPlace(id);
-    ASSERT_EQ(runner.m_nToPlace, 4);
-    EXPECT_EQ(runner.m_aToPlace[0], 7);
-    EXPECT_EQ(runner.m_aToPlace[1], 3);
-    EXPECT_EQ(runner.m_aToPlace[2], 12);
-    EXPECT_EQ(runner.m_aToPlace[3], 1);
+    ASSERT_EQ(probe.m_nToPlace, 4);
+    EXPECT_EQ(probe.m_aToPlace[0], 7);
+    EXPECT_EQ(probe.m_aToPlace[1], 3);
+    EXPECT_EQ(probe.m_aToPlace[2], 12);
+    EXPECT_EQ(probe.m_aToPlace[3], 1);
 }
 
 TEST_F(LinesTest, AFullListOfPointsToPlaceTakesNoMore)
 {
     for (int id = 1; id <= CScenarioRunner::kMaxToPlace; ++id)
         runner.AddPointToPlace(id);
-    ASSERT_EQ(runner.m_nToPlace, CScenarioRunner::kMaxToPlace);
+    ASSERT_EQ(probe.m_nToPlace, CScenarioRunner::kMaxToPlace);
     runner.AddPointToPlace(500);
     runner.AddPointToPlace(50); // already listed
-    EXPECT_EQ(runner.m_nToPlace, CScenarioRunner::kMaxToPlace);
+    EXPECT_EQ(probe.m_nToPlace, CScenarioRunner::kMaxToPlace);
     for (int i = 0; i < CScenarioRunner::kMaxToPlace; ++i)
-        EXPECT_EQ(runner.m_aToPlace[size_t(i)], i + 1);
+        EXPECT_EQ(probe.m_aToPlace[size_t(i)], i + 1);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "model/Helpers.h"
 
 #include "tests/support/Bytes.h"
+#include "tests/support/HostedRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +31,12 @@ Bytes LayerFile(const std::string& name, int32_t x)
                    Int(1), Str("P1"), Str("Point significatif du calque."), Int(x), Int(7), Dword(0)});
 }
 
-class LayerLoading : public ::testing::Test {
+class LayerLoading : public ::testing::Test, protected HostedRunner {
 protected:
     void SetUp() override
     {
         m_calques = fs::path(ProgramFolder()) / kFolderCalques;
-        runner.m_pScenario = &scenario;
+        probe.m_pScenario = &scenario;
     }
 
     void TearDown() override
@@ -96,7 +97,7 @@ protected:
     std::vector<Loaded> LoadedLayers() const
     {
         std::vector<Loaded> loaded;
-        for (const auto& layer : runner.m_layers)
+        for (const auto& layer : probe.m_layers)
             loaded.push_back({layer->m_nKey, layer->m_strName, layer->m_points.front()->m_pt.x});
         return loaded;
     }
@@ -104,7 +105,6 @@ protected:
     fs::path m_calques;
     std::vector<fs::path> m_made;
     CScenario scenario;
-    CScenarioRunner runner;
 };
 
 } // namespace
@@ -122,6 +122,9 @@ TEST_F(LayerLoading, KeysAreTheGroupIdTimes256PlusThePositionInTheGroup)
     std::vector<Loaded> expected = {{257, "A", 1}, {258, "B", 2}, {513, "C", 3}, {514, "A", 1}};
     EXPECT_EQ(LoadedLayers(), expected);
     EXPECT_EQ(fs::current_path(), m_calques);
+    // The wait message stood while the files loaded.
+    EXPECT_EQ(prompts.Waits(), std::vector<std::string>{"Chargement des calques..."});
+    EXPECT_EQ(prompts.WaitsUp(), 0);
 }
 
 TEST_F(LayerLoading, AMissingFileStopsTheLoadingAfterTheLayersBeforeIt)
@@ -134,6 +137,8 @@ TEST_F(LayerLoading, AMissingFileStopsTheLoadingAfterTheLayersBeforeIt)
     EXPECT_FALSE(runner.LoadLayers());
     std::vector<Loaded> expected = {{257, "A", 1}, {258, "B", 2}, {513, "B", 2}};
     EXPECT_EQ(LoadedLayers(), expected);
+    EXPECT_EQ(prompts.Waits().size(), 1u);
+    EXPECT_EQ(prompts.WaitsUp(), 0); // gone with the failure too
 }
 
 TEST_F(LayerLoading, ADamagedFileIsAFailedLoad)
@@ -187,7 +192,7 @@ TEST_F(LayerLoading, NamesThatAreNotPlainFileNamesAreAFailedLoad)
         N("a.lay") + std::string(1, '\0') + "x",
     };
     for (const auto& name : names) {
-        runner.m_layers.clear();
+        probe.m_layers.clear();
         scenario.m_layerLists.clear();
         Group(1, {N("a.lay"), name});
         EXPECT_FALSE(runner.LoadLayers()) << name;

@@ -21,7 +21,7 @@ class MeasureFunctions;
 struct FunctionCase {
     std::string name;
     std::function<void(MeasureFunctions&)> build;
-    std::vector<TokenSpec> tokens;
+    std::vector<Tok> tokens;
     bool wellFormed;
     std::optional<Values> values; // nullopt: no value stored
 };
@@ -35,9 +35,7 @@ public:
     using RunnerFixture::Measure;
     using RunnerFixture::Point;
     using RunnerFixture::Polygon;
-    using RunnerFixture::Add;
     CScenario& Scenario() { return scenario; }
-    CKalvorDoc& Doc() { return doc; }
 
 protected:
     // Evaluates the case's calculation under one scale type; the measure has id 1.
@@ -45,21 +43,21 @@ protected:
     {
         for (int scaleType = 0; scaleType < 3; ++scaleType) {
             SCOPED_TRACE(c.name + ", scale type " + std::to_string(scaleType));
-            doc.m_nScaleType = scaleType;
+            host.m_nScaleType = ScaleType(scaleType);
             ClearEvaluation();
             CMeasure* measure = FindById(scenario.m_measures, 1);
             ASSERT_NE(measure, nullptr);
             EXPECT_EQ(CallFunction(*measure), c.wellFormed);
             if (c.values) {
-                ASSERT_EQ(runner.m_nResultCount, 1);
-                EXPECT_NEAR(runner.m_aResults[0], (*c.values)[size_t(scaleType)], 1e-9);
+                ASSERT_EQ(probe.m_nResultCount, 1);
+                EXPECT_NEAR(probe.m_aResults[0], (*c.values)[size_t(scaleType)], 1e-9);
             } else {
-                EXPECT_EQ(runner.m_nResultCount, 0);
+                EXPECT_EQ(probe.m_nResultCount, 0);
             }
         }
     }
 
-    static CMeasure* FindById(CObList<CMeasure>& list, int id) { return CScenarioRunner::FindById(list, id); }
+    static CMeasure* FindById(CObList<CMeasure>& list, int id) { return ::FindById(list, id); }
 };
 
 void TwoPoints(MeasureFunctions& f)
@@ -110,12 +108,12 @@ void Circles(MeasureFunctions& f)
     f.Point(1, 0, 10);
     f.Point(2, 10, 0);
     f.Point(3, 20, 10);
-    CMyCurve* three = f.Add(f.Scenario().m_curves, 1);
+    CMyCurve* three = Add(f.Scenario().m_curves, 1);
     three->m_nMode = cmThreePoints;
     three->m_refs = {Ref(okPoint, 1), Ref(okPoint, 2), Ref(okPoint, 3)};
     f.Point(4, 50, 50);
     f.Point(5, 53, 54);
-    CMyCurve* centred = f.Add(f.Scenario().m_curves, 2);
+    CMyCurve* centred = Add(f.Scenario().m_curves, 2);
     centred->m_nMode = cmCentre;
     centred->m_centre = Ref(okPoint, 4);
     centred->m_refs[0] = Ref(okPoint, 5);
@@ -128,7 +126,7 @@ void Ellipses(MeasureFunctions& f)
     f.Point(1, 100, 80);
     f.FittedEllipse(1, 1, 100.0, 80.0, 20.4, 10.0, 0.0);
     const CPoint on[5] = {{150, 80}, {130, 104}, {100, 110}, {50, 80}, {100, 50}};
-    CEllipse* five = f.Add(f.Scenario().m_ellipses, 2);
+    CEllipse* five = Add(f.Scenario().m_ellipses, 2);
     five->m_nMode = emFivePoints;
     for (int i = 0; i < 5; ++i) {
         f.Point(10 + i, on[i].x, on[i].y);
@@ -161,7 +159,7 @@ void OtherMeasures(MeasureFunctions& f)
 void LayerGroup(MeasureFunctions& f)
 {
     f.Point(1, 100, 100);
-    CLayerList* group = f.Add(f.Scenario().m_layerLists, 3);
+    CLayerList* group = Add(f.Scenario().m_layerLists, 3);
     group->m_nAnchorId = 1;
     group->m_nSelected = 1;
     f.Layer(3, 1, {{5, 5}, {15, 5}}, 2.0);
@@ -170,78 +168,149 @@ void LayerGroup(MeasureFunctions& f)
 const std::vector<FunctionCase>& Cases()
 {
     static const std::vector<FunctionCase> cases = {
-        {"distance between two placed points", TwoPoints, {Fn(mfDistance), Obj(okPoint, 1), Obj(okPoint, 2)}, true,
+        {"distance between two placed points",
+         TwoPoints,
+         {Fn(mfDistance), Obj(okPoint, 1), Obj(okPoint, 2)},
+         true,
          Values{0.5, 1.03124, 1.3540961408259986}},
         {"distance to an unplaced point",
          [](MeasureFunctions& f) {
              f.Point(1, 10, 10);
              f.Point(2, 13, 14, false);
          },
-         {Fn(mfDistance), Obj(okPoint, 1), Obj(okPoint, 2)}, true, std::nullopt},
-        {"distance to a point that does not exist", TwoPoints,
-         {Fn(mfDistance), Obj(okPoint, 1), Obj(okPoint, 55)}, true, std::nullopt},
-        {"distance from a point to an axis", PointAndAxis, {Fn(mfDistance), Obj(okPoint, 1), Obj(okAxis2, 1)}, true,
+         {Fn(mfDistance), Obj(okPoint, 1), Obj(okPoint, 2)},
+         true,
+         std::nullopt},
+        {"distance to a point that does not exist",
+         TwoPoints,
+         {Fn(mfDistance), Obj(okPoint, 1), Obj(okPoint, 55)},
+         true,
+         std::nullopt},
+        {"distance from a point to an axis",
+         PointAndAxis,
+         {Fn(mfDistance), Obj(okPoint, 1), Obj(okAxis2, 1)},
+         true,
          Values{1.1627553482998905, 2.3981596507615577, 3.1489650597153434}},
-        {"distance from an axis is malformed", PointAndAxis, {Fn(mfDistance), Obj(okAxis2, 1), Obj(okPoint, 1)}, false,
+        {"distance from an axis is malformed",
+         PointAndAxis,
+         {Fn(mfDistance), Obj(okAxis2, 1), Obj(okPoint, 1)},
+         false,
          std::nullopt},
         {"distance without its second argument", TwoPoints, {Fn(mfDistance), Obj(okPoint, 1)}, false, std::nullopt},
-        {"distance to a constant token", TwoPoints, {Fn(mfDistance), Obj(okPoint, 1), Const(3.0)}, false,
+        {"distance to a constant token", TwoPoints, {Fn(mfDistance), Obj(okPoint, 1), C(3.0)}, false, std::nullopt},
+        {"distance to the image's horizontal",
+         TwoPoints,
+         {Fn(mfDistance), Obj(okPoint, 1), Obj(okHorizontal, 1)},
+         false,
          std::nullopt},
-        {"distance to the image's horizontal", TwoPoints, {Fn(mfDistance), Obj(okPoint, 1), Obj(okHorizontal, 1)},
-         false, std::nullopt},
-        {"acute angle over three points", RightAngle, {Fn(mfAngle), Obj(okPoint, 1), Obj(okPoint, 2), Obj(okPoint, 3)},
-         true, Values{-90.00000105055241, -90.00000105055241, -90.00000105055241}},
-        {"obtuse angle over three points is the same signed angle", RightAngle,
-         {Fn(mfObtuseAngle), Obj(okPoint, 1), Obj(okPoint, 2), Obj(okPoint, 3)}, true,
+        {"acute angle over three points",
+         RightAngle,
+         {Fn(mfAngle), Obj(okPoint, 1), Obj(okPoint, 2), Obj(okPoint, 3)},
+         true,
          Values{-90.00000105055241, -90.00000105055241, -90.00000105055241}},
-        {"angle over three points, sides exchanged", RightAngle,
-         {Fn(mfAngle), Obj(okPoint, 1), Obj(okPoint, 3), Obj(okPoint, 2)}, true,
+        {"obtuse angle over three points is the same signed angle",
+         RightAngle,
+         {Fn(mfObtuseAngle), Obj(okPoint, 1), Obj(okPoint, 2), Obj(okPoint, 3)},
+         true,
+         Values{-90.00000105055241, -90.00000105055241, -90.00000105055241}},
+        {"angle over three points, sides exchanged",
+         RightAngle,
+         {Fn(mfAngle), Obj(okPoint, 1), Obj(okPoint, 3), Obj(okPoint, 2)},
+         true,
          Values{90.00000105055241, 90.00000105055241, 90.00000105055241}},
         {"angle over three points with its vertex unplaced",
          [](MeasureFunctions& f) {
              RightAngle(f);
              f.Scenario().m_points[2]->m_nState = 0; // point 1, after the two scale points
          },
-         {Fn(mfAngle), Obj(okPoint, 1), Obj(okPoint, 2), Obj(okPoint, 3)}, true, std::nullopt},
-        {"angle over a point then a line is malformed", PointAndAxis,
-         {Fn(mfAngle), Obj(okPoint, 1), Obj(okAxis2, 1), Obj(okPoint, 3)}, false, std::nullopt},
-        {"acute angle between two lines", CrossingLines, {Fn(mfAngle), Obj(okAxis2, 1), Obj(okAxis2, 2)}, true,
+         {Fn(mfAngle), Obj(okPoint, 1), Obj(okPoint, 2), Obj(okPoint, 3)},
+         true,
+         std::nullopt},
+        {"angle over a point then a line is malformed",
+         PointAndAxis,
+         {Fn(mfAngle), Obj(okPoint, 1), Obj(okAxis2, 1), Obj(okPoint, 3)},
+         false,
+         std::nullopt},
+        {"acute angle between two lines",
+         CrossingLines,
+         {Fn(mfAngle), Obj(okAxis2, 1), Obj(okAxis2, 2)},
+         true,
          Values{45.000000525276214, 45.000000525276214, 45.000000525276214}},
-        {"obtuse angle between two lines", CrossingLines, {Fn(mfObtuseAngle), Obj(okAxis2, 1), Obj(okAxis2, 2)}, true,
+        {"obtuse angle between two lines",
+         CrossingLines,
+         {Fn(mfObtuseAngle), Obj(okAxis2, 1), Obj(okAxis2, 2)},
+         true,
          Values{135.00000157582863, 135.00000157582863, 135.00000157582863}},
-        {"acute angle between parallel lines", ParallelLines, {Fn(mfAngle), Obj(okAxis2, 1), Obj(okAxis2, 2)}, true,
+        {"acute angle between parallel lines",
+         ParallelLines,
+         {Fn(mfAngle), Obj(okAxis2, 1), Obj(okAxis2, 2)},
+         true,
          Values{0.0, 0.0, 0.0}},
-        {"obtuse angle between parallel lines", ParallelLines,
-         {Fn(mfObtuseAngle), Obj(okAxis2, 1), Obj(okAxis2, 2)}, true, Values{0.0, 0.0, 0.0}},
-        {"angle between a line and a point is malformed", CrossingLines,
-         {Fn(mfAngle), Obj(okAxis2, 1), Obj(okPoint, 1)}, false, std::nullopt},
-        {"angle from the image's vertical is malformed", CrossingLines,
-         {Fn(mfAngle), Obj(okVertical, 1), Obj(okAxis2, 1)}, false, std::nullopt},
-        {"radius of a circle through three points", Circles, {Fn(mfRadius), Obj(okCurve, 1)}, true,
+        {"obtuse angle between parallel lines",
+         ParallelLines,
+         {Fn(mfObtuseAngle), Obj(okAxis2, 1), Obj(okAxis2, 2)},
+         true,
+         Values{0.0, 0.0, 0.0}},
+        {"angle between a line and a point is malformed",
+         CrossingLines,
+         {Fn(mfAngle), Obj(okAxis2, 1), Obj(okPoint, 1)},
+         false,
+         std::nullopt},
+        {"angle from the image's vertical is malformed",
+         CrossingLines,
+         {Fn(mfAngle), Obj(okVertical, 1), Obj(okAxis2, 1)},
+         false,
+         std::nullopt},
+        {"radius of a circle through three points",
+         Circles,
+         {Fn(mfRadius), Obj(okCurve, 1)},
+         true,
          Values{1.0, 2.06248, 2.708192281651997}},
-        {"radius of a circle around a centre", Circles, {Fn(mfRadius), Obj(okCurve, 2)}, true,
+        {"radius of a circle around a centre",
+         Circles,
+         {Fn(mfRadius), Obj(okCurve, 2)},
+         true,
          Values{0.5, 1.03124, 1.3540961408259986}},
-        {"surface of a circle", Circles, {Fn(mfSurface), Obj(okCurve, 1)}, true,
+        {"surface of a circle",
+         Circles,
+         {Fn(mfSurface), Obj(okCurve, 1)},
+         true,
          Values{3.1415927410125732, 13.363781815803518, 23.04140071307838}},
-        {"radius of a fitted ellipse: the larger semi-axis in whole pixels", Ellipses,
-         {Fn(mfRadius), Obj(okEllipse, 1)}, true, Values{2.0, 4.12496, 5.416384563303994}},
-        {"surface of a fitted ellipse: unrounded semi-axes", Ellipses, {Fn(mfSurface), Obj(okEllipse, 1)}, true,
+        {"radius of a fitted ellipse: the larger semi-axis in whole pixels",
+         Ellipses,
+         {Fn(mfRadius), Obj(okEllipse, 1)},
+         true,
+         Values{2.0, 4.12496, 5.416384563303994}},
+        {"surface of a fitted ellipse: unrounded semi-axes",
+         Ellipses,
+         {Fn(mfSurface), Obj(okEllipse, 1)},
+         true,
          Values{6.408849191665648, 27.262114904239173, 47.004457454679894}},
-        {"radius of an ellipse through five points", Ellipses, {Fn(mfRadius), Obj(okEllipse, 2)}, true,
+        {"radius of an ellipse through five points",
+         Ellipses,
+         {Fn(mfRadius), Obj(okEllipse, 2)},
+         true,
          Values{5.0, 10.312399999999998, 13.540961408259985}},
         {"radius of a point is malformed", Circles, {Fn(mfRadius), Obj(okPoint, 1)}, false, std::nullopt},
-        {"surface of a closed rectangle", Polygons, {Fn(mfSurface), Obj(okPolygon, 1)}, true,
+        {"surface of a closed rectangle",
+         Polygons,
+         {Fn(mfSurface), Obj(okPolygon, 1)},
+         true,
          Values{2.0000000000000004, 8.507647500799997, 14.668610868798899}},
-        {"surface of a closed triangle", Polygons, {Fn(mfSurface), Obj(okPolygon, 2)}, true,
+        {"surface of a closed triangle",
+         Polygons,
+         {Fn(mfSurface), Obj(okPolygon, 2)},
+         true,
          Values{0.55, 2.3396030627199993, 4.0338679889197}},
         {"surface of an open polygon", Polygons, {Fn(mfSurface), Obj(okPolygon, 3)}, true, std::nullopt},
         {"surface of an axis is malformed", PointAndAxis, {Fn(mfSurface), Obj(okAxis2, 1)}, false, std::nullopt},
-        {"a measure including one that is done", OtherMeasures, {Fn(mfMeasure, 7)}, true,
-         Values{12.34, 12.34, 12.34}},
+        {"a measure including one that is done", OtherMeasures, {Fn(mfMeasure, 7)}, true, Values{12.34, 12.34, 12.34}},
         {"a measure including one that is not done", OtherMeasures, {Fn(mfMeasure, 8)}, true, std::nullopt},
         {"a measure including one that does not exist", OtherMeasures, {Fn(mfMeasure, 9)}, false, std::nullopt},
-        {"distance from the anchor to a layer point", LayerGroup,
-         {Fn(mfDistance), Obj(okPoint, 1), Obj(okLayerPoint, 3 + 256 * 2)}, true,
+        {"distance from the anchor to a layer point",
+         LayerGroup,
+         {Fn(mfDistance), Obj(okPoint, 1), Obj(okLayerPoint, 3 + 256 * 2)},
+         true,
          Values{5.0, 4.949951999999999, 4.874746106973595}},
     };
     return cases;
@@ -258,7 +327,7 @@ TEST_F(MeasureFunctions, TableOfScenarios)
         scenario.m_ellipses.clear();
         scenario.m_polygons.clear();
         scenario.m_layerLists.clear();
-        runner.m_layers.clear();
+        probe.m_layers.clear();
         Build(c);
         Measure(1, c.tokens);
         Check(c);
@@ -275,11 +344,11 @@ TEST_F(MeasureFunctions, SideFactorUnderEachSide)
     CMeasure* measure = Measure(1, {Fn(mfSide)});
     for (const SideCase& s : sides) {
         SCOPED_TRACE(s.side);
-        doc.m_nSide = s.side;
+        host.m_nSide = s.side;
         ClearEvaluation();
         EXPECT_TRUE(CallFunction(*measure));
-        ASSERT_EQ(runner.m_nResultCount, 1);
-        EXPECT_EQ(runner.m_aResults[0], s.value);
+        ASSERT_EQ(probe.m_nResultCount, 1);
+        EXPECT_EQ(probe.m_aResults[0], s.value);
     }
 }
 
@@ -289,8 +358,8 @@ TEST_F(MeasureFunctions, WalkResumesAfterTheLastArgumentRead)
     CMeasure* measure = Measure(1, {Fn(mfDistance), Obj(okPoint, 1), Obj(okPoint, 2), Fn(mfSide)});
     ClearEvaluation();
     EXPECT_TRUE(CallFunction(*measure));
-    EXPECT_EQ(runner.m_posToken, 3u);
-    EXPECT_EQ(runner.m_pToken, measure->m_tokens[2].get());
+    EXPECT_EQ(probe.m_posToken, 3u);
+    EXPECT_EQ(probe.m_pToken, measure->m_tokens[2].get());
 }
 
 TEST_F(MeasureFunctions, DistanceDrawsItsSegment)
@@ -300,7 +369,7 @@ TEST_F(MeasureFunctions, DistanceDrawsItsSegment)
     Point(5, 40, 40, false);
     struct DrawCase {
         std::string name;
-        std::vector<TokenSpec> tokens;
+        std::vector<Tok> tokens;
         std::vector<CPoint> segments;
     };
     const DrawCase cases[] = {
@@ -316,7 +385,7 @@ TEST_F(MeasureFunctions, DistanceDrawsItsSegment)
         CMeasure* measure = Measure(1, c.tokens);
         ClearEvaluation();
         EXPECT_TRUE(CallFunction(*measure));
-        EXPECT_EQ(runner.m_aSegments, c.segments);
+        EXPECT_EQ(probe.m_aSegments, c.segments);
     }
 }
 
@@ -338,7 +407,7 @@ TEST_F(MeasureFunctions, AnglesDrawTheirSidesAndMarks)
     Axis2(4, Ref(okPoint, 23), Ref(okPoint, 24));
     struct DrawCase {
         std::string name;
-        std::vector<TokenSpec> tokens;
+        std::vector<Tok> tokens;
         std::vector<CPoint> segments;
         std::vector<CPoint> marks;
     };
@@ -372,8 +441,8 @@ TEST_F(MeasureFunctions, AnglesDrawTheirSidesAndMarks)
         CMeasure* measure = Measure(1, c.tokens);
         ClearEvaluation();
         EXPECT_TRUE(CallFunction(*measure));
-        EXPECT_EQ(runner.m_aSegments, c.segments);
-        EXPECT_EQ(runner.m_aAngleMarks, c.marks);
+        EXPECT_EQ(probe.m_aSegments, c.segments);
+        EXPECT_EQ(probe.m_aAngleMarks, c.marks);
     }
 }
 
@@ -381,28 +450,28 @@ TEST_F(MeasureFunctions, ValueTableIsNeverWrittenBeyondItsEnd)
 {
     CMeasure* measure = Measure(1, {Fn(mfSide)});
     ClearEvaluation();
-    runner.m_nResultCount = CScenarioRunner::kMaxValues - 1;
+    probe.m_nResultCount = CScenarioRunner::kMaxValues - 1;
     EXPECT_TRUE(CallFunction(*measure));
-    EXPECT_EQ(runner.m_nResultCount, CScenarioRunner::kMaxValues);
+    EXPECT_EQ(probe.m_nResultCount, CScenarioRunner::kMaxValues);
     // The table is full: the next value is refused and the function fails.
     EXPECT_FALSE(CallFunction(*measure));
-    EXPECT_EQ(runner.m_nResultCount, CScenarioRunner::kMaxValues);
+    EXPECT_EQ(probe.m_nResultCount, CScenarioRunner::kMaxValues);
     EXPECT_FALSE(runner.StoreResult(1.0));
-    EXPECT_EQ(runner.m_nResultCount, CScenarioRunner::kMaxValues);
+    EXPECT_EQ(probe.m_nResultCount, CScenarioRunner::kMaxValues);
 }
 
 TEST_F(MeasureFunctions, EllipseSurfaceUsesBothSemiAxesOfThatEllipse)
 {
     // Under "Sur mesure" (0.1 mm per pixel) an ellipse of 30 x 7 pixels has
     // pi x 3 x 0.7 square millimetres, whatever semi-axis is the larger.
-    doc.m_nScaleType = 0;
+    host.m_nScaleType = stOnImage;
     Point(1, 100, 80);
     FittedEllipse(1, 1, 100.0, 80.0, 7.0, 30.0, 0.3);
     CMeasure* measure = Measure(1, {Fn(mfSurface), Obj(okEllipse, 1)});
     ClearEvaluation();
     EXPECT_TRUE(CallFunction(*measure));
-    ASSERT_EQ(runner.m_nResultCount, 1);
-    EXPECT_NEAR(runner.m_aResults[0], 0.7 * 3.0 * 3.1415927410125732, 1e-12);
+    ASSERT_EQ(probe.m_nResultCount, 1);
+    EXPECT_NEAR(probe.m_aResults[0], 0.7 * 3.0 * 3.1415927410125732, 1e-12);
 }
 
 } // namespace

@@ -4,8 +4,6 @@
 
 #include "tests/engine/RunnerFixture.h"
 
-#include "tests/support/MessageRecorder.h"
-
 #include <array>
 #include <cmath>
 #include <functional>
@@ -17,28 +15,28 @@ namespace {
 
 class Operands : public RunnerFixture {
 protected:
-    Operands() { doc.m_nScaleType = 0; } // 10 pixels per millimetre
+    Operands() { host.m_nScaleType = stOnImage; } // 10 pixels per millimetre
 
     // Line n of the construction table: origin and direction.
     std::pair<CPoint, CPoint> LineAt(int n)
     {
         EXPECT_GE(n, 1);
-        EXPECT_LE(size_t(n) * 2, runner.m_aLines.size());
-        if (n < 1 || size_t(n) * 2 > runner.m_aLines.size())
+        EXPECT_LE(size_t(n) * 2, probe.m_aLines.size());
+        if (n < 1 || size_t(n) * 2 > probe.m_aLines.size())
             return {};
-        return {runner.m_aLines[size_t(n) * 2 - 2], runner.m_aLines[size_t(n) * 2 - 1]};
+        return {probe.m_aLines[size_t(n) * 2 - 2], probe.m_aLines[size_t(n) * 2 - 1]};
     }
 
     std::vector<int> Collected() const
     {
-        return std::vector<int>(runner.m_aToPlace.begin(), runner.m_aToPlace.begin() + runner.m_nToPlace);
+        return std::vector<int>(probe.m_aToPlace.begin(), probe.m_aToPlace.begin() + probe.m_nToPlace);
     }
 
     void StartCollecting()
     {
-        runner.m_aToPlace.fill(0);
-        runner.m_nToPlace = 0;
-        runner.m_bCollect = true;
+        probe.m_aToPlace.fill(0);
+        probe.m_nToPlace = 0;
+        probe.m_bCollect = true;
     }
 };
 
@@ -51,10 +49,10 @@ TEST_F(Operands, PointResolvesOnlyWhenPlaced)
     EXPECT_EQ(runner.EvalPoint(2), (CPoint{}));
     EXPECT_EQ(runner.EvalPoint(3), (CPoint{})); // no such point
     EXPECT_EQ(Collected(), (std::vector<int>{1, 2}));
-    EXPECT_EQ(runner.m_aPointPos.count(1), 1u);
-    EXPECT_EQ(runner.m_aPointPos.count(2), 0u);
+    EXPECT_EQ(probe.m_aPointPos.count(1), 1u);
+    EXPECT_EQ(probe.m_aPointPos.count(2), 0u);
     // The point operand records no kind or owner.
-    EXPECT_EQ(runner.m_aPointKind.count(1), 0u);
+    EXPECT_EQ(probe.m_aPointKind.count(1), 0u);
 }
 
 TEST_F(Operands, AxisThroughTwoPoints)
@@ -72,9 +70,9 @@ TEST_F(Operands, AxisThroughTwoPoints)
     EXPECT_EQ(runner.EvalAxis2(2), 0); // two equal points: no line
     EXPECT_EQ(runner.EvalAxis2(3), 0); // one unplaced
     EXPECT_EQ(runner.EvalAxis2(9), 0); // no such axis
-    EXPECT_EQ(runner.m_aLines.size(), 2u);
-    EXPECT_EQ(runner.m_aPointKind[2], okAxis2);
-    EXPECT_EQ(runner.m_aPointOwner[2], 1);
+    EXPECT_EQ(probe.m_aLines.size(), 2u);
+    EXPECT_EQ(probe.m_aPointKind[2], okAxis2);
+    EXPECT_EQ(probe.m_aPointOwner[2], 1);
 }
 
 TEST_F(Operands, ReferenceOfALineKindStopsTheConstruction)
@@ -86,7 +84,7 @@ TEST_F(Operands, ReferenceOfALineKindStopsTheConstruction)
     StartCollecting();
     EXPECT_EQ(runner.EvalAxis2(2), 0);
     EXPECT_TRUE(Collected().empty()); // the second reference was not resolved
-    EXPECT_TRUE(runner.m_aLines.empty());
+    EXPECT_TRUE(probe.m_aLines.empty());
 }
 
 TEST_F(Operands, AxisThroughFourPointsUsesTruncatedMidpoints)
@@ -99,7 +97,7 @@ TEST_F(Operands, AxisThroughFourPointsUsesTruncatedMidpoints)
     axis->m_refs = {Ref(okPoint, 1), Ref(okPoint, 2), Ref(okPoint, 3), Ref(okPoint, 4)};
     EXPECT_EQ(runner.EvalAxis4(1), 1);
     EXPECT_EQ(LineAt(1), std::make_pair(CPoint{1, 1}, CPoint{4, 4})); // (1, 1) to (5, 5)
-    EXPECT_EQ(runner.m_aPointKind[4], okAxis4);
+    EXPECT_EQ(probe.m_aPointKind[4], okAxis4);
 }
 
 TEST_F(Operands, MiddleRoundsHalvesAwayFromZero)
@@ -150,7 +148,7 @@ TEST_F(Operands, PerpendicularCollectsItsPointWhenItsLineIsMissing)
     EXPECT_EQ(runner.EvalPerpend(1), 0);
     EXPECT_EQ(Collected(), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(perpend->m_nState, 0);
-    EXPECT_EQ(runner.m_aPointKind[3], okPerpend);
+    EXPECT_EQ(probe.m_aPointKind[3], okPerpend);
 }
 
 TEST_F(Operands, PerpendicularAndParallelToALine)
@@ -179,7 +177,7 @@ TEST_F(Operands, ParallelToTheImageAxes)
     EXPECT_EQ(runner.EvalParallel(2), 4);
     EXPECT_EQ(LineAt(4), std::make_pair(CPoint{30, 40}, CPoint{0, 50}));
     EXPECT_EQ(runner.EvalPerpend(1), 0);
-    EXPECT_EQ(runner.m_aLines.size(), 8u);
+    EXPECT_EQ(probe.m_aLines.size(), 8u);
 }
 
 TEST_F(Operands, PerpendicularAndParallelToAnEllipseFollowItsMajorAxis)
@@ -222,7 +220,7 @@ TEST_F(Operands, EllipseAxisFromValuesThatAreNoNumbers)
     EXPECT_EQ(runner.EvalParallel(2), 0);
     ClearEvaluation();
     EXPECT_EQ(runner.EvalEllipse(2), (CPoint{}));
-    EXPECT_TRUE(runner.m_aOutlines.empty());
+    EXPECT_TRUE(probe.m_aOutlines.empty());
 }
 
 TEST_F(Operands, IntersectionOfTwoLines)
@@ -243,7 +241,7 @@ TEST_F(Operands, IntersectionOfTwoLines)
     EXPECT_EQ(meet->m_nState, 1);
     ClearEvaluation();
     EXPECT_EQ(runner.EvalIntersec(2), (CPoint{}));
-    EXPECT_TRUE(runner.m_aLines.empty()); // the second line was not built
+    EXPECT_TRUE(probe.m_aLines.empty()); // the second line was not built
 }
 
 TEST_F(Operands, CircleRecordsCentreThenPoint)
@@ -261,14 +259,14 @@ TEST_F(Operands, CircleRecordsCentreThenPoint)
     unplaced->m_refs[0] = Ref(okPoint, 1);
     StartCollecting();
     EXPECT_EQ(runner.EvalCurve(1), (CPoint{10, 10}));
-    EXPECT_EQ(runner.m_aCircles, (std::vector<CPoint>{{10, 10}, {0, 10}}));
+    EXPECT_EQ(probe.m_aCircles, (std::vector<CPoint>{{10, 10}, {0, 10}}));
     EXPECT_EQ(three->m_nState, 1);
     EXPECT_EQ(runner.EvalCurve(2), (CPoint{}));
-    EXPECT_EQ(runner.m_aCircles.size(), 2u);
+    EXPECT_EQ(probe.m_aCircles.size(), 2u);
     // The centre reference is looked up first.
     EXPECT_EQ(Collected(), (std::vector<int>{1, 2, 3, 4}));
-    EXPECT_EQ(runner.m_aPointKind[4], okCurve);
-    EXPECT_EQ(runner.m_aPointOwner[4], 2);
+    EXPECT_EQ(probe.m_aPointKind[4], okCurve);
+    EXPECT_EQ(probe.m_aPointOwner[4], 2);
 }
 
 TEST_F(Operands, ArrowAlongALine)
@@ -308,15 +306,15 @@ TEST_F(Operands, PolygonOpenAndClosed)
     for (const PolygonCase& c : cases) {
         SCOPED_TRACE(c.name);
         ClearEvaluation();
-        runner.m_aPointKind.clear();
+        probe.m_aPointKind.clear();
         polygon->m_nState = c.closed ? 1 : 0;
         StartCollecting();
         EXPECT_EQ(runner.EvalPolygon(4), c.result);
-        EXPECT_EQ(runner.m_aSegments, c.segments);
-        EXPECT_EQ(runner.m_aMarkedPoints, c.marked);
+        EXPECT_EQ(probe.m_aSegments, c.segments);
+        EXPECT_EQ(probe.m_aMarkedPoints, c.marked);
         EXPECT_EQ(Collected(), (std::vector<int>{1}));
-        EXPECT_EQ(runner.m_aPointKind[1], okPolygon);
-        EXPECT_EQ(runner.m_aPointOwner[1], 4);
+        EXPECT_EQ(probe.m_aPointKind[1], okPolygon);
+        EXPECT_EQ(probe.m_aPointOwner[1], 4);
     }
 }
 
@@ -327,10 +325,10 @@ TEST_F(Operands, PolygonWithoutVerticesOrStart)
     Polygon(2, 77, {{20, 10}, {20, 30}}, true); // its start point does not exist
     StartCollecting();
     EXPECT_EQ(runner.EvalPolygon(1), (CPoint{}));
-    EXPECT_TRUE(runner.m_aSegments.empty());
-    EXPECT_EQ(runner.m_aPointKind[1], okPolygon);
+    EXPECT_TRUE(probe.m_aSegments.empty());
+    EXPECT_EQ(probe.m_aPointKind[1], okPolygon);
     EXPECT_EQ(runner.EvalPolygon(2), (CPoint{}));
-    EXPECT_TRUE(runner.m_aSegments.empty());
+    EXPECT_TRUE(probe.m_aSegments.empty());
     EXPECT_EQ(Collected(), (std::vector<int>{1}));
 }
 
@@ -352,19 +350,19 @@ TEST_F(Operands, FittedEllipseDrawsItsVerticesAndOutline)
     }
     StartCollecting();
     EXPECT_EQ(runner.EvalEllipse(6), (CPoint{100, 80}));
-    EXPECT_EQ(runner.m_aMarkedPoints, (std::vector<CPoint>{{104, 80}, {100, 82}}));
-    ASSERT_FALSE(runner.m_aOutlines.empty());
-    EXPECT_EQ(runner.m_aOutlines.back(), (CPoint{}));
+    EXPECT_EQ(probe.m_aMarkedPoints, (std::vector<CPoint>{{104, 80}, {100, 82}}));
+    ASSERT_FALSE(probe.m_aOutlines.empty());
+    EXPECT_EQ(probe.m_aOutlines.back(), (CPoint{}));
     EXPECT_EQ(Collected(), (std::vector<int>{1}));
-    EXPECT_EQ(runner.m_aPointKind[1], okEllipse);
-    EXPECT_EQ(runner.m_aPointOwner[1], 6);
+    EXPECT_EQ(probe.m_aPointKind[1], okEllipse);
+    EXPECT_EQ(probe.m_aPointOwner[1], 6);
 
     // Not yet fitted: the vertices only.
     ClearEvaluation();
     ellipse->m_nState = 0;
     EXPECT_EQ(runner.EvalEllipse(6), (CPoint{}));
-    EXPECT_EQ(runner.m_aMarkedPoints.size(), 2u);
-    EXPECT_TRUE(runner.m_aOutlines.empty());
+    EXPECT_EQ(probe.m_aMarkedPoints.size(), 2u);
+    EXPECT_TRUE(probe.m_aOutlines.empty());
 }
 
 TEST_F(Operands, EllipseThroughFivePoints)
@@ -385,14 +383,14 @@ TEST_F(Operands, EllipseThroughFivePoints)
     const double larger = std::max(ellipse->m_dA, ellipse->m_dB);
     EXPECT_TRUE(smaller == 30.0 || smaller == std::sqrt(899.0)) << smaller;
     EXPECT_TRUE(larger == 50.0 || larger == std::sqrt(2499.0)) << larger;
-    EXPECT_FALSE(runner.m_aOutlines.empty());
-    EXPECT_EQ(runner.m_aPointKind[12], okEllipse);
-    EXPECT_EQ(runner.m_aPointOwner[12], 2);
+    EXPECT_FALSE(probe.m_aOutlines.empty());
+    EXPECT_EQ(probe.m_aPointKind[12], okEllipse);
+    EXPECT_EQ(probe.m_aPointOwner[12], 2);
 }
 
 TEST_F(Operands, FivePointsWithoutEllipseWarnOnce)
 {
-    const QString warning = QString::fromUtf8("Les points choisis ne permettent pas de déterminer une ellipse.");
+    const std::string warning = "Les points choisis ne permettent pas de déterminer une ellipse.";
     struct FailCase {
         std::string name;
         std::array<CPoint, 5> points;
@@ -417,18 +415,19 @@ TEST_F(Operands, FivePointsWithoutEllipseWarnOnce)
             Point(20 + i, good[i].x, good[i].y);
             fitting->m_refs[size_t(i)] = Ref(okPoint, 20 + i);
         }
-        runner.m_bWarnEllipse = true;
-        MessageRecorder shown;
+        probe.m_bWarnEllipse = true;
+        RecordedPrompts& shown = prompts;
+        shown.Clear();
         EXPECT_EQ(runner.EvalEllipse(1), (CPoint{}));
         EXPECT_EQ(runner.EvalEllipse(1), (CPoint{}));
         ASSERT_EQ(shown.Count(), 1);
-        EXPECT_EQ(shown.Last(), warning);
-        EXPECT_FALSE(runner.m_bWarnEllipse);
+        EXPECT_EQ(shown.Texts().back(), warning);
+        EXPECT_FALSE(probe.m_bWarnEllipse);
         EXPECT_EQ(failing->m_nState, 0);
         EXPECT_EQ(failing->m_dCx, 7.0);
         // An ellipse that fits allows the message again.
         EXPECT_EQ(runner.EvalEllipse(2), (CPoint{100, 80}));
-        EXPECT_TRUE(runner.m_bWarnEllipse);
+        EXPECT_TRUE(probe.m_bWarnEllipse);
         EXPECT_EQ(runner.EvalEllipse(1), (CPoint{}));
         EXPECT_EQ(shown.Count(), 2);
     }
@@ -471,7 +470,7 @@ TEST_F(Operands, LayerPoints)
         EXPECT_EQ(runner.EvalLayerPoint(LayerPointId(3, c.number)), c.result);
         EXPECT_EQ(group->m_nState, 1);
         const bool marked = c.number > 1 && !c.result.IsUndefined();
-        EXPECT_EQ(runner.m_aMarkedPoints, marked ? std::vector<CPoint>{c.result} : std::vector<CPoint>{});
+        EXPECT_EQ(probe.m_aMarkedPoints, marked ? std::vector<CPoint>{c.result} : std::vector<CPoint>{});
     }
 }
 
@@ -488,16 +487,16 @@ TEST_F(Operands, LayerPointCollectsItsAnchor)
     EXPECT_EQ(runner.EvalLayerPoint(LayerPointId(3, 2)), (CPoint{}));
     EXPECT_EQ(group->m_nState, 0);
     EXPECT_EQ(Collected(), (std::vector<int>{1}));
-    EXPECT_EQ(runner.m_aPointKind[1], okLayerPoint);
-    EXPECT_EQ(runner.m_aPointOwner[1], 3);
+    EXPECT_EQ(probe.m_aPointKind[1], okLayerPoint);
+    EXPECT_EQ(probe.m_aPointOwner[1], 3);
     // A point of a group whose layer is not loaded ends at once: its anchor
     // is neither collected nor owned. The anchor itself needs no layer.
     EXPECT_EQ(runner.EvalLayerPoint(LayerPointId(4, 5)), (CPoint{}));
     EXPECT_EQ(Collected(), (std::vector<int>{1}));
-    EXPECT_EQ(runner.m_aPointKind.count(2), 0u);
+    EXPECT_EQ(probe.m_aPointKind.count(2), 0u);
     EXPECT_EQ(runner.EvalLayerPoint(LayerPointId(4, 1)), (CPoint{40, 40}));
     EXPECT_EQ(Collected(), (std::vector<int>{1, 2}));
-    EXPECT_EQ(runner.m_aPointOwner[2], 4);
+    EXPECT_EQ(probe.m_aPointOwner[2], 4);
     EXPECT_EQ(runner.EvalLayerPoint(LayerPointId(9, 1)), (CPoint{})); // no such group
 }
 
@@ -510,7 +509,7 @@ TEST_F(Operands, LayerPointBeyondTheCoordinateRange)
     Layer(3, 1, {{0, 0}, {INT32_MAX, 0}}, 10.0); // an offset of about INT32_MAX pixels
     Layer(3, 1, {{0, 0}, {10, 0}}, 1.0)->m_nKey = 3 * 256 + 2;
     EXPECT_EQ(runner.EvalLayerPoint(LayerPointId(3, 2)), (CPoint{}));
-    EXPECT_TRUE(runner.m_aMarkedPoints.empty());
+    EXPECT_TRUE(probe.m_aMarkedPoints.empty());
     group->m_dRotation = std::numeric_limits<double>::quiet_NaN();
     group->m_nSelected = 2;
     EXPECT_EQ(runner.EvalLayerPoint(LayerPointId(3, 2)), (CPoint{}));
@@ -523,11 +522,11 @@ TEST_F(Operands, LastConstructionToUseAPointOwnsIt)
     Axis2(3, Ref(okPoint, 7), Ref(okPoint, 8));
     Middle(5, Ref(okPoint, 8), Ref(okPoint, 7));
     runner.EvalAxis2(3);
-    EXPECT_EQ(runner.m_aPointKind[7], okAxis2);
-    EXPECT_EQ(runner.m_aPointOwner[7], 3);
+    EXPECT_EQ(probe.m_aPointKind[7], okAxis2);
+    EXPECT_EQ(probe.m_aPointOwner[7], 3);
     runner.EvalMiddle(5);
-    EXPECT_EQ(runner.m_aPointKind[7], okMiddle);
-    EXPECT_EQ(runner.m_aPointOwner[7], 5);
+    EXPECT_EQ(probe.m_aPointKind[7], okMiddle);
+    EXPECT_EQ(probe.m_aPointOwner[7], 5);
 }
 
 TEST_F(Operands, CollectionIsDepthFirstInReferenceOrder)
@@ -569,14 +568,14 @@ TEST_F(Operands, ConstructionsReferringToThemselvesEnd)
     circle->m_refs = {Ref(okCurve, 1), Ref(okCurve, 1), Ref(okCurve, 1)};
 
     EXPECT_EQ(runner.EvalMiddle(1), (CPoint{}));
-    EXPECT_EQ(runner.m_nEvalDepth, 0);
+    EXPECT_EQ(probe.m_nEvalDepth, 0);
     EXPECT_EQ(runner.EvalPerpend(1), 0);
-    EXPECT_EQ(runner.m_nEvalDepth, 0);
+    EXPECT_EQ(probe.m_nEvalDepth, 0);
     EXPECT_EQ(runner.EvalAxis2(1), 0);
     EXPECT_EQ(runner.EvalArrow(1), (CPoint{}));
     EXPECT_EQ(runner.EvalCurve(1), (CPoint{}));
-    EXPECT_EQ(runner.m_nEvalDepth, 0);
-    EXPECT_TRUE(runner.m_aCircles.empty());
+    EXPECT_EQ(probe.m_nEvalDepth, 0);
+    EXPECT_TRUE(probe.m_aCircles.empty());
 
     // Afterwards, constructions outside the cycles evaluate normally.
     Middle(2, Ref(okPoint, 1), Ref(okPoint, 2));
@@ -598,7 +597,7 @@ TEST_F(Operands, LongChainOfConstructions)
     EXPECT_EQ(runner.EvalMiddle(100), (CPoint{1000, 1000}));
     EXPECT_EQ(runner.EvalMiddle(CScenarioRunner::kMaxEvalDepth), (CPoint{1000, 1000}));
     EXPECT_EQ(runner.EvalMiddle(CScenarioRunner::kMaxEvalDepth + 1), (CPoint{}));
-    EXPECT_EQ(runner.m_nEvalDepth, 0);
+    EXPECT_EQ(probe.m_nEvalDepth, 0);
 }
 
 } // namespace

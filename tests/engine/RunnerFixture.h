@@ -1,11 +1,11 @@
 #pragma once
-// A measurement document whose runner plays a scenario built in the test:
+// A runner on a fake measurement that plays a scenario built in the test:
 // points placed or not, constructions referring to them, measures of tokens,
-// and the document's scale settings.
+// and the measurement's scale settings.
 
 #include "engine/ScenarioRunner.h"
-#include "measuring/KalvorDoc.h"
-#include "tests/support/MessageRecorder.h"
+#include "tests/support/HostedRunner.h"
+#include "tests/support/ScenarioBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,44 +19,13 @@ inline CElementRef Ref(int kind, int id)
     return CElementRef{kind, id};
 }
 
-// Tokens of a calculation.
-inline std::unique_ptr<CToken> FunctionToken(int function, int objectId = 0)
-{
-    auto token = std::make_unique<CToken>();
-    token->m_nClass = tcFunction;
-    token->m_nFunction = function;
-    token->m_nObjectId = objectId;
-    return token;
-}
+using testscenario::Add;
+using testscenario::C;
+using testscenario::Fn;
+using testscenario::Obj;
+using testscenario::Tok;
 
-inline std::unique_ptr<CToken> ObjectToken(int kind, int id)
-{
-    auto token = std::make_unique<CToken>();
-    token->m_nClass = tcObject;
-    token->m_nKind = kind;
-    token->m_nObjectId = id;
-    return token;
-}
-
-inline std::unique_ptr<CToken> ConstantToken(double value)
-{
-    auto token = std::make_unique<CToken>();
-    token->m_nClass = tcConstant;
-    token->m_dConstant = value;
-    return token;
-}
-
-// What a token list names: a function code with its object id, or an object.
-struct TokenSpec {
-    int tokenClass;
-    int code; // function code, or object kind
-    int id;
-};
-inline TokenSpec Fn(int function, int objectId = 0) { return {tcFunction, function, objectId}; }
-inline TokenSpec Obj(int kind, int id) { return {tcObject, kind, id}; }
-inline TokenSpec Const(double) { return {tcConstant, 0, 0}; }
-
-class RunnerFixture : public ::testing::Test {
+class RunnerFixture : public ::testing::Test, protected HostedRunner {
 protected:
     // Scale points of the "Sur mesure" scale: 500 pixels for 50 mm.
     static constexpr int kScaleId1 = 90;
@@ -64,10 +33,10 @@ protected:
 
     RunnerFixture()
     {
-        runner.m_pScenario = &scenario;
-        doc.m_nResolution = 100;
-        doc.m_dFactor = 1.25;
-        doc.m_image.Create(8, 8, 8); // 2954 pixels per metre
+        probe.m_pScenario = &scenario;
+        host.m_nResolution = 100;
+        host.m_dFactor = 1.25;
+        host.m_nXPelsPerMeter = 2954; // an image stored without resolution
         Point(kScaleId1, 100, 100);
         Point(kScaleId2, 600, 100);
         scenario.m_scale.m_nMode = smTwoPoints;
@@ -79,19 +48,7 @@ protected:
 
     CMyPoint* Point(int id, int x, int y, bool placed = true)
     {
-        auto point = std::make_unique<CMyPoint>();
-        point->m_nId = id;
-        point->m_pt = CPoint{x, y};
-        point->m_nState = placed ? 1 : 0;
-        return scenario.m_points.AddTail(std::move(point));
-    }
-
-    template <class T>
-    T* Add(CObList<T>& list, int id)
-    {
-        auto element = std::make_unique<T>();
-        element->m_nId = id;
-        return list.AddTail(std::move(element));
+        return testscenario::AddPoint(scenario, id, CPoint{x, y}, placed);
     }
 
     CAxis_2* Axis2(int id, CElementRef r1, CElementRef r2)
@@ -168,43 +125,31 @@ protected:
             point->m_nState = 1;
             layer->m_points.AddTail(std::move(point));
         }
-        return runner.m_layers.AddTail(std::move(layer));
+        return probe.m_layers.AddTail(std::move(layer));
     }
 
-    CMeasure* Measure(int id, const std::vector<TokenSpec>& tokens)
-    {
-        CMeasure* measure = Add(scenario.m_measures, id);
-        for (const TokenSpec& t : tokens) {
-            if (t.tokenClass == tcFunction)
-                measure->m_tokens.AddTail(FunctionToken(t.code, t.id));
-            else if (t.tokenClass == tcObject)
-                measure->m_tokens.AddTail(ObjectToken(t.code, t.id));
-            else
-                measure->m_tokens.AddTail(ConstantToken(0.0));
-        }
-        return measure;
-    }
+    CMeasure* Measure(int id, const std::vector<Tok>& tokens) { return testscenario::AddMeasure(scenario, id, tokens); }
 
     // Empties what one evaluation writes, as the runner does before each.
     void ClearEvaluation()
     {
-        runner.m_aSegments.clear();
-        runner.m_aAngleMarks.clear();
-        runner.m_aLines.clear();
-        runner.m_aCircles.clear();
-        runner.m_aMarkedPoints.clear();
-        runner.m_aOutlines.clear();
-        runner.m_nResultCount = 0;
+        probe.m_aSegments.clear();
+        probe.m_aAngleMarks.clear();
+        probe.m_aLines.clear();
+        probe.m_aCircles.clear();
+        probe.m_aMarkedPoints.clear();
+        probe.m_aOutlines.clear();
+        probe.m_nResultCount = 0;
     }
 
     // Calls the function whose token opens the measure's calculation, with
     // the walk's position just after that token.
     bool CallFunction(CMeasure& measure)
     {
-        runner.m_pTokenList = &measure.m_tokens;
-        runner.m_pToken = measure.m_tokens.front().get();
-        runner.m_posToken = 1;
-        switch (runner.m_pToken->m_nFunction) {
+        probe.m_pTokenList = &measure.m_tokens;
+        probe.m_pToken = measure.m_tokens.front().get();
+        probe.m_posToken = 1;
+        switch (probe.m_pToken->m_nFunction) {
         case mfDistance: return runner.MeasureDistance();
         case mfAngle: return runner.MeasureAngle(true);
         case mfObtuseAngle: return runner.MeasureAngle(false);
@@ -216,11 +161,8 @@ protected:
         }
     }
 
-    // No message box may wait for an answer during a test.
-    MessageRecorder messages;
-    CKalvorDoc doc;
-    CScenarioRunner& runner = doc.m_runner;
-    CScenario& scenario = doc.m_scenario;
+    RecordedPrompts& messages = prompts;
+    CScenario& scenario = host.m_scenario;
 };
 
 } // namespace kalvor::test

@@ -1,15 +1,16 @@
-// The scenario runner played headless on small scenarios built here: the
+// The scenario runner played on small scenarios built here, on a fake
+// measurement with recorded panels and prompts (no document, no window): the
 // start and the idle runner, the scale phase, the points each measure asks
 // for and their order, stepping, shape entry, done and not-done measures,
 // blind mode, and the messages and sounds of each step.
 
 #include "engine/ScenarioRunner.h"
-#include "measuring/KalvorApp.h"
-#include "measuring/KalvorDoc.h"
-#include "tests/support/MessageRecorder.h"
-#include "tests/support/SoundRecorder.h"
-
-#include <QWidget>
+#include "tests/support/FakeMeasurementHost.h"
+#include "tests/support/HostedRunner.h"
+#include "tests/support/RecordedPanels.h"
+#include "tests/support/RecordedPrompts.h"
+#include "tests/support/RunnerProbe.h"
+#include "tests/support/ScenarioBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,142 +21,85 @@
 
 namespace {
 
-// A token of a calculation written in the test.
-struct Tok {
-    int cls;
-    int code = 0;   // function, object kind, operator or parenthesis
-    int id = 0;     // object id
-    double value = 0.0;
-};
+using namespace testscenario;
 
-Tok Fn(int function, int id = 0) { return {tcFunction, function, id}; }
-Tok Obj(int kind, int id) { return {tcObject, kind, id}; }
-Tok Pt(int id) { return Obj(okPoint, id); }
-Tok C(double v) { return {tcConstant, 0, 0, v}; }
-Tok Op(int op) { return {tcOperator, op}; }
 const Tok Side = Fn(mfSide);
 const Tok Plus = Op(opPlus);
 
-const QString kDrawError = QString::fromUtf8("Erreur dans le dessin de la mesure.");
-const QString kCalcError = QString::fromUtf8("Erreur dans le calcul de la mesure.");
-const QString kNoStepBack = QString::fromUtf8("Impossible pendant les définitions de polygones et d'ellipse.");
-const QString kPolygonTooFew = QString::fromUtf8("Il faut au moins 3 points pour définir un polygone.");
-const QString kEllipseTooFew = QString::fromUtf8("Il faut au moins 5 points pour définir une ellipse.");
-const QString kNoEllipse = QString::fromUtf8("Les points choisis ne permettent pas de déterminer une ellipse.");
-const QString kLayerError = QString::fromUtf8("Erreur de chargement des fichiers calques");
+const std::string kDrawError = "Erreur dans le dessin de la mesure.";
+const std::string kCalcError = "Erreur dans le calcul de la mesure.";
+const std::string kNoStepBack = "Impossible pendant les définitions de polygones et d'ellipse.";
+const std::string kPolygonTooFew = "Il faut au moins 3 points pour définir un polygone.";
+const std::string kEllipseTooFew = "Il faut au moins 5 points pour définir une ellipse.";
+const std::string kNoEllipse = "Les points choisis ne permettent pas de déterminer une ellipse.";
+const std::string kLayerError = "Erreur de chargement des fichiers calques";
 
-// Replaces a measure's calculation.
-void SetTokens(CMeasure& m, const std::vector<Tok>& tokens)
-{
-    m.m_tokens.clear();
-    for (const Tok& t : tokens) {
-        auto token = std::make_unique<CToken>();
-        token->m_nClass = t.cls;
-        token->m_nFunction = t.cls == tcFunction ? t.code : 0;
-        token->m_nKind = t.cls == tcObject ? t.code : 0;
-        token->m_nOperator = t.cls == tcOperator ? t.code : 0;
-        token->m_nParen = t.cls == tcParen ? t.code : 0;
-        token->m_nObjectId = t.id;
-        token->m_dConstant = t.value;
-        m.m_tokens.AddTail(std::move(token));
-    }
-}
+using TextList = RecordedPrompts::TextList;
 
 class RunnerTest : public ::testing::Test {
 protected:
-    RunnerTest()
-    {
-        frame.setGeometry(0, 0, 1200, 900);
-        KalvorApp().m_pMainWnd = &frame;
-        KalvorApp().m_bShowResults = true;
-        KalvorApp().m_dLastScaleValue = 0.0;
-        Reset();
-    }
+    RunnerTest() { Reset(); }
 
-    // A new measurement document: 100 dots per inch and no magnification,
+    // A runner on a new measurement: 100 dots per inch and no magnification,
     // so that 1 pixel is 0.254 x 1.015 mm.
     void Reset(int scaleType = stComputed)
     {
-        doc.reset();
-        doc = std::make_unique<CKalvorDoc>();
-        D().m_nScaleType = scaleType;
-        D().m_nResolution = 100;
-        D().m_dFactor = 1.0;
-        D().m_onUpdateViews = [this] { ++viewUpdates; };
+        played.reset();
+        played = std::make_unique<Played>(prompts);
+        H().m_nScaleType = ScaleType(scaleType);
+        H().m_nResolution = 100;
+        H().m_dFactor = 1.0;
     }
-    CKalvorDoc& D() { return *doc; }
-    CScenarioRunner& R() { return doc->m_runner; }
-    CScenario& S() { return doc->m_scenario; }
-    ~RunnerTest() override
-    {
-        KalvorApp().m_pMainWnd = nullptr;
-        KalvorApp().m_bShowResults = true;
-        KalvorApp().m_dLastScaleValue = 0.0;
-    }
+    FakeMeasurementHost& H() { return played->host; }
+    CScenarioRunner& R() { return played->runner; }
+    RunnerProbe P() { return RunnerProbe(played->runner); }
+    RecordedPanels& Panels() { return *played->panels; }
+    CScenario& S() { return played->host.m_scenario; }
 
+    // A point named P and its id.
     CMyPoint* Point(int id, int x = 0, int y = 0, bool placed = false, const std::string& name = "P")
     {
-        auto point = std::make_unique<CMyPoint>();
-        point->m_nId = id;
-        point->m_pt = CPoint{x, y};
-        point->m_nState = placed ? 1 : 0;
-        point->m_strName = name + std::to_string(id);
-        return S().m_points.AddTail(std::move(point));
+        return AddPoint(S(), id, CPoint{x, y}, placed, name + std::to_string(id));
     }
 
-    template <class T>
-    T* Add(CObList<T>& list, int id, const std::string& name = "E", const std::string& text = " ")
-    {
-        auto element = std::make_unique<T>();
-        element->m_nId = id;
-        element->m_strName = name;
-        element->m_strText = text;
-        return list.AddTail(std::move(element));
-    }
-
+    // A measure named M and its id.
     CMeasure* Measure(int id, const std::vector<Tok>& tokens, const std::string& name = "M")
     {
-        CMeasure* measure = Add(S().m_measures, id, name + std::to_string(id));
-        SetTokens(*measure, tokens);
-        return measure;
+        return AddMeasure(S(), id, tokens, name + std::to_string(id));
     }
 
     CPolygon* Polygon(int id, int startId)
     {
-        CPolygon* polygon = Add(S().m_polygons, id);
+        CPolygon* polygon = Add(S().m_polygons, id, "E");
         polygon->m_nStartId = startId;
         return polygon;
     }
 
     CEllipse* FittedEllipse(int id, int startId)
     {
-        CEllipse* ellipse = Add(S().m_ellipses, id);
+        CEllipse* ellipse = Add(S().m_ellipses, id, "E");
         ellipse->m_nMode = emFitted;
         ellipse->m_nStartId = startId;
         return ellipse;
     }
 
-    // What the view does for a Shift+click in the measure phase.
+    // A Shift+click of the view in the measure phase.
     void Click(int x, int y)
     {
-        ASSERT_NE(R().m_pCurPoint, nullptr);
-        R().m_pCurPoint->m_nState = 1;
-        R().MoveCurrentPoint(x, y);
-        R().RecomputeMeasure();
+        ASSERT_NE(R().CurrentPoint(), nullptr);
+        EXPECT_TRUE(R().PlaceCurrentPoint(CPoint{x, y}));
     }
 
-    // What the view does for a Shift+click in the scale phase.
+    // A Shift+click of the view in the scale phase.
     void ScaleClick(int x, int y)
     {
-        ASSERT_NE(R().m_pCurPoint, nullptr);
-        R().m_pCurPoint->m_pt = CPoint{x, y};
-        R().m_pCurPoint->m_nState = 1;
-        R().StoreScalePoint();
+        ASSERT_NE(R().CurrentPoint(), nullptr);
+        EXPECT_TRUE(R().PlaceScalePoint(CPoint{x, y}));
     }
 
     std::vector<int> ToPlace()
     {
-        return std::vector<int>(R().m_aToPlace.begin(), R().m_aToPlace.begin() + (R().m_nToPlaceLast + 1));
+        return std::vector<int>(P().m_aToPlace.begin(), P().m_aToPlace.begin() + (P().m_nToPlaceLast + 1));
     }
 
     static std::vector<CPoint> Vertices(const CObList<CMyPoint>& list)
@@ -166,18 +110,26 @@ protected:
         return points;
     }
 
-    bool AnyPanelCreated()
-    {
-        return R().m_scenarioPanel.IsWindowCreated() || R().m_measurePanel.IsWindowCreated()
-               || R().m_infoPanel.IsWindowCreated() || R().m_scalePanel.IsWindowCreated()
-               || R().m_pointPanel.IsWindowCreated();
-    }
+    bool AnyPanelCreated() { return Panels().AnyCreated(); }
 
-    QWidget frame;
-    MessageRecorder messages;
-    SoundRecorder sounds;
-    int viewUpdates = 0;
-    std::unique_ptr<CKalvorDoc> doc;
+    // One measurement: its runner, on its fake host, with its panels.
+    struct Played {
+        explicit Played(RecordedPrompts& prompts) : host(runner)
+        {
+            auto recorded = std::make_unique<RecordedPanels>(runner);
+            panels = recorded.get();
+            runner.Attach(&host, &prompts, std::move(recorded));
+        }
+        CScenarioRunner runner;
+        FakeMeasurementHost host;
+        RecordedPanels* panels = nullptr;
+    };
+
+    // Messages and sounds are recorded across measurements.
+    RecordedPrompts prompts;
+    RecordedPrompts& messages = prompts;
+    RecordedPrompts& sounds = prompts;
+    std::unique_ptr<Played> played;
 };
 
 // ---- The start and the idle runner ---------------------------------------
@@ -186,7 +138,7 @@ TEST_F(RunnerTest, ScenarioWithoutMeasuresStaysIdle)
 {
     CMyPoint* p = Point(1, 5, 5, true);
     R().StartScenario();
-    EXPECT_EQ(R().m_nMeasures, 0);
+    EXPECT_EQ(P().m_nMeasures, 0);
     EXPECT_FALSE(AnyPanelCreated());
 
     R().StepPoint(true);
@@ -194,7 +146,7 @@ TEST_F(RunnerTest, ScenarioWithoutMeasuresStaysIdle)
     R().MoveCurrentPoint(30, 40);
     R().FinishShape();
     R().RecomputeMeasure();
-    EXPECT_EQ(R().m_pCurPoint, nullptr);
+    EXPECT_EQ(P().m_pCurPoint, nullptr);
     EXPECT_EQ(p->m_pt, (CPoint{5, 5}));
     EXPECT_EQ(messages.Count(), 0);
     EXPECT_TRUE(sounds.Played().empty());
@@ -214,13 +166,13 @@ TEST_F(RunnerTest, FailedLayerLoadLeavesRunnerIdle)
     group->m_files = {"no-such-layer-of-the-runner-tests.lay"};
 
     R().StartScenario();
-    EXPECT_EQ(messages.Texts(), QStringList{kLayerError});
+    EXPECT_EQ(messages.Texts(), TextList{kLayerError});
     EXPECT_FALSE(AnyPanelCreated());
-    EXPECT_FALSE(R().m_bScalePhase);
+    EXPECT_FALSE(P().m_bScalePhase);
 
     messages.Clear();
-    R().m_pCurPoint = p;
-    R().m_nCurPointId = 1;
+    P().m_pCurPoint = p;
+    P().m_nCurPointId = 1;
     R().MoveCurrentPoint(30, 40);
     R().StepPoint(true);
     R().StepPoint(false);
@@ -232,10 +184,10 @@ TEST_F(RunnerTest, FailedLayerLoadLeavesRunnerIdle)
     R().StartMeasures();
     R().StoreScalePoint();
     EXPECT_EQ(p->m_pt, (CPoint{5, 5}));
-    EXPECT_FALSE(R().m_bPolygonEntry);
+    EXPECT_FALSE(P().m_bPolygonEntry);
     EXPECT_TRUE(S().m_polygons.front()->m_vertices.empty());
     EXPECT_EQ(m->m_nState, 0);
-    EXPECT_EQ(R().m_nDone, 0);
+    EXPECT_EQ(P().m_nDone, 0);
     EXPECT_FALSE(AnyPanelCreated());
     EXPECT_EQ(messages.Count(), 0);
     EXPECT_TRUE(sounds.Played().empty());
@@ -253,20 +205,20 @@ TEST_F(RunnerTest, StartFillsTheScenarioPanelAndCountsStoredDoneMeasures)
     Measure(3, {Fn(mfDistance), Pt(2), Pt(1)});
 
     R().StartScenario();
-    EXPECT_EQ(R().m_scenarioPanel.m_strScenarioName, QString::fromUtf8("Hanche épaule"));
-    EXPECT_EQ(R().m_scenarioPanel.m_nMeasureTotal, 3);
-    EXPECT_EQ(R().m_scenarioPanel.m_nDone, 1);
-    EXPECT_EQ(R().m_nDone, 1);
-    EXPECT_EQ(R().m_pCurMeasure, S().m_measures.front().get());
-    EXPECT_EQ(R().m_nCurMeasure, 1);
+    EXPECT_EQ(P().m_scenarioPanel.m_strScenarioName, std::string("Hanche épaule"));
+    EXPECT_EQ(P().m_scenarioPanel.m_nMeasureTotal, 3);
+    EXPECT_EQ(P().m_scenarioPanel.m_nDone, 1);
+    EXPECT_EQ(P().m_nDone, 1);
+    EXPECT_EQ(P().m_pCurMeasure, S().m_measures.front().get());
+    EXPECT_EQ(P().m_nCurMeasure, 1);
     // Without a scale phase every panel but the scale panel stands.
-    EXPECT_TRUE(R().m_scenarioPanel.IsWindowCreated());
-    EXPECT_TRUE(R().m_pointPanel.IsWindowCreated());
-    EXPECT_TRUE(R().m_measurePanel.IsWindowCreated());
-    EXPECT_TRUE(R().m_infoPanel.IsWindowCreated());
-    EXPECT_FALSE(R().m_scalePanel.IsWindowCreated());
-    EXPECT_EQ(R().m_measurePanel.m_strMeasureName, QStringLiteral("M1"));
-    EXPECT_EQ(R().m_measurePanel.m_nMeasureNumber, 1);
+    EXPECT_TRUE(Panels().IsCreated(rpScenario));
+    EXPECT_TRUE(Panels().IsCreated(rpPoint));
+    EXPECT_TRUE(Panels().IsCreated(rpMeasure));
+    EXPECT_TRUE(Panels().IsCreated(rpInfo));
+    EXPECT_FALSE(Panels().IsCreated(rpScale));
+    EXPECT_EQ(P().m_measurePanel.m_strMeasureName, std::string("M1"));
+    EXPECT_EQ(P().m_measurePanel.m_nMeasureNumber, 1);
 
     R().DestroyPanels();
     EXPECT_FALSE(AnyPanelCreated());
@@ -294,7 +246,7 @@ protected:
         perpend->m_point = {okMiddle, 1};
         Measure(1, {Fn(mfDistance), Pt(1), Obj(okPerpend, 1), Plus, Fn(mfDistance), Pt(5), Pt(1)});
     }
-    static CMyPoint* FindById(CObList<CMyPoint>& list, int id) { return CScenarioRunner::FindById(list, id); }
+    static CMyPoint* FindById(CObList<CMyPoint>& list, int id) { return ::FindById(list, id); }
 };
 
 TEST_F(RunnerPointsTest, CollectsPointsInTheOrderFirstMetOnce)
@@ -302,8 +254,8 @@ TEST_F(RunnerPointsTest, CollectsPointsInTheOrderFirstMetOnce)
     BuildScenario();
     R().StartScenario();
     EXPECT_EQ(ToPlace(), (std::vector<int>{1, 4, 6, 2, 5}));
-    EXPECT_EQ(R().m_nToPlaceLast, 4);
-    EXPECT_FALSE(R().m_bCollect);
+    EXPECT_EQ(P().m_nToPlaceLast, 4);
+    EXPECT_FALSE(P().m_bCollect);
 }
 
 TEST_F(RunnerPointsTest, FirstUnplacedPointBecomesCurrent)
@@ -328,13 +280,13 @@ TEST_F(RunnerPointsTest, FirstUnplacedPointBecomesCurrent)
         for (int id : c.placed)
             FindById(S().m_points, id)->m_nState = 1;
         R().StartScenario();
-        EXPECT_EQ(R().m_nToPlace, c.index);
-        EXPECT_EQ(R().m_nCurPointId, c.id);
-        ASSERT_NE(R().m_pCurPoint, nullptr);
-        EXPECT_EQ(R().m_pCurPoint->m_nId, c.id);
-        EXPECT_EQ(R().m_pointPanel.m_strPointName, QString("P%1").arg(c.id));
-        EXPECT_EQ(R().m_pointPanel.m_nX, 10 * c.id);
-        EXPECT_EQ(R().m_pointPanel.m_nY, 7 * c.id + 3);
+        EXPECT_EQ(P().m_nToPlace, c.index);
+        EXPECT_EQ(P().m_nCurPointId, c.id);
+        ASSERT_NE(P().m_pCurPoint, nullptr);
+        EXPECT_EQ(P().m_pCurPoint->m_nId, c.id);
+        EXPECT_EQ(P().m_pointPanel.m_strPointName, "P" + std::to_string(c.id));
+        EXPECT_EQ(P().m_pointPanel.m_nX, 10 * c.id);
+        EXPECT_EQ(P().m_pointPanel.m_nY, 7 * c.id + 3);
     }
 }
 
@@ -342,7 +294,7 @@ TEST_F(RunnerPointsTest, StepsThroughThePointsWithWrapAround)
 {
     BuildScenario();
     R().StartScenario();
-    ASSERT_EQ(R().m_nCurPointId, 1);
+    ASSERT_EQ(P().m_nCurPointId, 1);
 
     struct Step {
         bool next;
@@ -354,14 +306,14 @@ TEST_F(RunnerPointsTest, StepsThroughThePointsWithWrapAround)
         {false, 2}, {true, 5},
     };
     for (const Step& s : steps) {
-        D().m_bKeepView = false;
-        const int updates = viewUpdates;
+        H().m_bKeepView = false;
+        const int updates = H().m_nRedraws;
         R().StepPoint(s.next);
-        EXPECT_EQ(R().m_nCurPointId, s.id);
-        EXPECT_EQ(R().m_pCurPoint->m_nId, s.id);
-        EXPECT_EQ(R().m_pointPanel.m_strPointName, QString("P%1").arg(s.id));
-        EXPECT_TRUE(D().m_bKeepView);
-        EXPECT_EQ(viewUpdates, updates + 1);
+        EXPECT_EQ(P().m_nCurPointId, s.id);
+        EXPECT_EQ(P().m_pCurPoint->m_nId, s.id);
+        EXPECT_EQ(P().m_pointPanel.m_strPointName, "P" + std::to_string(s.id));
+        EXPECT_TRUE(H().m_bKeepView);
+        EXPECT_EQ(H().m_nRedraws, updates + 1);
     }
     EXPECT_EQ(messages.Count(), 0);
 }
@@ -372,19 +324,19 @@ TEST_F(RunnerTest, MeasureWithoutPointsKeepsTheCurrentPoint)
     Measure(1, {Fn(mfDistance), Pt(1), Pt(1)});
     Measure(2, {Side, Op(opTimes), C(2)});
     R().StartScenario();
-    CMyPoint* current = R().m_pCurPoint;
+    CMyPoint* current = P().m_pCurPoint;
     ASSERT_NE(current, nullptr);
 
     R().StepMeasure(true);
-    EXPECT_EQ(R().m_nCurPointId, 0);
-    EXPECT_EQ(R().m_nToPlaceLast, -1);
-    EXPECT_EQ(R().m_pCurPoint, current);
-    const int updates = viewUpdates;
+    EXPECT_EQ(P().m_nCurPointId, 0);
+    EXPECT_EQ(P().m_nToPlaceLast, -1);
+    EXPECT_EQ(P().m_pCurPoint, current);
+    const int updates = H().m_nRedraws;
     R().StepPoint(true);
     R().StepPoint(false);
-    EXPECT_EQ(R().m_nCurPointId, 0);
-    EXPECT_EQ(R().m_pCurPoint, current);
-    EXPECT_EQ(viewUpdates, updates);
+    EXPECT_EQ(P().m_nCurPointId, 0);
+    EXPECT_EQ(P().m_pCurPoint, current);
+    EXPECT_EQ(H().m_nRedraws, updates);
     EXPECT_EQ(S().m_measures[1]->m_dValue, 2.0);
 }
 
@@ -415,25 +367,25 @@ TEST_F(RunnerTest, LargeIdsAndManyPoints)
     EXPECT_EQ(R().PointKind(5000), 0);
 
     R().StepPoint(true);
-    EXPECT_EQ(R().m_nCurPointId, 250);
-    EXPECT_EQ(R().m_infoPanel.m_strInfoName, QStringLiteral("AXE LOIN"));
-    EXPECT_EQ(R().m_infoPanel.m_strInfoText, QStringLiteral("loin (Axe 2 points)"));
+    EXPECT_EQ(P().m_nCurPointId, 250);
+    EXPECT_EQ(P().m_infoPanel.m_strInfoName, std::string("AXE LOIN"));
+    EXPECT_EQ(P().m_infoPanel.m_strInfoText, std::string("loin (Axe 2 points)"));
     Click(25, 35);
-    EXPECT_EQ(R().m_aPointPos.at(250), (CPoint{25, 35}));
+    EXPECT_EQ(P().m_aPointPos.at(250), (CPoint{25, 35}));
 
     R().StepMeasure(true);
-    EXPECT_EQ(R().m_nToPlaceLast, CScenarioRunner::kMaxToPlace - 1);
-    EXPECT_EQ(R().m_aToPlace[0], 1000);
-    EXPECT_EQ(R().m_aToPlace[CScenarioRunner::kMaxToPlace - 1], 1099);
+    EXPECT_EQ(P().m_nToPlaceLast, CScenarioRunner::kMaxToPlace - 1);
+    EXPECT_EQ(P().m_aToPlace[0], 1000);
+    EXPECT_EQ(P().m_aToPlace[CScenarioRunner::kMaxToPlace - 1], 1099);
     R().StepPoint(false);
-    EXPECT_EQ(R().m_nCurPointId, 1099);
+    EXPECT_EQ(P().m_nCurPointId, 1099);
 }
 
 // ---- Lookups ---------------------------------------------------------------
 
 TEST_F(RunnerTest, Lookups)
 {
-    R().m_pScenario = &S();
+    P().m_pScenario = &S();
     EXPECT_EQ(R().GetPointPosition(3), (CPoint{0, 0})); // nothing, no current point
     Point(1, 11, 12, true);
     Point(2, 21, 22, false);
@@ -442,29 +394,29 @@ TEST_F(RunnerTest, Lookups)
     EXPECT_FALSE(R().IsPointPlaced(3));
     EXPECT_EQ(R().GetPointPosition(2), (CPoint{21, 22}));
 
-    R().m_nCurPointId = 2;
+    P().m_nCurPointId = 2;
     R().SelectPoint();
-    EXPECT_EQ(R().m_pCurPoint->m_nId, 2);
+    EXPECT_EQ(P().m_pCurPoint->m_nId, 2);
     EXPECT_EQ(R().GetPointPosition(3), (CPoint{21, 22})); // not found: the current point's
     EXPECT_TRUE(R().LookUpPoint(1));
-    EXPECT_EQ(R().m_nCurPointId, 2);
-    EXPECT_EQ(R().m_pCurPoint->m_nId, 1);
+    EXPECT_EQ(P().m_nCurPointId, 2);
+    EXPECT_EQ(P().m_pCurPoint->m_nId, 1);
     EXPECT_FALSE(R().LookUpPoint(9));
-    EXPECT_EQ(R().m_pCurPoint->m_nId, 1);
-    R().m_nCurPointId = 9;
+    EXPECT_EQ(P().m_pCurPoint->m_nId, 1);
+    P().m_nCurPointId = 9;
     R().SelectPoint();
-    EXPECT_EQ(R().m_pCurPoint->m_nId, 1);
+    EXPECT_EQ(P().m_pCurPoint->m_nId, 1);
 
     CLayerList* first = Add(S().m_layerLists, 4);
     first->m_nAnchorId = 2;
     CLayerList* second = Add(S().m_layerLists, 5);
     second->m_nAnchorId = 2;
-    R().m_nCurPointId = 2;
+    P().m_nCurPointId = 2;
     EXPECT_TRUE(R().FindLayerListAt());
-    EXPECT_EQ(R().m_pCurLayerList, first);
-    R().m_nCurPointId = 1;
+    EXPECT_EQ(P().m_pCurLayerList, first);
+    P().m_nCurPointId = 1;
     EXPECT_FALSE(R().FindLayerListAt());
-    EXPECT_EQ(R().m_pCurLayerList, first);
+    EXPECT_EQ(P().m_pCurLayerList, first);
 }
 
 // ---- The information panel -----------------------------------------------
@@ -489,29 +441,29 @@ TEST_F(RunnerTest, InformationOnTheCurrentPointsConstruction)
     layer->m_nKey = 3 * 256 + 2;
     layer->m_strName = "TIGE 12";
     layer->m_strSize = "12";
-    R().m_layers.AddTail(std::move(layer));
+    P().m_layers.AddTail(std::move(layer));
     auto other = std::make_unique<CLayer>();
     other->m_nKey = 3 * 256 + 1;
     other->m_strName = "TIGE 10";
-    R().m_layers.AddTail(std::move(other));
+    P().m_layers.AddTail(std::move(other));
     R().StartScenario();
 
-    const QString ellipsePrompt = QString::fromUtf8(
+    const std::string ellipsePrompt = std::string(
         "Placez ou déplacez le point pour commencer la définition d'Ellipse.    Touche C pour terminer.");
-    const QString polygonPrompt = QString::fromUtf8(
+    const std::string polygonPrompt = std::string(
         "Placez ou déplacez le point pour commencer la définition du Polygone. Touche C pour terminer.");
     struct Case {
         int kind;
         int owner;
-        QString name;
-        QString text;
+        std::string name;
+        std::string text;
     };
     const std::vector<Case> cases = {
         {okAxis2, 2, "AXE A", "diaphyse (Axe 2 points)"},
         {okAxis4, 3, "AXE B", "col (Axe 4 points)"},
         {okPerpend, 4, "PERP", "au col (Perpend.)"},
-        {okParallel, 5, "PARA", QString::fromUtf8("plateau (Parallèle)")},
-        {okCurve, 8, "TETE", QString::fromUtf8("tête (Cercle)")},
+        {okParallel, 5, "PARA", std::string("plateau (Parallèle)")},
+        {okCurve, 8, "TETE", std::string("tête (Cercle)")},
         {okEllipse, 12, "ELL1", ellipsePrompt},
         {okEllipse, 13, "ELL0", "cupule (Ellipse)"},
         {okPolygon, 9, "POLY", polygonPrompt},
@@ -527,27 +479,27 @@ TEST_F(RunnerTest, InformationOnTheCurrentPointsConstruction)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " owner " << c.owner);
-        R().m_infoPanel.m_strInfoName = "before";
-        R().m_infoPanel.m_strInfoText = "before";
-        R().m_nCurPointId = 7;
-        R().m_aPointKind[7] = c.kind;
-        R().m_aPointOwner[7] = c.owner;
+        P().m_infoPanel.m_strInfoName = "before";
+        P().m_infoPanel.m_strInfoText = "before";
+        P().m_nCurPointId = 7;
+        P().m_aPointKind[7] = c.kind;
+        P().m_aPointOwner[7] = c.owner;
         R().UpdatePointInfo();
-        EXPECT_EQ(R().m_infoPanel.m_strInfoName, c.name);
-        EXPECT_EQ(R().m_infoPanel.m_strInfoText, c.text);
+        EXPECT_EQ(P().m_infoPanel.m_strInfoName, c.name);
+        EXPECT_EQ(P().m_infoPanel.m_strInfoText, c.text);
     }
     // A layer group whose selected file is not loaded.
     group->m_nSelected = 3;
-    R().m_aPointKind[7] = okLayerPoint;
-    R().m_aPointOwner[7] = 3;
-    R().m_infoPanel.m_strInfoName = "before";
+    P().m_aPointKind[7] = okLayerPoint;
+    P().m_aPointOwner[7] = 3;
+    P().m_infoPanel.m_strInfoName = "before";
     R().UpdatePointInfo();
-    EXPECT_EQ(R().m_infoPanel.m_strInfoName, QStringLiteral("before"));
+    EXPECT_EQ(P().m_infoPanel.m_strInfoName, std::string("before"));
 
     // A recomputation blanks both texts.
     R().RecomputeMeasure();
-    EXPECT_EQ(R().m_infoPanel.m_strInfoName, QStringLiteral(" "));
-    EXPECT_EQ(R().m_infoPanel.m_strInfoText, QStringLiteral(" "));
+    EXPECT_EQ(P().m_infoPanel.m_strInfoName, std::string(" "));
+    EXPECT_EQ(P().m_infoPanel.m_strInfoText, std::string(" "));
 }
 
 // ---- The scale phase ---------------------------------------------------------
@@ -565,7 +517,7 @@ protected:
         S().m_scale.m_nId1 = 90;
         S().m_scale.m_nId2 = 91;
         S().m_scale.m_nId3 = mode == smCircle ? 92 : 0;
-        D().m_nScaleType = stOnImage;
+        H().m_nScaleType = stOnImage;
     }
 };
 
@@ -584,17 +536,17 @@ TEST_F(RunnerScaleTest, BothDirectionsStepForwardThroughTheScalePoints)
         Reset(stOnImage);
         BuildScenario(c.mode);
         R().StartScenario();
-        ASSERT_TRUE(R().m_bScalePhase);
-        ASSERT_EQ(R().m_nCurPointId, 90);
+        ASSERT_TRUE(P().m_bScalePhase);
+        ASSERT_EQ(P().m_nCurPointId, 90);
         for (size_t i = 0; i < c.forward.size(); ++i) {
             R().StepPoint(i % 2 == 0); // alternately next and previous
-            EXPECT_EQ(R().m_nCurPointId, c.forward[i]);
-            EXPECT_EQ(R().m_pCurPoint->m_nId, c.forward[i]);
+            EXPECT_EQ(P().m_nCurPointId, c.forward[i]);
+            EXPECT_EQ(P().m_pCurPoint->m_nId, c.forward[i]);
         }
         // A current point that is not a scale point goes to the first.
-        R().m_nCurPointId = 5;
+        P().m_nCurPointId = 5;
         R().StepPoint(false);
-        EXPECT_EQ(R().m_nCurPointId, 90);
+        EXPECT_EQ(P().m_nCurPointId, 90);
     }
     EXPECT_EQ(messages.Count(), 0);
 }
@@ -620,14 +572,14 @@ TEST_F(RunnerScaleTest, ScalePhaseRunsOnlyOnAReferenceLengthWithTheImage)
         Measure(1, {Side});
         S().m_scale.m_nId1 = 1;
         S().m_scale.m_nId2 = 2;
-        R().m_bImageLoaded = c.imageLoaded;
+        P().m_bImageLoaded = c.imageLoaded;
         R().StartScenario();
-        EXPECT_EQ(R().m_bScalePhase, c.scalePhase);
-        EXPECT_EQ(R().m_scalePanel.IsWindowCreated(), c.scalePhase);
-        EXPECT_EQ(R().m_measurePanel.IsWindowCreated(), !c.scalePhase);
-        EXPECT_EQ(R().m_infoPanel.IsWindowCreated(), !c.scalePhase);
-        EXPECT_TRUE(R().m_scenarioPanel.IsWindowCreated());
-        EXPECT_TRUE(R().m_pointPanel.IsWindowCreated());
+        EXPECT_EQ(P().m_bScalePhase, c.scalePhase);
+        EXPECT_EQ(Panels().IsCreated(rpScale), c.scalePhase);
+        EXPECT_EQ(Panels().IsCreated(rpMeasure), !c.scalePhase);
+        EXPECT_EQ(Panels().IsCreated(rpInfo), !c.scalePhase);
+        EXPECT_TRUE(Panels().IsCreated(rpScenario));
+        EXPECT_TRUE(Panels().IsCreated(rpPoint));
         EXPECT_EQ(S().m_measures.front()->m_nState, c.scalePhase ? 0 : 1);
     }
 }
@@ -649,9 +601,9 @@ TEST_F(RunnerScaleTest, ScalePanelValue)
         Measure(1, {Side});
         S().m_scale.m_nDefined = c.defined;
         S().m_scale.m_dValue = c.value;
-        KalvorApp().m_dLastScaleValue = c.last;
+        H().m_dLastScaleValue = c.last;
         R().StartScenario();
-        EXPECT_EQ(R().m_scalePanel.m_dValue, c.shown);
+        EXPECT_EQ(P().m_scalePanel.m_dValue, c.shown);
     }
 }
 
@@ -659,18 +611,18 @@ TEST_F(RunnerScaleTest, PlacingTheTwoScalePointsDrawsTheSegment)
 {
     BuildScenario(smTwoPoints);
     R().StartScenario();
-    EXPECT_EQ(R().m_nCurPointId, 90);
-    EXPECT_TRUE(R().m_aSegments.empty());
+    EXPECT_EQ(P().m_nCurPointId, 90);
+    EXPECT_TRUE(P().m_aSegments.empty());
 
     ScaleClick(100, 100);
-    EXPECT_EQ(R().m_aPointPos.at(90), (CPoint{100, 100}));
-    EXPECT_TRUE(R().m_aSegments.empty());
+    EXPECT_EQ(P().m_aPointPos.at(90), (CPoint{100, 100}));
+    EXPECT_TRUE(P().m_aSegments.empty());
     R().StepPoint(true);
     ScaleClick(600, 100);
-    EXPECT_EQ(R().m_aPointPos.at(91), (CPoint{600, 100}));
-    EXPECT_EQ(R().m_aSegments, (std::vector<CPoint>{{100, 100}, {600, 100}}));
+    EXPECT_EQ(P().m_aPointPos.at(91), (CPoint{600, 100}));
+    EXPECT_EQ(P().m_aSegments, (std::vector<CPoint>{{100, 100}, {600, 100}}));
     ScaleClick(600, 200); // moved again
-    EXPECT_EQ(R().m_aSegments, (std::vector<CPoint>{{100, 100}, {600, 200}}));
+    EXPECT_EQ(P().m_aSegments, (std::vector<CPoint>{{100, 100}, {600, 200}}));
 }
 
 TEST_F(RunnerScaleTest, ReopenedMeasurementDrawsItsStoredScale)
@@ -700,15 +652,15 @@ TEST_F(RunnerScaleTest, ReopenedMeasurementDrawsItsStoredScale)
         scale.m_nDefined = 1;
         scale.m_dValue = 25.0;
         R().StartScenario();
-        EXPECT_TRUE(R().m_bScalePhase);
-        EXPECT_EQ(R().m_nCurPointId, 90);
-        EXPECT_EQ(R().m_pCurPoint->m_nId, 90);
-        EXPECT_EQ(R().m_aSegments, c.segments);
-        EXPECT_EQ(R().m_aCircles, c.circles);
-        EXPECT_EQ(R().m_aPointPos.at(90), (CPoint{0, 10}));
-        EXPECT_EQ(R().m_aPointPos.at(91), (CPoint{10, 0}));
-        EXPECT_EQ(R().m_aPointPos.count(92), c.mode == smCircle ? 1u : 0u);
-        EXPECT_EQ(R().m_scalePanel.m_dValue, 25.0);
+        EXPECT_TRUE(P().m_bScalePhase);
+        EXPECT_EQ(P().m_nCurPointId, 90);
+        EXPECT_EQ(P().m_pCurPoint->m_nId, 90);
+        EXPECT_EQ(P().m_aSegments, c.segments);
+        EXPECT_EQ(P().m_aCircles, c.circles);
+        EXPECT_EQ(P().m_aPointPos.at(90), (CPoint{0, 10}));
+        EXPECT_EQ(P().m_aPointPos.at(91), (CPoint{10, 0}));
+        EXPECT_EQ(P().m_aPointPos.count(92), c.mode == smCircle ? 1u : 0u);
+        EXPECT_EQ(P().m_scalePanel.m_dValue, 25.0);
     }
 }
 
@@ -717,13 +669,12 @@ TEST_F(RunnerScaleTest, NextMeasureValidatesTheScale)
 {
     BuildScenario(smTwoPoints);
     R().StartScenario();
-    R().m_scalePanel.m_dValue = 40.0;
-    R().m_scalePanel.UpdateData(false);
+    Panels().m_typedScaleValue = 40.0;
 
     R().StepMeasure(true);
-    EXPECT_EQ(messages.Texts(), QStringList{"Vous devez tout d'abord selectionner les points."});
-    EXPECT_TRUE(R().m_bScalePhase);
-    EXPECT_FALSE(R().m_measurePanel.IsWindowCreated());
+    EXPECT_EQ(messages.Texts(), TextList{"Vous devez tout d'abord selectionner les points."});
+    EXPECT_TRUE(P().m_bScalePhase);
+    EXPECT_FALSE(Panels().IsCreated(rpMeasure));
 
     messages.Clear();
     ScaleClick(100, 100);
@@ -731,20 +682,20 @@ TEST_F(RunnerScaleTest, NextMeasureValidatesTheScale)
     ScaleClick(600, 100);
     R().StepMeasure(false);
     EXPECT_EQ(messages.Count(), 0);
-    EXPECT_FALSE(R().m_bScalePhase);
-    EXPECT_FALSE(R().m_scalePanel.IsWindowCreated());
-    EXPECT_TRUE(R().m_measurePanel.IsWindowCreated());
-    EXPECT_TRUE(R().m_infoPanel.IsWindowCreated());
+    EXPECT_FALSE(P().m_bScalePhase);
+    EXPECT_FALSE(Panels().IsCreated(rpScale));
+    EXPECT_TRUE(Panels().IsCreated(rpMeasure));
+    EXPECT_TRUE(Panels().IsCreated(rpInfo));
     EXPECT_EQ(S().m_scale.m_dValue, 40.0);
     EXPECT_EQ(S().m_scale.m_nDefined, 1);
-    EXPECT_EQ(KalvorApp().m_dLastScaleValue, 40.0);
-    EXPECT_EQ(R().m_nCurMeasure, 1);
+    EXPECT_EQ(H().m_dLastScaleValue, 40.0);
+    EXPECT_EQ(P().m_nCurMeasure, 1);
     EXPECT_TRUE(sounds.Played().empty()); // no change of measure
     // The first measure's points: P5 unplaced, then the first scale point.
     EXPECT_EQ(ToPlace(), (std::vector<int>{5, 90}));
-    EXPECT_EQ(R().m_nCurPointId, 5);
+    EXPECT_EQ(P().m_nCurPointId, 5);
     // Its points positions only: the second scale point is not one of them.
-    EXPECT_EQ(R().m_aPointPos.count(91), 0u);
+    EXPECT_EQ(P().m_aPointPos.count(91), 0u);
 }
 
 // A scenario's own default reference length is the next default even
@@ -755,7 +706,7 @@ TEST_F(RunnerTest, DefinedScaleValueBecomesTheNextDefault)
     S().m_scale.m_nDefined = 1;
     S().m_scale.m_dValue = 33.0;
     R().StartScenario();
-    EXPECT_EQ(KalvorApp().m_dLastScaleValue, 33.0);
+    EXPECT_EQ(H().m_dLastScaleValue, 33.0);
 }
 
 // ---- Polygon entry -----------------------------------------------------------
@@ -766,38 +717,38 @@ TEST_F(RunnerTest, PolygonEntry)
     CPolygon* polygon = Polygon(4, 1);
     CMeasure* m = Measure(1, {Fn(mfSurface), Obj(okPolygon, 4)});
     R().StartScenario();
-    ASSERT_EQ(R().m_nCurPointId, 1);
-    EXPECT_EQ(R().m_infoPanel.m_strInfoName, QStringLiteral("E"));
+    ASSERT_EQ(P().m_nCurPointId, 1);
+    EXPECT_EQ(P().m_infoPanel.m_strInfoName, std::string("E"));
 
     Click(10, 10); // the start point begins the entry
-    EXPECT_TRUE(R().m_bPolygonEntry);
-    EXPECT_FALSE(R().m_bEllipseEntry);
-    EXPECT_EQ(R().m_nShapeId, 4);
-    EXPECT_FALSE(R().m_bVertexStarted);
-    EXPECT_EQ(R().m_pCurPoint->m_pt, (CPoint{10, 10}));
+    EXPECT_TRUE(P().m_bPolygonEntry);
+    EXPECT_FALSE(P().m_bEllipseEntry);
+    EXPECT_EQ(P().m_nShapeId, 4);
+    EXPECT_FALSE(P().m_bVertexStarted);
+    EXPECT_EQ(P().m_pCurPoint->m_pt, (CPoint{10, 10}));
 
     R().StepPoint(false);
-    EXPECT_EQ(messages.Texts(), QStringList{kNoStepBack});
-    EXPECT_TRUE(R().m_bPolygonEntry);
+    EXPECT_EQ(messages.Texts(), TextList{kNoStepBack});
+    EXPECT_TRUE(P().m_bPolygonEntry);
 
     messages.Clear();
     R().StepPoint(true);
-    EXPECT_TRUE(R().m_bVertexStarted);
-    EXPECT_EQ(R().m_pCurVertex, nullptr);
+    EXPECT_TRUE(P().m_bVertexStarted);
+    EXPECT_EQ(P().m_pCurVertex, nullptr);
     EXPECT_EQ(Vertices(polygon->m_vertices), (std::vector<CPoint>{{0, 0}}));
     R().StepPoint(true); // the new vertex is not clicked yet: nothing added
     EXPECT_EQ(polygon->m_vertices.size(), 1u);
 
     Click(50, 10);
     EXPECT_EQ(Vertices(polygon->m_vertices), (std::vector<CPoint>{{50, 10}}));
-    EXPECT_EQ(R().m_pCurVertex, polygon->m_vertices.back().get());
-    EXPECT_EQ(R().m_pCurPoint->m_pt, (CPoint{10, 10}));
-    EXPECT_EQ(R().m_nCurPointId, 1);
+    EXPECT_EQ(P().m_pCurVertex, polygon->m_vertices.back().get());
+    EXPECT_EQ(P().m_pCurPoint->m_pt, (CPoint{10, 10}));
+    EXPECT_EQ(P().m_nCurPointId, 1);
 
     R().FinishShape();
-    EXPECT_EQ(messages.Texts(), QStringList{kPolygonTooFew});
-    EXPECT_TRUE(R().m_bPolygonEntry);
-    EXPECT_TRUE(R().m_bVertexStarted);
+    EXPECT_EQ(messages.Texts(), TextList{kPolygonTooFew});
+    EXPECT_TRUE(P().m_bPolygonEntry);
+    EXPECT_TRUE(P().m_bVertexStarted);
     EXPECT_EQ(polygon->m_nState, 0);
 
     messages.Clear();
@@ -809,19 +760,19 @@ TEST_F(RunnerTest, PolygonEntry)
     EXPECT_EQ(messages.Count(), 0);
     EXPECT_EQ(Vertices(polygon->m_vertices), (std::vector<CPoint>{{50, 10}, {50, 50}}));
     EXPECT_EQ(polygon->m_nState, 1);
-    EXPECT_FALSE(R().m_bPolygonEntry);
-    EXPECT_FALSE(R().m_bVertexStarted);
+    EXPECT_FALSE(P().m_bPolygonEntry);
+    EXPECT_FALSE(P().m_bVertexStarted);
     EXPECT_EQ(m->m_nState, 1);
-    EXPECT_EQ(R().m_nDone, 1);
+    EXPECT_EQ(P().m_nDone, 1);
 
     // The start point clicked again discards the polygon.
     Click(12, 12);
-    EXPECT_TRUE(R().m_bPolygonEntry);
+    EXPECT_TRUE(P().m_bPolygonEntry);
     EXPECT_TRUE(polygon->m_vertices.empty());
     EXPECT_EQ(polygon->m_nState, 0);
-    EXPECT_EQ(R().m_pCurVertex, nullptr);
+    EXPECT_EQ(P().m_pCurVertex, nullptr);
     EXPECT_EQ(m->m_nState, 0);
-    EXPECT_EQ(R().m_nDone, 0);
+    EXPECT_EQ(P().m_nDone, 0);
     EXPECT_EQ(messages.Count(), 0);
 }
 
@@ -831,7 +782,7 @@ TEST_F(RunnerTest, ShapeEntryThatReachesAnEmptyVertexList)
 {
     struct Case {
         bool ellipse;
-        QString message;
+        std::string message;
     };
     for (const Case& c : {Case{false, kPolygonTooFew}, Case{true, kEllipseTooFew}}) {
         SCOPED_TRACE(c.ellipse ? "ellipse" : "polygon");
@@ -842,25 +793,25 @@ TEST_F(RunnerTest, ShapeEntryThatReachesAnEmptyVertexList)
         Measure(1, {Fn(mfSurface), Obj(c.ellipse ? okEllipse : okPolygon, 2)});
         R().StartScenario();
         Click(10, 10);
-        ASSERT_TRUE(R().m_bPolygonEntry || R().m_bEllipseEntry);
+        ASSERT_TRUE(P().m_bPolygonEntry || P().m_bEllipseEntry);
         R().StepPoint(true);
         ASSERT_EQ(vertices.size(), 1u);
         R().FinishShape();
-        EXPECT_EQ(messages.Texts(), QStringList{c.message});
+        EXPECT_EQ(messages.Texts(), TextList{c.message});
         EXPECT_TRUE(vertices.empty());
-        EXPECT_FALSE(R().m_bVertexStarted);
-        EXPECT_EQ(R().m_pCurVertex, nullptr);
-        EXPECT_TRUE(R().m_bPolygonEntry || R().m_bEllipseEntry);
+        EXPECT_FALSE(P().m_bVertexStarted);
+        EXPECT_EQ(P().m_pCurVertex, nullptr);
+        EXPECT_TRUE(P().m_bPolygonEntry || P().m_bEllipseEntry);
 
         Click(30, 40); // moves the start point: there is no vertex to move
-        EXPECT_EQ(R().m_pCurPoint->m_pt, (CPoint{30, 40}));
+        EXPECT_EQ(P().m_pCurPoint->m_pt, (CPoint{30, 40}));
         EXPECT_TRUE(vertices.empty());
         R().StepPoint(true); // the vertices start again
         EXPECT_EQ(vertices.size(), 1u);
-        EXPECT_TRUE(R().m_bVertexStarted);
+        EXPECT_TRUE(P().m_bVertexStarted);
         Click(50, 60);
         EXPECT_EQ(Vertices(vertices), (std::vector<CPoint>{{50, 60}}));
-        EXPECT_EQ(R().m_pCurVertex, vertices.front().get());
+        EXPECT_EQ(P().m_pCurVertex, vertices.front().get());
     }
 }
 
@@ -872,9 +823,9 @@ TEST_F(RunnerTest, PointStartingBothShapesStartsThePolygon)
     Measure(1, {Fn(mfSurface), Obj(okEllipse, 3), Fn(mfSurface), Obj(okPolygon, 5)});
     R().StartScenario();
     Click(10, 10);
-    EXPECT_TRUE(R().m_bPolygonEntry);
-    EXPECT_FALSE(R().m_bEllipseEntry);
-    EXPECT_EQ(R().m_nShapeId, 5);
+    EXPECT_TRUE(P().m_bPolygonEntry);
+    EXPECT_FALSE(P().m_bEllipseEntry);
+    EXPECT_EQ(P().m_nShapeId, 5);
 }
 
 // A click with no current point does nothing.
@@ -882,11 +833,11 @@ TEST_F(RunnerTest, ClickWithoutCurrentPoint)
 {
     Measure(1, {Side});
     R().StartScenario();
-    ASSERT_EQ(R().m_pCurPoint, nullptr);
+    ASSERT_EQ(P().m_pCurPoint, nullptr);
     R().MoveCurrentPoint(10, 10);
     R().StepPoint(true);
     R().FinishShape();
-    EXPECT_EQ(R().m_pCurPoint, nullptr);
+    EXPECT_EQ(P().m_pCurPoint, nullptr);
     EXPECT_EQ(messages.Count(), 0);
 }
 
@@ -898,19 +849,19 @@ TEST_F(RunnerTest, EllipseEntryNeedsFivePointsAndFits)
     CEllipse* ellipse = FittedEllipse(2, 1);
     CMeasure* m = Measure(1, {Fn(mfRadius), Obj(okEllipse, 2)});
     R().StartScenario();
-    ASSERT_EQ(R().m_nCurPointId, 1);
+    ASSERT_EQ(P().m_nCurPointId, 1);
 
     // Points of the ellipse centred on (100, 100) with semi-axes 40 and 20.
     Click(140, 100);
-    EXPECT_TRUE(R().m_bEllipseEntry);
-    EXPECT_EQ(R().m_nShapeId, 2);
+    EXPECT_TRUE(P().m_bEllipseEntry);
+    EXPECT_EQ(P().m_nShapeId, 2);
     for (CPoint v : {CPoint{100, 120}, CPoint{60, 100}, CPoint{100, 80}}) {
         R().StepPoint(true);
         Click(v.x, v.y);
     }
     R().FinishShape();
-    EXPECT_EQ(messages.Texts(), QStringList{kEllipseTooFew});
-    EXPECT_TRUE(R().m_bEllipseEntry);
+    EXPECT_EQ(messages.Texts(), TextList{kEllipseTooFew});
+    EXPECT_TRUE(P().m_bEllipseEntry);
     EXPECT_EQ(ellipse->m_vertices.size(), 3u);
     EXPECT_EQ(m->m_nState, 0);
 
@@ -920,19 +871,19 @@ TEST_F(RunnerTest, EllipseEntryNeedsFivePointsAndFits)
     R().FinishShape();
     EXPECT_EQ(messages.Count(), 0);
     EXPECT_EQ(ellipse->m_nState, 1);
-    EXPECT_FALSE(R().m_bEllipseEntry);
-    EXPECT_FALSE(R().m_bVertexStarted);
+    EXPECT_FALSE(P().m_bEllipseEntry);
+    EXPECT_FALSE(P().m_bVertexStarted);
     EXPECT_NEAR(ellipse->m_dCx, 100.0, 1e-6);
     EXPECT_NEAR(ellipse->m_dCy, 100.0, 1e-6);
     // The radius is the larger semi-axis, 40 pixels: 40 / 100 x 25.4 x 1.015
     // = 10.3124 mm, 10.31 rounded.
     EXPECT_EQ(m->m_nState, 1);
     EXPECT_DOUBLE_EQ(m->m_dValue, 10.31);
-    EXPECT_DOUBLE_EQ(R().m_measurePanel.m_dResult, 10.31);
+    EXPECT_DOUBLE_EQ(P().m_measurePanel.m_dResult, 10.31);
 
     // Clicking the start point again discards the vertices and the fit.
     Click(141, 100);
-    EXPECT_TRUE(R().m_bEllipseEntry);
+    EXPECT_TRUE(P().m_bEllipseEntry);
     EXPECT_TRUE(ellipse->m_vertices.empty());
     EXPECT_EQ(ellipse->m_nState, 0);
     EXPECT_EQ(m->m_nState, 0);
@@ -949,14 +900,14 @@ TEST_F(RunnerTest, EllipseThatCannotBeFitted)
         R().StepPoint(true);
         Click(10 * k, 10 * k);
     }
-    ASSERT_NE(R().m_pCurVertex, nullptr);
+    ASSERT_NE(P().m_pCurVertex, nullptr);
     R().FinishShape();
-    EXPECT_EQ(messages.Texts(), QStringList{kNoEllipse});
+    EXPECT_EQ(messages.Texts(), TextList{kNoEllipse});
     EXPECT_TRUE(ellipse->m_vertices.empty());
     EXPECT_EQ(ellipse->m_nState, 0);
-    EXPECT_FALSE(R().m_bEllipseEntry);
-    EXPECT_FALSE(R().m_bVertexStarted);
-    EXPECT_EQ(R().m_pCurVertex, nullptr);
+    EXPECT_FALSE(P().m_bEllipseEntry);
+    EXPECT_FALSE(P().m_bVertexStarted);
+    EXPECT_EQ(P().m_pCurVertex, nullptr);
 }
 
 // ---- Done and not done ---------------------------------------------------------
@@ -970,14 +921,14 @@ TEST_F(RunnerTest, DoneAndNotDoneMeasuresAndTheSoundOfTheLast)
     R().StartScenario();
     EXPECT_EQ(side->m_nState, 1);
     EXPECT_EQ(side->m_dValue, 1.0);
-    EXPECT_EQ(R().m_nDone, 1);
-    EXPECT_EQ(R().m_scenarioPanel.m_nDone, 1);
+    EXPECT_EQ(P().m_nDone, 1);
+    EXPECT_EQ(P().m_scenarioPanel.m_nDone, 1);
     EXPECT_TRUE(sounds.Played().empty());
 
     R().StepMeasure(true);
     EXPECT_EQ(sounds.Played(), (std::vector<std::string>{"Change.wav"}));
-    EXPECT_EQ(R().m_pCurMeasure, distance);
-    EXPECT_EQ(R().m_nCurPointId, 1);
+    EXPECT_EQ(P().m_pCurMeasure, distance);
+    EXPECT_EQ(P().m_nCurPointId, 1);
     Click(100, 100);
     EXPECT_EQ(distance->m_nState, 0);
     R().StepPoint(true);
@@ -985,24 +936,24 @@ TEST_F(RunnerTest, DoneAndNotDoneMeasuresAndTheSoundOfTheLast)
     // 100 pixels: 100 / 100 x 25.4 x 1.015 = 25.781 mm, 25.78 rounded.
     EXPECT_EQ(distance->m_nState, 1);
     EXPECT_DOUBLE_EQ(distance->m_dValue, 25.78);
-    EXPECT_DOUBLE_EQ(R().m_measurePanel.m_dResult, 25.78);
-    EXPECT_EQ(R().m_nDone, 2);
-    EXPECT_EQ(R().m_scenarioPanel.m_nDone, 2);
+    EXPECT_DOUBLE_EQ(P().m_measurePanel.m_dResult, 25.78);
+    EXPECT_EQ(P().m_nDone, 2);
+    EXPECT_EQ(P().m_scenarioPanel.m_nDone, 2);
     EXPECT_EQ(sounds.Played(), (std::vector<std::string>{"Change.wav", "All.wav"}));
 
     R().RecomputeMeasure(); // still done: no second sound
     Click(160, 180);
-    EXPECT_EQ(R().m_nDone, 2);
+    EXPECT_EQ(P().m_nDone, 2);
     EXPECT_EQ(sounds.Played().size(), 2u);
 
     // A point no longer placed: the distance has no value.
-    R().m_pCurPoint->m_nState = 0;
+    P().m_pCurPoint->m_nState = 0;
     R().RecomputeMeasure();
     EXPECT_EQ(distance->m_nState, 0);
     EXPECT_EQ(distance->m_dValue, 0.0);
-    EXPECT_EQ(R().m_measurePanel.m_dResult, 0.0);
-    EXPECT_EQ(R().m_nDone, 1);
-    EXPECT_EQ(R().m_scenarioPanel.m_nDone, 1);
+    EXPECT_EQ(P().m_measurePanel.m_dResult, 0.0);
+    EXPECT_EQ(P().m_nDone, 1);
+    EXPECT_EQ(P().m_scenarioPanel.m_nDone, 1);
     EXPECT_EQ(messages.Count(), 0);
 }
 
@@ -1011,23 +962,23 @@ TEST_F(RunnerTest, StepsThroughTheMeasuresWithWrapAround)
     for (int id = 1; id <= 3; ++id)
         Measure(10 + id, {C(id)});
     R().StartScenario();
-    EXPECT_EQ(R().m_nCurMeasure, 1);
+    EXPECT_EQ(P().m_nCurMeasure, 1);
 
     struct Step {
         bool next;
         int number;
     };
     for (const Step& s : {Step{true, 2}, Step{true, 3}, Step{true, 1}, Step{false, 3}, Step{false, 2}}) {
-        R().m_aPointPos[4] = CPoint{1, 1};
-        D().m_bKeepView = false;
+        P().m_aPointPos[4] = CPoint{1, 1};
+        H().m_bKeepView = false;
         R().StepMeasure(s.next);
-        EXPECT_EQ(R().m_nCurMeasure, s.number);
-        EXPECT_EQ(R().m_pCurMeasure, S().m_measures[size_t(s.number - 1)].get());
-        EXPECT_EQ(R().m_measurePanel.m_nMeasureNumber, s.number);
-        EXPECT_EQ(R().m_measurePanel.m_strMeasureName, QString("M%1").arg(10 + s.number));
-        EXPECT_EQ(R().m_measurePanel.m_dResult, double(s.number));
-        EXPECT_TRUE(R().m_aPointPos.empty());
-        EXPECT_TRUE(D().m_bKeepView);
+        EXPECT_EQ(P().m_nCurMeasure, s.number);
+        EXPECT_EQ(P().m_pCurMeasure, S().m_measures[size_t(s.number - 1)].get());
+        EXPECT_EQ(P().m_measurePanel.m_nMeasureNumber, s.number);
+        EXPECT_EQ(P().m_measurePanel.m_strMeasureName, "M" + std::to_string(10 + s.number));
+        EXPECT_EQ(P().m_measurePanel.m_dResult, double(s.number));
+        EXPECT_TRUE(P().m_aPointPos.empty());
+        EXPECT_TRUE(H().m_bKeepView);
     }
     // The third measure, a constant, is done as soon as it is entered: all are.
     EXPECT_EQ(sounds.Played(), (std::vector<std::string>{"Change.wav", "Change.wav", "All.wav", "Change.wav",
@@ -1044,13 +995,13 @@ TEST_F(RunnerTest, BlindModeShowsTheMarkerAndStoresTheValue)
     for (const Case& c : {Case{false, 999999.0}, Case{true, 90.0}}) {
         Reset();
         CMeasure* m = Measure(1, {Op(opASin), C(1.0)});
-        KalvorApp().m_bShowResults = c.showResults;
+        H().m_bShowResults = c.showResults;
         R().StartScenario();
         EXPECT_EQ(m->m_nState, 1);
         EXPECT_EQ(m->m_dValue, 90.0);
-        EXPECT_EQ(R().m_measurePanel.m_dResult, c.shown);
+        EXPECT_EQ(P().m_measurePanel.m_dResult, c.shown);
         EXPECT_EQ(sounds.Played(), (std::vector<std::string>{"All.wav"}));
-        sounds.Clear();
+        prompts.ClearSounds();
     }
 }
 
@@ -1080,10 +1031,10 @@ TEST_F(RunnerTest, FailedWalkNeverUsesAnEarlierEvaluationsValues)
         ASSERT_EQ(S().m_measures[0]->m_dValue, 2.0);
         messages.Clear();
         R().StepMeasure(true);
-        EXPECT_EQ(messages.Texts(), QStringList{kDrawError});
+        EXPECT_EQ(messages.Texts(), TextList{kDrawError});
         EXPECT_EQ(m->m_nState, c.state);
         EXPECT_EQ(m->m_dValue, c.value);
-        EXPECT_EQ(R().m_nDone, 1 + c.state);
+        EXPECT_EQ(P().m_nDone, 1 + c.state);
     }
 }
 
@@ -1113,14 +1064,14 @@ TEST_F(RunnerTest, ResultThatIsNotFiniteIsNoValue)
         R().RecomputeMeasure();
         ASSERT_EQ(m->m_nState, 1);
         ASSERT_EQ(m->m_dValue, 5.0);
-        ASSERT_EQ(R().m_nDone, 1);
+        ASSERT_EQ(P().m_nDone, 1);
 
         SetTokens(*m, c.tokens);
         R().RecomputeMeasure();
         EXPECT_EQ(m->m_nState, 0);
         EXPECT_EQ(m->m_dValue, 0.0);
-        EXPECT_EQ(R().m_nDone, 0);
-        EXPECT_EQ(R().m_measurePanel.m_dResult, 0.0);
+        EXPECT_EQ(P().m_nDone, 0);
+        EXPECT_EQ(P().m_measurePanel.m_dResult, 0.0);
     }
     // The largest product that stays finite after rounding is a value.
     SetTokens(*m, {C(1e300), times, C(1e6)});
@@ -1134,13 +1085,13 @@ TEST_F(RunnerTest, ResultThatIsNotFiniteIsNoValue)
 // message, if any, comes first.
 TEST_F(RunnerTest, FailedCalculationKeepsValueAndState)
 {
-    const QString division = QString::fromUtf8("Division par Zéro!");
-    const QString trig = QString::fromUtf8("Erreur de fonction trigonométrique");
+    const std::string division = "Division par Zéro!";
+    const std::string trig = "Erreur de fonction trigonométrique";
     const Tok open{tcParen, parenOpen}, close{tcParen, parenClose};
     struct Case {
         const char* name;
         std::vector<Tok> tokens;
-        QStringList messages;
+        TextList messages;
     };
     const std::vector<Case> cases = {
         {"division by 0", {C(6), Op(opDivide), C(0)}, {division, kCalcError}},
@@ -1163,7 +1114,7 @@ TEST_F(RunnerTest, FailedCalculationKeepsValueAndState)
         EXPECT_EQ(messages.Texts(), c.messages);
         EXPECT_EQ(m->m_nState, 1);
         EXPECT_EQ(m->m_dValue, 2.0);
-        EXPECT_EQ(R().m_nDone, 1);
+        EXPECT_EQ(P().m_nDone, 1);
     }
 }
 
@@ -1174,9 +1125,103 @@ TEST_F(RunnerTest, MalformedFunctionShowsTheDrawingMessage)
     Point(1, 5, 5, true);
     CMeasure* m = Measure(1, {Fn(mfDistance), Pt(1)}); // second argument missing
     R().StartScenario();
-    EXPECT_EQ(messages.Texts(), QStringList{kDrawError});
+    EXPECT_EQ(messages.Texts(), TextList{kDrawError});
     EXPECT_EQ(m->m_nState, 0);
     EXPECT_EQ(ToPlace(), (std::vector<int>{1}));
+}
+
+// ---- The runner's surroundings ----------------------------------------------
+
+// The panels as the play goes: the scenario and point panels at the start,
+// the scale panel for the scale phase, then the measure and information
+// panels; destroyed in the order information, scale, point, measure,
+// scenario, each that stands.
+TEST_F(RunnerScaleTest, PanelsStandAsThePlayGoes)
+{
+    BuildScenario(smTwoPoints);
+    R().StartScenario();
+    EXPECT_EQ(Panels().Calls(), (std::vector<std::string>{"create 145", "create 148", "create 149"}));
+    ScaleClick(100, 100);
+    R().StepPoint(true);
+    ScaleClick(600, 100);
+
+    // A value the scale panel refuses (after its own message) ends nothing.
+    Panels().m_bRefuseScaleValue = true;
+    R().ValidateScale();
+    EXPECT_TRUE(R().IsScalePhase());
+    EXPECT_EQ(messages.Count(), 0);
+    EXPECT_FALSE(H().m_bModified);
+
+    Panels().m_bRefuseScaleValue = false;
+    Panels().m_typedScaleValue = 50.0;
+    R().ValidateScale();
+    EXPECT_FALSE(R().IsScalePhase());
+    EXPECT_TRUE(H().m_bModified);
+    EXPECT_EQ(R().ScalePanel().m_dValue, 50.0);
+    R().DestroyPanels();
+    EXPECT_EQ(Panels().Calls(),
+              (std::vector<std::string>{"create 145", "create 148", "create 149", "destroy 149", "create 146",
+                                        "create 147", "destroy 147", "destroy 148", "destroy 146", "destroy 145"}));
+    EXPECT_FALSE(AnyPanelCreated());
+}
+
+// Without a host there is nothing to play; without panels the runner plays
+// a whole measurement all the same, reaching the measurement and the user
+// only through its host and its prompts.
+TEST(RunnerHostTest, AWholeMeasurementWithoutPanels)
+{
+    CScenarioRunner bare;
+    bare.StartScenario();
+    bare.StepMeasure(true);
+    EXPECT_EQ(bare.MeasureCount(), 0);
+    EXPECT_EQ(bare.CurrentPoint(), nullptr);
+
+    HostedRunner m;
+    CScenario& s = m.host.m_scenario;
+    for (int id : {5, 90, 91}) {
+        auto point = std::make_unique<CMyPoint>();
+        point->m_nId = id;
+        s.m_points.AddTail(std::move(point));
+    }
+    auto measure = std::make_unique<CMeasure>();
+    measure->m_nId = 1;
+    SetTokens(*measure, {Fn(mfDistance), Pt(5), Pt(90)});
+    CMeasure* distance = s.m_measures.AddTail(std::move(measure));
+    s.m_scale.m_nId1 = 90;
+    s.m_scale.m_nId2 = 91;
+    m.host.m_nScaleType = stOnImage;
+    m.host.m_dLastScaleValue = 50.0; // the scale panel proposes it
+
+    m.runner.StartScenario();
+    ASSERT_TRUE(m.runner.IsScalePhase());
+    EXPECT_EQ(m.runner.ScalePanel().m_dValue, 50.0);
+    EXPECT_EQ(m.runner.CurPointId(), 90);
+    EXPECT_TRUE(m.runner.PlaceScalePoint(CPoint{100, 100}));
+    m.host.m_bKeepView = false;
+    const int redraws = m.host.m_nRedraws;
+    m.runner.StepPoint(true);
+    EXPECT_TRUE(m.host.m_bKeepView);
+    EXPECT_EQ(m.host.m_nRedraws, redraws + 1);
+    EXPECT_TRUE(m.runner.PlaceScalePoint(CPoint{600, 100})); // 500 pixels for 50 mm
+    m.runner.StepMeasure(true);                              // "Validation"
+    ASSERT_FALSE(m.runner.IsScalePhase());
+    EXPECT_TRUE(m.host.m_bModified);
+    EXPECT_EQ(s.m_scale.m_dValue, 50.0);
+    EXPECT_EQ(s.m_scale.m_nDefined, 1);
+
+    ASSERT_EQ(m.runner.CurPointId(), 5);
+    m.runner.ShowPosition(CPoint{7, 8});
+    EXPECT_EQ(m.runner.PointPanel().m_nX, 7);
+    EXPECT_EQ(m.runner.PointPanel().m_nY, 8);
+    m.host.m_bShowResults = false; // blind
+    EXPECT_TRUE(m.runner.PlaceCurrentPoint(CPoint{100, 200}));
+    EXPECT_EQ(distance->m_nState, stateDone);
+    EXPECT_EQ(distance->m_dValue, 10.0);
+    EXPECT_EQ(m.runner.MeasurePanel().m_dResult, 999999.0);
+    EXPECT_EQ(m.runner.ScenarioPanel().m_nDone, 1);
+    EXPECT_EQ(m.prompts.Played(), (std::vector<std::string>{"All.wav"}));
+    EXPECT_EQ(m.prompts.Count(), 0);
+    EXPECT_EQ(m.runner.Drawing().segments, (std::vector<CPoint>{{100, 200}, {100, 100}}));
 }
 
 } // namespace

@@ -72,7 +72,7 @@ struct Saved {
 
 void SetSaved(CKalvorApp& app, const Saved& s)
 {
-    app.m_nScaleType = s.scaleType;
+    app.m_nScaleType = ScaleType(s.scaleType);
     app.m_nResolution = s.resolution;
     app.m_dFactor = s.factor;
     app.m_strScenarioPath = s.scenarioPath;

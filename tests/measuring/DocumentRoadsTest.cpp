@@ -78,7 +78,7 @@ TEST(DocumentRoads, NewMeasuresDialogFields)
         app.m_strLastPatient = "Durand";
         app.m_nLastSide = sideLeft;
         app.m_bRecoverName = c.recover;
-        app.m_nScaleType = c.scaleType;
+        app.m_nScaleType = ScaleType(c.scaleType);
         CKalvorDoc doc;
         doc.m_scenario.m_strName = "Hanche";
         doc.m_scenario.m_strText = "Face";
@@ -177,7 +177,7 @@ TEST(DocumentRoads, ReopenedMeasurementWithItsRadiograph)
     doc.m_nImageWidth = 640; // what the file stored: replaced by the image's own size
     doc.m_nImageHeight = 480;
     EXPECT_TRUE(doc.ReloadRadiographOnOpen());
-    EXPECT_TRUE(doc.m_runner.m_bImageLoaded);
+    EXPECT_TRUE(doc.m_runner.IsImageLoaded());
     EXPECT_EQ(doc.m_nImageWidth, 4);
     EXPECT_EQ(doc.m_nImageHeight, 3);
     EXPECT_EQ(doc.m_imageOriginal.GetWidth(), 4);
@@ -200,7 +200,7 @@ TEST(DocumentRoads, ReopenedMeasurementWhoseRadiographIsGone)
     doc.m_nImageWidth = 640;
     doc.m_nImageHeight = 480;
     EXPECT_FALSE(doc.ReloadRadiographOnOpen());
-    EXPECT_FALSE(doc.m_runner.m_bImageLoaded);
+    EXPECT_FALSE(doc.m_runner.IsImageLoaded());
     EXPECT_EQ(doc.m_nImageWidth, 640);
     EXPECT_EQ(doc.m_nImageHeight, 480);
     EXPECT_TRUE(doc.m_image.IsEmpty());
@@ -219,7 +219,7 @@ TEST(DocumentRoads, ScaleTypeTexts)
     for (const Case& c : cases) {
         EXPECT_EQ(ScaleTypeText(c.type), c.text) << c.type;
         CKalvorDoc doc;
-        doc.m_nScaleType = c.type;
+        doc.m_nScaleType = ScaleType(c.type);
         EXPECT_EQ(ScaleInfoOf(doc), c.text) << c.type;
     }
 }

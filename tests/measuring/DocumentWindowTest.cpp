@@ -209,7 +209,7 @@ protected:
     {
         WriteScenario(Path("hanche.sce"), name, onImageScale);
         KalvorApp().m_strScenarioPath = Path("hanche.sce").toStdString();
-        KalvorApp().m_nScaleType = scaleType;
+        KalvorApp().m_nScaleType = ScaleType(scaleType);
     }
 
     CKalvorDoc* NewDocument() { return static_cast<CKalvorDoc*>(m_mgr.OnFileNew()); }
@@ -323,7 +323,7 @@ TEST_F(DocumentWindows, StepsThatEndTheRoadLeaveNoDocument)
     };
     for (const Case& c : cases) {
         KalvorApp().m_strScenarioPath = c.scenario.isEmpty() ? "Aucun" : c.scenario.toStdString();
-        KalvorApp().m_nScaleType = c.scaleType;
+        KalvorApp().m_nScaleType = ScaleType(c.scaleType);
         MessageRecorder messages;
         FileDialogAnswers files{c.image};
         ModalAnswers dlg({[&](QDialog* w) { Click(w, c.dialog140 ? c.dialog140 : IDCANCEL); }});
@@ -389,8 +389,8 @@ TEST_F(DocumentWindows, NewMeasurementThroughDialog140)
     EXPECT_EQ(doc->m_nResolution, 300);
     EXPECT_EQ(doc->m_dFactor, 1.25);
     // The runner plays the scenario: its first measure is current.
-    EXPECT_EQ(doc->m_runner.m_nMeasures, 1);
-    EXPECT_EQ(doc->m_runner.m_pCurMeasure, doc->m_scenario.m_measures.front().get());
+    EXPECT_EQ(doc->m_runner.MeasureCount(), 1);
+    EXPECT_EQ(doc->m_runner.CurrentMeasure(), doc->m_scenario.m_measures.front().get());
 }
 
 TEST_F(DocumentWindows, RecoveredNameFillsDialog140)
@@ -520,7 +520,7 @@ TEST_F(DocumentWindows, OpenedMeasurementWithAndWithoutItsRadiograph)
         ASSERT_NE(doc, nullptr) << c.what;
         EXPECT_EQ(doc->m_strPatient, "Dupont") << c.what;
         EXPECT_EQ(doc->m_scenario.m_strName, "Hanche") << c.what;
-        EXPECT_EQ(doc->m_runner.m_bImageLoaded, c.present) << c.what;
+        EXPECT_EQ(doc->m_runner.IsImageLoaded(), c.present) << c.what;
         EXPECT_EQ(doc->m_nImageWidth, c.width) << c.what;
         EXPECT_EQ(doc->m_nImageHeight, c.height) << c.what;
         EXPECT_EQ(doc->m_image.IsEmpty(), !c.present) << c.what;
@@ -528,8 +528,8 @@ TEST_F(DocumentWindows, OpenedMeasurementWithAndWithoutItsRadiograph)
         EXPECT_EQ(doc->GetPathName(), kvr) << c.what;
         EXPECT_EQ(m_recent[0], kvr) << c.what;
         // Started: without the radiograph the scale phase is skipped.
-        EXPECT_EQ(doc->m_runner.m_nMeasures, 1) << c.what;
-        EXPECT_EQ(doc->m_runner.m_bScalePhase, c.present) << c.what;
+        EXPECT_EQ(doc->m_runner.MeasureCount(), 1) << c.what;
+        EXPECT_EQ(doc->m_runner.IsScalePhase(), c.present) << c.what;
         if (c.present) {
             EXPECT_EQ(messages.Count(), 0) << c.what;
         } else {
@@ -697,10 +697,10 @@ TEST_F(DocumentWindows, CircleCentresToggleTheirMark)
     doc->m_onUpdateViews = [&] { ++redraws; };
     ASSERT_NE(m_frame->GetMenuItem(ID_CIRCLE_CENTRES), nullptr);
     EXPECT_FALSE(m_frame->IsMenuItemChecked(ID_CIRCLE_CENTRES));
-    EXPECT_TRUE(doc->m_runner.m_bHideCentreLines);
+    EXPECT_TRUE(doc->m_runner.HidesCentreLines());
     for (bool shown : {true, false, true}) {
         ASSERT_TRUE(m_frame->OnCommand(ID_CIRCLE_CENTRES));
-        EXPECT_EQ(doc->m_runner.m_bHideCentreLines, !shown);
+        EXPECT_EQ(doc->m_runner.HidesCentreLines(), !shown);
         m_frame->RefreshMenus();
         EXPECT_EQ(m_frame->IsMenuItemChecked(ID_CIRCLE_CENTRES), shown);
     }

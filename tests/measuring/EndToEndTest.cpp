@@ -19,10 +19,10 @@
 #include "platform/image/Image.h"
 #include "platform/settings/Registry.h"
 #include "platform/ui/DocManager.h"
-#include "tests/engine/RunnerFixture.h"
 #include "tests/support/FileDialogAnswers.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalAnswers.h"
+#include "tests/support/ScenarioBuilder.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -82,9 +82,8 @@ void WriteScenario(const std::string& path)
     auto measure = std::make_unique<CMeasure>();
     measure->m_nId = 1;
     measure->m_strName = "AB";
-    measure->m_tokens.AddTail(kalvor::test::FunctionToken(mfDistance));
-    measure->m_tokens.AddTail(kalvor::test::ObjectToken(okPoint, kPointA));
-    measure->m_tokens.AddTail(kalvor::test::ObjectToken(okPoint, kPointB));
+    testscenario::SetTokens(*measure,
+                            {testscenario::Fn(mfDistance), testscenario::Pt(kPointA), testscenario::Pt(kPointB)});
     scenario.m_measures.AddTail(std::move(measure));
     CArchive ar;
     scenario.Serialize(ar);
@@ -225,7 +224,7 @@ protected:
         EXPECT_TRUE(view->m_view.ImageToClient(client));
         CPoint expected = client;
         EXPECT_TRUE(view->m_view.ClientToImage(expected));
-        CMyPoint* current = doc->m_runner.m_pCurPoint;
+        const CMyPoint* current = doc->m_runner.CurrentPoint();
         EXPECT_NE(current, nullptr);
         if (!current)
             return {};
@@ -274,28 +273,28 @@ TEST_P(EndToEnd, ANewMeasurementIsPlacedShownSavedAndReopenedWhole)
     double referencePixels = 0.0;
     if (scaleType == 0) {
         // The scale phase: both reference points, then the length.
-        ASSERT_TRUE(doc->m_runner.m_bScalePhase);
+        ASSERT_TRUE(doc->m_runner.IsScalePhase());
         const CPoint e1 = PlaceAt(view, doc, CPoint{100, 400});
         NextPoint(view);
-        ASSERT_EQ(doc->m_runner.m_nCurPointId, kScale2);
+        ASSERT_EQ(doc->m_runner.CurPointId(), kScale2);
         const CPoint e2 = PlaceAt(view, doc, CPoint{500, 400});
         referencePixels = Distance(e1, e2);
-        CDialog& panel = doc->m_runner.m_scalePanel;
+        CDialog& panel = doc->SidePanels().m_scalePanel;
         auto* value = qobject_cast<QLineEdit*>(panel.GetDlgItem(1046));
         ASSERT_NE(value, nullptr);
         value->setText(QStringLiteral("40"));
         QTest::mouseClick(qobject_cast<QPushButton*>(panel.GetDlgItem(IDOK)), Qt::LeftButton);
-        ASSERT_FALSE(doc->m_runner.m_bScalePhase);
+        ASSERT_FALSE(doc->m_runner.IsScalePhase());
     } else {
-        EXPECT_FALSE(doc->m_runner.m_bScalePhase);
+        EXPECT_FALSE(doc->m_runner.IsScalePhase());
     }
 
     // A at the first zoom step, B one step further in.
-    ASSERT_EQ(doc->m_runner.m_nCurPointId, kPointA);
+    ASSERT_EQ(doc->m_runner.CurPointId(), kPointA);
     const double firstStep = view->m_view.m_dZoomStep;
     const CPoint a = PlaceAt(view, doc, CPoint{150, 120});
     NextPoint(view);
-    ASSERT_EQ(doc->m_runner.m_nCurPointId, kPointB);
+    ASSERT_EQ(doc->m_runner.CurPointId(), kPointB);
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(view->width() / 2, view->height() / 2));
     ASSERT_EQ(view->m_view.m_dZoomStep, firstStep + 1.0);
     Render(view);
@@ -305,7 +304,7 @@ TEST_P(EndToEnd, ANewMeasurementIsPlacedShownSavedAndReopenedWhole)
     const double expected = ExpectedMm(scaleType, Distance(a, b), referencePixels);
     const CMeasure* measure = doc->m_scenario.m_measures.front().get();
     EXPECT_NEAR(measure->m_dValue, expected, 1e-9);
-    auto* shown = qobject_cast<QLineEdit*>(doc->m_runner.m_measurePanel.GetDlgItem(1022));
+    auto* shown = qobject_cast<QLineEdit*>(doc->SidePanels().m_measurePanel.GetDlgItem(1022));
     ASSERT_NE(shown, nullptr);
     bool numeric = false;
     EXPECT_NEAR(shown->text().toDouble(&numeric), expected, 0.005) << shown->text().toStdString();
@@ -353,7 +352,7 @@ TEST_P(EndToEnd, ANewMeasurementIsPlacedShownSavedAndReopenedWhole)
     EXPECT_EQ(reopened->m_dFactor, before.factor);
     EXPECT_EQ(reopened->m_nImageWidth, before.width);
     EXPECT_EQ(reopened->m_nImageHeight, before.height);
-    EXPECT_TRUE(reopened->m_runner.m_bImageLoaded);
+    EXPECT_TRUE(reopened->m_runner.IsImageLoaded());
     const CMeasure* again = reopened->m_scenario.m_measures.front().get();
     EXPECT_EQ(again->m_dValue, before.value);
     EXPECT_NE(again->m_nState, 0);

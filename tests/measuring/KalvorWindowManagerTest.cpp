@@ -5,6 +5,7 @@
 // whatever is clicked, and the document window beside them; every window
 // with the program's icon.
 
+#include "engine/panels/SidePanels.h"
 #include "measuring/KalvorApp.h"
 #include "measuring/KalvorDoc.h"
 #include "measuring/KalvorView.h"
@@ -133,8 +134,9 @@ TEST_F(KalvorOnTheDesktop, ANewMeasurementsPanelsStandAtTheRightEdgeAboveTheMain
     const QRect f = x.Frame(Frame());
     const int clientHeight = x.Client(Frame()).height() - Frame()->menuBar()->height();
     const int right = f.x() + f.width() - 4;
-    QDialog* panels[] = {runner.m_scenarioPanel.GetWindow(), runner.m_measurePanel.GetWindow(),
-                         runner.m_infoPanel.GetWindow(), runner.m_pointPanel.GetWindow()};
+    CSidePanels& side = doc->SidePanels();
+    QDialog* panels[] = {side.m_scenarioPanel.GetWindow(), side.m_measurePanel.GetWindow(),
+                         side.m_infoPanel.GetWindow(), side.m_pointPanel.GetWindow()};
     for (QDialog* panel : panels) {
         ASSERT_TRUE(panel && panel->isVisible());
         const QRect p = x.Frame(panel);
@@ -147,7 +149,7 @@ TEST_F(KalvorOnTheDesktop, ANewMeasurementsPanelsStandAtTheRightEdgeAboveTheMain
     EXPECT_EQ(m.y(), s.y() + s.height());
     EXPECT_EQ(i.y(), m.y() + m.height());
     EXPECT_EQ(pt.y() + pt.height(), f.y() + f.height() - 4);
-    EXPECT_EQ(runner.m_nPanelWidth, s.width());
+    EXPECT_EQ(runner.PanelWidth(), s.width());
 
     // The document window beside the column, not under it: the client
     // area's width less the column's, so that it reaches no further than
@@ -156,7 +158,7 @@ TEST_F(KalvorOnTheDesktop, ANewMeasurementsPanelsStandAtTheRightEdgeAboveTheMain
     ASSERT_NE(child, nullptr);
     const QPoint area = x.Client(Frame()).topLeft() + Frame()->GetMDIClient()->viewport()->mapTo(Frame(), QPoint(0, 0));
     const QRect document(area + child->geometry().topLeft(), child->geometry().size());
-    EXPECT_EQ(document.width(), Frame()->GetMDIClient()->viewport()->width() - runner.m_nPanelWidth);
+    EXPECT_EQ(document.width(), Frame()->GetMDIClient()->viewport()->width() - runner.PanelWidth());
     EXPECT_LE(document.x() + document.width(), s.x() + 4);
     EXPECT_FALSE(child->windowIcon().isNull());
 

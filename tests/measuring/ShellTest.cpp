@@ -372,7 +372,7 @@ protected:
 TEST_F(Shell, AFirstStartShowsTheSplashTheMainWindowAndTheReminderWithTheDefaults)
 {
     CKalvorApp& app = KalvorApp();
-    app.m_nScaleType = 0;
+    app.m_nScaleType = stOnImage;
     app.m_nResolution = 300;
     app.m_dFactor = 2.0;
     app.m_strScenarioPath = "/x.sce";
@@ -451,7 +451,7 @@ TEST_F(Shell, TheExitWritesTheSettingsInTheCLocaleAndTakesTheWindowsDown)
     Start(true);
     CKalvorApp& app = KalvorApp();
     app.m_dFactor = 1.5;
-    app.m_nScaleType = 0;
+    app.m_nScaleType = stOnImage;
     app.m_nResolution = 300;
     app.m_strScenarioPath = "/s/genou.sce";
     app.m_strScenarioTitle = "genou";

@@ -12,6 +12,7 @@
 #include "platform/ui/DocManager.h"
 #include "platform/ui/DocTemplate.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/RunnerProbe.h"
 #include "tests/support/SoundRecorder.h"
 
 #include <QCoreApplication>
@@ -188,8 +189,8 @@ TEST_F(ViewTest, OnePixelCrossesAreTheirTwoDiagonals)
         SCOPED_TRACE(big ? "big" : "small");
         KalvorApp().m_bBigCross = big;
         Open(120, 90, 120, 90); // step 0: one window pixel per image pixel
-        doc.m_runner.m_nCurPointId = 1;
-        doc.m_runner.m_aPointPos = {{1, CPoint{40, 30}}};
+        RunnerProbe(doc.m_runner).m_nCurPointId = 1;
+        RunnerProbe(doc.m_runner).m_aPointPos = {{1, CPoint{40, 30}}};
         const QImage image = Render();
         const CPoint c = ToClient(CPoint{40, 30});
         ASSERT_EQ(c, (CPoint{39, 29}));
@@ -212,8 +213,8 @@ TEST_F(ViewTest, ThreePixelCrossesAreSymmetricAboutTheirCentre)
         SCOPED_TRACE(big ? "big" : "small");
         KalvorApp().m_bBigCross = big;
         Open(120, 90, 120, 90);
-        doc.m_runner.m_nCurPointId = 1;
-        doc.m_runner.m_aPointPos = {{1, CPoint{40, 30}}};
+        RunnerProbe(doc.m_runner).m_nCurPointId = 1;
+        RunnerProbe(doc.m_runner).m_aPointPos = {{1, CPoint{40, 30}}};
         const auto green = PixelsOf(Render(), kCurrent);
         EXPECT_EQ(view->m_nPenWidth, 3);
         const CPoint c = ToClient(CPoint{40, 30});
@@ -240,7 +241,7 @@ TEST_F(ViewTest, ThreePixelCrossesAreSymmetricAboutTheirCentre)
 TEST_F(ViewTest, CurrentPointGreenOthersBlueSegmentsRed)
 {
     Open(120, 90, 120, 90);
-    CScenarioRunner& r = doc.m_runner;
+    RunnerProbe r(doc.m_runner);
     r.m_nCurPointId = 2;
     r.m_aPointPos = {{1, CPoint{20, 20}}, {2, CPoint{80, 60}}, {3, CPoint{0, 5}}};
     // Drawn from its second end to its first, the first end's pixel left out.
@@ -273,7 +274,7 @@ TEST_F(ViewTest, MarginsAreHatchedAndTheWholeWindowWithoutImage)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.layout);
-        doc.m_runner.m_bImageLoaded = true;
+        doc.m_runner.SetImageLoaded(true);
         Open(c.w, c.h, c.cw, c.ch);
         const QImage image = Render();
         ASSERT_EQ(view->m_view.m_nFitMode, c.layout);
@@ -293,7 +294,7 @@ TEST_F(ViewTest, MarginsAreHatchedAndTheWholeWindowWithoutImage)
         EXPECT_GT(black, hatch);
 
         // A measurement whose radiograph is missing: all hatched.
-        doc.m_runner.m_bImageLoaded = false;
+        doc.m_runner.SetImageLoaded(false);
         doc.m_image.Free();
         const auto all = Render();
         for (int y = 0; y < c.ch; ++y)
@@ -313,7 +314,7 @@ TEST_F(ViewTest, CirclesAndAngleArcsLieOnTheirRadiusAndTurnCounterClockwise)
             SCOPED_TRACE(testing::Message() << "pen " << pen << (f1 ? " from the first ray" : " from the second"));
             KalvorApp().m_nPenSize = pen;
             Open(120, 90, 120, 90); // step 0: one window pixel per image pixel
-            CScenarioRunner& r = doc.m_runner;
+            RunnerProbe r(doc.m_runner);
             // A circle of radius 20; an angle at (40, 50) between a ray to the
             // right (arm 30) and one upwards (arm 34): arc radius 15.
             r.m_aCircles = {CPoint{85, 40}, CPoint{97, 56}};
@@ -364,10 +365,10 @@ TEST_F(ViewTest, PaintingIntoAnImageMatchesTheWindow)
     for (int pen : {1, 3}) {
         SCOPED_TRACE(pen);
         KalvorApp().m_nPenSize = pen;
-        doc.m_runner.m_bImageLoaded = true;
+        doc.m_runner.SetImageLoaded(true);
         Open(60, 40, 200, 100); // the whole image, margins left and right
         ASSERT_EQ((Render(), view->m_view.m_nFitMode), layoutWhole);
-        CScenarioRunner& r = doc.m_runner;
+        RunnerProbe r(doc.m_runner);
         r.m_nCurPointId = 2;
         r.m_aPointPos = {{1, CPoint{10, 10}}, {2, CPoint{50, 30}}};
         r.m_aLines = {CPoint{30, 20}, CPoint{-3, 1}, CPoint{5, 5}, CPoint{0, 4}};
@@ -453,16 +454,16 @@ TEST_F(ViewTest, ImageAndMarksShareTheMappingsScales)
         }
 
         // A point is drawn on the pixel the mapping gives.
-        doc.m_runner.m_nCurPointId = 1;
+        RunnerProbe(doc.m_runner).m_nCurPointId = 1;
         const CPoint p{(v.left * 2 + v.right) / 3, (v.top + v.bottom * 2) / 3};
-        doc.m_runner.m_aPointPos = {{1, p}};
+        RunnerProbe(doc.m_runner).m_aPointPos = {{1, p}};
         const QImage marked = Render();
         const CPoint at = ToClient(p);
         EXPECT_EQ(marked.pixel(at.x, at.y), kCurrent);
         EXPECT_EQ(marked.pixel(at.x - 5, at.y - 5), kCurrent);
         EXPECT_EQ(marked.pixel(at.x + 4, at.y + 4), kCurrent);
         EXPECT_TRUE(IsImagePixel(marked.pixel(at.x + 5, at.y + 5)));
-        doc.m_runner.m_aPointPos.clear();
+        RunnerProbe(doc.m_runner).m_aPointPos.clear();
     }
 }
 
@@ -471,7 +472,7 @@ TEST_F(ViewTest, ImageAndMarksShareTheMappingsScales)
 TEST_F(ViewTest, LayersAreDrawnOnTheirAnchorInTheirColour)
 {
     Open(120, 90, 120, 90);
-    CScenarioRunner& r = doc.m_runner;
+    RunnerProbe r(doc.m_runner);
     r.m_pScenario = &doc.m_scenario;
     auto anchor = std::make_unique<CMyPoint>();
     anchor->m_nId = 5;
@@ -547,7 +548,7 @@ TEST_F(ViewTest, RepaintsAndPlacedPointsDoNotMoveTheView)
 {
     SetUpMeasurement(doc, 200, 150);
     doc.m_runner.StartScenario();
-    ASSERT_EQ(doc.m_runner.m_nMeasures, 1);
+    ASSERT_EQ(doc.m_runner.MeasureCount(), 1);
     Attach(160, 120);
     view->OnLButtonDown(false, false, QPoint(30, 100));
     view->OnLButtonDown(false, false, QPoint(120, 20));
@@ -576,7 +577,7 @@ TEST_F(ViewTest, ShiftClickPlacesTheCurrentPointWhereTheMappingSays)
         SCOPED_TRACE(steps);
         ZoomTo(steps);
         Render();
-        CScenarioRunner& r = doc.m_runner;
+        RunnerProbe r(doc.m_runner);
         ASSERT_NE(r.m_pCurPoint, nullptr);
         CMyPoint* placed = r.m_pCurPoint;
         const QPoint click(57, 43);
@@ -595,12 +596,12 @@ TEST_F(ViewTest, ShiftClickPlacesTheCurrentPointWhereTheMappingSays)
         const QImage image = Render();
         const CPoint at = ToClient(expected);
         EXPECT_TRUE(image.pixel(at.x, at.y) == kCurrent || image.pixel(at.x, at.y) == kOther)
-            << at.x << "," << at.y << " " << std::hex << image.pixel(at.x, at.y) << std::dec << " points " << doc.m_runner.m_aPointPos.size()
-            << " cur " << doc.m_runner.m_nCurPointId;
+            << at.x << "," << at.y << " " << std::hex << image.pixel(at.x, at.y) << std::dec << " points "
+            << RunnerProbe(doc.m_runner).m_aPointPos.size() << " cur " << RunnerProbe(doc.m_runner).m_nCurPointId;
         const double half = std::max(1.0, std::ceil(view->m_view.Scale() / 2));
         EXPECT_LE(std::abs(at.x - click.x()), half);
         EXPECT_LE(std::abs(at.y - click.y()), half);
-        r.StepPoint(true);
+        doc.m_runner.StepPoint(true);
     }
 }
 
@@ -611,7 +612,7 @@ TEST_F(ViewTest, AClickInAMarginPlacesNothing)
     Attach(200, 100);
     Render();
     ASSERT_EQ(view->m_view.m_nFitMode, layoutFullWidth);
-    CMyPoint* current = doc.m_runner.m_pCurPoint;
+    CMyPoint* current = RunnerProbe(doc.m_runner).m_pCurPoint;
     ASSERT_NE(current, nullptr);
     view->OnLButtonDown(true, false, QPoint(10, 50));
     view->OnLButtonDown(true, true, QPoint(190, 50));
@@ -660,24 +661,24 @@ TEST_F(ViewTest, RightButtonStepsWithModifiersOnly)
     doc.m_runner.StartScenario();
     Attach(160, 120);
     Render();
-    ASSERT_EQ(doc.m_runner.m_nCurPointId, 1);
+    ASSERT_EQ(RunnerProbe(doc.m_runner).m_nCurPointId, 1);
     // Shift: the next point of the measure; no zoom.
     view->OnRButtonDown(true, false, QPoint(10, 10));
-    EXPECT_EQ(doc.m_runner.m_nCurPointId, 2);
-    EXPECT_EQ(doc.m_runner.m_nCurMeasure, 1);
+    EXPECT_EQ(RunnerProbe(doc.m_runner).m_nCurPointId, 2);
+    EXPECT_EQ(doc.m_runner.CurrentMeasureNumber(), 1);
     EXPECT_EQ(view->m_view.m_dZoomStep, 0.0);
     // Ctrl, with Shift or not: the next measure.
     view->OnRButtonDown(true, true, QPoint(10, 10));
-    EXPECT_EQ(doc.m_runner.m_nCurMeasure, 2);
+    EXPECT_EQ(doc.m_runner.CurrentMeasureNumber(), 2);
     view->OnRButtonDown(false, true, QPoint(10, 10));
-    EXPECT_EQ(doc.m_runner.m_nCurMeasure, 1);
+    EXPECT_EQ(doc.m_runner.CurrentMeasureNumber(), 1);
     EXPECT_EQ(view->m_view.m_dZoomStep, 0.0);
 }
 
 TEST_F(ViewTest, WithoutMeasuresOnlyTheZoomWorks)
 {
     Open(200, 150, 160, 120);
-    ASSERT_EQ(doc.m_runner.m_nMeasures, 0);
+    ASSERT_EQ(doc.m_runner.MeasureCount(), 0);
     view->OnLButtonDown(true, false, QPoint(50, 50));
     view->OnRButtonDown(true, false, QPoint(50, 50));
     view->OnRButtonDown(false, true, QPoint(50, 50));
@@ -686,7 +687,7 @@ TEST_F(ViewTest, WithoutMeasuresOnlyTheZoomWorks)
     view->OnLButtonDown(false, false, QPoint(50, 50));
     EXPECT_EQ(view->m_view.m_dZoomStep, 1.0);
     // Without its radiograph, a left click does nothing; a right one zooms out.
-    doc.m_runner.m_bImageLoaded = false;
+    doc.m_runner.SetImageLoaded(false);
     view->OnLButtonDown(false, false, QPoint(50, 50));
     EXPECT_EQ(view->m_view.m_dZoomStep, 1.0);
     view->OnRButtonDown(false, false, QPoint(50, 50));
@@ -703,7 +704,7 @@ public:
     bool OnNewDocument() override
     {
         SetUpMeasurement(*this, 200, 150);
-        m_runner.m_nPanelWidth = 200;
+        m_runner.SetPanelColumn(200, m_runner.BottomPanelHeight());
         return true;
     }
     bool SaveModified() override { return true; }

@@ -4,6 +4,7 @@
 #include "tests/editor/core/EditingHarness.h"
 
 #include "editor/core/ProcessRender.h"
+#include "tests/support/ScenarioBuilder.h"
 
 #include <cmath>
 #include <cstdio>
@@ -76,14 +77,7 @@ std::string Describe(const CObList<CToken>* tokens)
     return out;
 }
 
-template <class T>
-T* Add(CObList<T>& list, int32_t id, const std::string& name)
-{
-    auto e = std::make_unique<T>();
-    e->m_nId = id;
-    e->m_strName = name;
-    return list.AddTail(std::move(e));
-}
+using testscenario::Add;
 
 // Points A (1), B (2), ANC (3), C (4); the axis D (1); the layer group G (2) of 4
 // points anchored on ANC; the measures M1, M2, M3 (ids 1 to 3) when asked.

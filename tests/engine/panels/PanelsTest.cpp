@@ -1,9 +1,11 @@
 #include "engine/ScenarioRunner.h"
+#include "engine/panels/SidePanels.h"
 #include "engine/panels/WaitDlg.h"
-#include "measuring/KalvorApp.h"
-#include "measuring/KalvorDoc.h"
+#include "engine/panels/WidgetRunnerPrompts.h"
+#include "tests/support/FakeMeasurementHost.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/RunnerProbe.h"
 #include "tests/support/SoundRecorder.h"
 
 #include <QApplication>
@@ -58,22 +60,19 @@ Edges EdgesOf(const CDialog& dlg)
     return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
 }
 
-// A measurement document and its runner on a main frame of known geometry,
-// with a scenario of a two-point scale (points 1 and 2), a third point and
-// one measure.
+// A runner with the program's panels and prompts, on a main frame of known
+// geometry, playing a fake measurement: a scenario of a two-point scale
+// (points 1 and 2), a third point and one measure.
 class PanelTest : public ::testing::Test {
 protected:
     PanelTest()
     {
         frame.setGeometry(300, 120, 1000, 700);
         frame.show();
-        KalvorApp().m_pMainWnd = &frame;
-        runner.m_pScenario = &doc.m_scenario;
-        runner.m_scenarioPanel.m_pRunner = &runner;
-        runner.m_measurePanel.m_pRunner = &runner;
-        runner.m_infoPanel.m_pRunner = &runner;
-        runner.m_pointPanel.m_pRunner = &runner;
-        runner.m_scalePanel.m_pRunner = &runner;
+        auto sidePanels = std::make_unique<CSidePanels>(runner, [this] { return mainWindow; });
+        panels = sidePanels.get();
+        runner.Attach(&doc, &prompts, std::move(sidePanels));
+        probe.m_pScenario = &doc.m_scenario;
         Point(1, "P1", 10, 10, false);
         Point(2, "P2", 50, 10, false);
         Point(3, "P3", 30, 40, false);
@@ -92,11 +91,7 @@ protected:
         doc.m_scenario.m_measures.AddTail(std::move(measure));
         doc.m_nScaleType = stOnImage;
     }
-    ~PanelTest() override
-    {
-        runner.DestroyPanels();
-        KalvorApp().m_pMainWnd = nullptr;
-    }
+    ~PanelTest() override { runner.DestroyPanels(); }
 
     CMyPoint* Point(int id, const char* name, int x, int y, bool placed)
     {
@@ -117,41 +112,52 @@ protected:
     QStringList Validate(const QString& value)
     {
         MessageRecorder rec;
-        Edit(runner.m_scalePanel, 1046)->setText(value);
-        QTest::mouseClick(runner.m_scalePanel.GetDlgItem(IDOK), Qt::LeftButton);
+        Edit(panels->m_scalePanel, 1046)->setText(value);
+        QTest::mouseClick(panels->m_scalePanel.GetDlgItem(IDOK), Qt::LeftButton);
         return rec.Texts();
     }
 
+    // Creates a panel and tells whether its window stands.
+    bool Create(RunnerPanel panel)
+    {
+        panels->Create(panel);
+        return panels->IsCreated(panel);
+    }
+
     QWidget frame;
-    CKalvorDoc doc;
-    CScenarioRunner& runner = doc.m_runner;
+    QWidget* mainWindow = &frame;
+    CWidgetRunnerPrompts prompts{[this] { return mainWindow; }};
+    CScenarioRunner runner;
+    FakeMeasurementHost doc{runner};
+    RunnerProbe probe{runner};
+    CSidePanels* panels = nullptr;
 };
 
 } // namespace
 
 TEST_F(PanelTest, EachPanelShowsItsLabelsButtonsAndFields)
 {
-    runner.m_scenarioPanel.m_strScenarioName = "Hanche";
-    runner.m_scenarioPanel.m_nDone = 2;
-    runner.m_scenarioPanel.m_nMeasureTotal = 7;
-    runner.m_measurePanel.m_strMeasureName = "Angle CE";
-    runner.m_measurePanel.m_strMeasureText = "première ligne\r\nseconde";
-    runner.m_measurePanel.m_dResult = 12.35;
-    runner.m_measurePanel.m_nMeasureNumber = 3;
-    runner.m_infoPanel.m_strInfoName = "axe cervical";
-    runner.m_infoPanel.m_strInfoText = "Description (Axe 2 points)";
-    runner.m_pointPanel.m_strPointName = "centre tête";
-    runner.m_pointPanel.m_strPointText = "Le centre";
-    runner.m_pointPanel.m_nX = 412;
-    runner.m_pointPanel.m_nY = 77;
-    runner.m_scalePanel.m_dValue = 25.4;
-    ASSERT_TRUE(runner.m_scenarioPanel.Create(145, &frame));
-    ASSERT_TRUE(runner.m_measurePanel.Create(146, &frame));
-    ASSERT_TRUE(runner.m_infoPanel.Create(147, &frame));
-    ASSERT_TRUE(runner.m_pointPanel.Create(148, &frame));
-    ASSERT_TRUE(runner.m_scalePanel.Create(149, &frame));
+    probe.m_scenarioPanel.m_strScenarioName = "Hanche";
+    probe.m_scenarioPanel.m_nDone = 2;
+    probe.m_scenarioPanel.m_nMeasureTotal = 7;
+    probe.m_measurePanel.m_strMeasureName = "Angle CE";
+    probe.m_measurePanel.m_strMeasureText = "première ligne\r\nseconde";
+    probe.m_measurePanel.m_dResult = 12.35;
+    probe.m_measurePanel.m_nMeasureNumber = 3;
+    probe.m_infoPanel.m_strInfoName = "axe cervical";
+    probe.m_infoPanel.m_strInfoText = "Description (Axe 2 points)";
+    probe.m_pointPanel.m_strPointName = "centre tête";
+    probe.m_pointPanel.m_strPointText = "Le centre";
+    probe.m_pointPanel.m_nX = 412;
+    probe.m_pointPanel.m_nY = 77;
+    probe.m_scalePanel.m_dValue = 25.4;
+    ASSERT_TRUE(Create(rpScenario));
+    ASSERT_TRUE(Create(rpMeasure));
+    ASSERT_TRUE(Create(rpInfo));
+    ASSERT_TRUE(Create(rpPoint));
+    ASSERT_TRUE(Create(rpScale));
 
-    const CScenarioPanelDlg& s = runner.m_scenarioPanel;
+    const CScenarioPanelDlg& s = panels->m_scenarioPanel;
     EXPECT_EQ(Labels(s), QStringList({"Scénario", "Mesure(s) définie(s) ", "/"}));
     EXPECT_EQ(ButtonText(s, 1034), "Suivante");
     EXPECT_EQ(ButtonText(s, 1035), "Précedente");
@@ -159,7 +165,7 @@ TEST_F(PanelTest, EachPanelShowsItsLabelsButtonsAndFields)
     EXPECT_EQ(EditText(s, 1036), "2");
     EXPECT_EQ(EditText(s, 1037), "7");
 
-    const CMeasurePanelDlg& m = runner.m_measurePanel;
+    const CMeasurePanelDlg& m = panels->m_measurePanel;
     EXPECT_EQ(Labels(m), QStringList({"Mesure", "Résultat : ", "N°", "Point : "}));
     EXPECT_EQ(ButtonText(m, 1042), "Suivant");
     EXPECT_EQ(ButtonText(m, 1043), "Précédent");
@@ -168,19 +174,19 @@ TEST_F(PanelTest, EachPanelShowsItsLabelsButtonsAndFields)
     EXPECT_EQ(EditText(m, 1022), "12.35");
     EXPECT_EQ(EditText(m, 1058), "3");
 
-    const CInfoPanelDlg& i = runner.m_infoPanel;
+    const CInfoPanelDlg& i = panels->m_infoPanel;
     EXPECT_EQ(Labels(i), QStringList({"Info : "}));
     EXPECT_EQ(EditText(i, 1043), "AXE CERVICAL");
     EXPECT_EQ(EditText(i, 1044), "Description (Axe 2 points)");
 
-    const CPointPanelDlg& p = runner.m_pointPanel;
+    const CPointPanelDlg& p = panels->m_pointPanel;
     EXPECT_EQ(Labels(p), QStringList({"Point : ", "Coordonnées : X", ", "}));
     EXPECT_EQ(EditText(p, 1045), "CENTRE TÊTE");
     EXPECT_EQ(EditText(p, 1046), "Le centre");
     EXPECT_EQ(EditText(p, 1047), "412");
     EXPECT_EQ(EditText(p, 1048), "77");
 
-    const CScaleRefPanelDlg& sc = runner.m_scalePanel;
+    const CScaleRefPanelDlg& sc = panels->m_scalePanel;
     EXPECT_EQ(Labels(sc), QStringList({"Echelle :  \"Sur mesure\"", "Valeur :", "mm."}));
     EXPECT_EQ(ButtonText(sc, 1047), "Autre point");
     EXPECT_EQ(ButtonText(sc, IDOK), "Validation");
@@ -199,10 +205,10 @@ TEST_F(PanelTest, EachPanelShowsItsLabelsButtonsAndFields)
 
 TEST_F(PanelTest, ABlindResultShowsAsTheNumberItIs)
 {
-    ASSERT_TRUE(runner.m_measurePanel.Create(146, &frame));
-    runner.m_measurePanel.m_dResult = 999999.0;
-    runner.m_measurePanel.UpdateData(false);
-    EXPECT_EQ(EditText(runner.m_measurePanel, 1022), "999999");
+    ASSERT_TRUE(Create(rpMeasure));
+    probe.m_measurePanel.m_dResult = 999999.0;
+    panels->Refresh(rpMeasure);
+    EXPECT_EQ(EditText(panels->m_measurePanel, 1022), "999999");
 }
 
 // The column at the frame's right edge, 4 pixels in: the scenario panel
@@ -215,39 +221,38 @@ TEST_F(PanelTest, PanelsStandInAColumnAtTheFramesRightEdge)
     const int frameRight = f.x() + f.width();
     const int frameBottom = f.y() + f.height();
     const int offset = (f.height() - frame.geometry().height()) / 2;
-    runner.m_bImageLoaded = true;
-    runner.m_nPanelWidth = 77;       // set by the contrast panel when there is an image
-    runner.m_nBottomPanelHeight = 33;
+    runner.SetImageLoaded(true);
+    runner.SetPanelColumn(77, 33); // set by the contrast panel when there is an image
 
-    ASSERT_TRUE(runner.m_scenarioPanel.Create(145, &frame));
-    const Edges s = EdgesOf(runner.m_scenarioPanel);
+    ASSERT_TRUE(Create(rpScenario));
+    const Edges s = EdgesOf(panels->m_scenarioPanel);
     EXPECT_EQ(s.right, frameRight - 4);
     EXPECT_EQ(s.top, f.y() + offset);
-    EXPECT_EQ(runner.m_nPanelTop, offset + (s.bottom - s.top));
-    EXPECT_EQ(runner.m_nPanelWidth, 77);
-    EXPECT_EQ(runner.m_nBottomPanelHeight, 33);
+    EXPECT_EQ(runner.PanelTop(), offset + (s.bottom - s.top));
+    EXPECT_EQ(runner.PanelWidth(), 77);
+    EXPECT_EQ(runner.BottomPanelHeight(), 33);
 
-    ASSERT_TRUE(runner.m_pointPanel.Create(148, &frame));
-    const Edges p = EdgesOf(runner.m_pointPanel);
+    ASSERT_TRUE(Create(rpPoint));
+    const Edges p = EdgesOf(panels->m_pointPanel);
     EXPECT_EQ(p.right, frameRight - 4);
     EXPECT_EQ(p.bottom, frameBottom - 33 - 4);
 
-    ASSERT_TRUE(runner.m_scalePanel.Create(149, &frame));
-    const Edges sc = EdgesOf(runner.m_scalePanel);
+    ASSERT_TRUE(Create(rpScale));
+    const Edges sc = EdgesOf(panels->m_scalePanel);
     EXPECT_EQ(sc.right, frameRight - 4);
     EXPECT_EQ(sc.top, s.bottom);
-    EXPECT_EQ(runner.m_nPanelTop, offset + (s.bottom - s.top));
+    EXPECT_EQ(runner.PanelTop(), offset + (s.bottom - s.top));
 
-    runner.m_scalePanel.DestroyWindow();
-    ASSERT_TRUE(runner.m_measurePanel.Create(146, &frame));
-    ASSERT_TRUE(runner.m_infoPanel.Create(147, &frame));
-    const Edges m = EdgesOf(runner.m_measurePanel);
-    const Edges i = EdgesOf(runner.m_infoPanel);
+    panels->Destroy(rpScale);
+    ASSERT_TRUE(Create(rpMeasure));
+    ASSERT_TRUE(Create(rpInfo));
+    const Edges m = EdgesOf(panels->m_measurePanel);
+    const Edges i = EdgesOf(panels->m_infoPanel);
     EXPECT_EQ(m.top, s.bottom);
     EXPECT_EQ(i.top, m.bottom);
     EXPECT_EQ(m.right, frameRight - 4);
     EXPECT_EQ(i.right, frameRight - 4);
-    EXPECT_EQ(runner.m_nPanelTop, i.top - f.y());
+    EXPECT_EQ(runner.PanelTop(), i.top - f.y());
     // Every panel keeps its template's size: one column width.
     EXPECT_EQ(s.right - s.left, m.right - m.left);
     EXPECT_EQ(s.right - s.left, p.right - p.left);
@@ -255,15 +260,14 @@ TEST_F(PanelTest, PanelsStandInAColumnAtTheFramesRightEdge)
 
 TEST_F(PanelTest, WithoutImageTheScenarioPanelFixesTheColumnAndThePointPanelDocksAtTheBottom)
 {
-    runner.m_bImageLoaded = false;
-    runner.m_nPanelWidth = 77;
-    runner.m_nBottomPanelHeight = 33;
-    ASSERT_TRUE(runner.m_scenarioPanel.Create(145, &frame));
-    ASSERT_TRUE(runner.m_pointPanel.Create(148, &frame));
-    const Edges s = EdgesOf(runner.m_scenarioPanel);
-    const Edges p = EdgesOf(runner.m_pointPanel);
-    EXPECT_EQ(runner.m_nPanelWidth, s.right - s.left);
-    EXPECT_EQ(runner.m_nBottomPanelHeight, 0);
+    runner.SetImageLoaded(false);
+    runner.SetPanelColumn(77, 33);
+    ASSERT_TRUE(Create(rpScenario));
+    ASSERT_TRUE(Create(rpPoint));
+    const Edges s = EdgesOf(panels->m_scenarioPanel);
+    const Edges p = EdgesOf(panels->m_pointPanel);
+    EXPECT_EQ(runner.PanelWidth(), s.right - s.left);
+    EXPECT_EQ(runner.BottomPanelHeight(), 0);
     const QRect f = frame.frameGeometry();
     EXPECT_EQ(p.bottom, f.y() + f.height() - 4);
 }
@@ -272,13 +276,12 @@ TEST_F(PanelTest, WithoutImageTheScenarioPanelFixesTheColumnAndThePointPanelDock
 // scenario panel sets it, so that the document window stands beside it.
 TEST_F(PanelTest, WithAnImageTheColumnWidthIsTheScenarioPanelsUntilAnotherPanelSetsIt)
 {
-    runner.m_bImageLoaded = true;
-    runner.m_nPanelWidth = 0;
-    runner.m_nBottomPanelHeight = 33;
-    ASSERT_TRUE(runner.m_scenarioPanel.Create(145, &frame));
-    const Edges s = EdgesOf(runner.m_scenarioPanel);
-    EXPECT_EQ(runner.m_nPanelWidth, s.right - s.left);
-    EXPECT_EQ(runner.m_nBottomPanelHeight, 33);
+    runner.SetImageLoaded(true);
+    runner.SetPanelColumn(0, 33);
+    ASSERT_TRUE(Create(rpScenario));
+    const Edges s = EdgesOf(panels->m_scenarioPanel);
+    EXPECT_EQ(runner.PanelWidth(), s.right - s.left);
+    EXPECT_EQ(runner.BottomPanelHeight(), 33);
 }
 
 TEST_F(PanelTest, TheMenuBarIsOutsideTheClientArea)
@@ -289,37 +292,37 @@ TEST_F(PanelTest, TheMenuBarIsOutsideTheClientArea)
     main.setCentralWidget(new QWidget);
     main.setGeometry(100, 80, 900, 600);
     main.show();
-    KalvorApp().m_pMainWnd = &main;
-    ASSERT_TRUE(runner.m_scenarioPanel.Create(145, &main));
+    mainWindow = &main;
+    ASSERT_TRUE(Create(rpScenario));
     const int menu = main.menuBar()->height();
     ASSERT_GT(menu, 0);
-    EXPECT_EQ(EdgesOf(runner.m_scenarioPanel).top - main.frameGeometry().y(),
+    EXPECT_EQ(EdgesOf(panels->m_scenarioPanel).top - main.frameGeometry().y(),
               (main.frameGeometry().height() - (main.geometry().height() - menu)) / 2);
-    runner.m_scenarioPanel.DestroyWindow();
+    panels->Destroy(rpScenario);
 }
 
 TEST_F(PanelTest, WithoutMainFrameThePanelsStandOnAZeroRectangle)
 {
-    KalvorApp().m_pMainWnd = nullptr;
-    runner.m_bImageLoaded = false;
-    ASSERT_TRUE(runner.m_scenarioPanel.Create(145, nullptr));
-    ASSERT_TRUE(runner.m_pointPanel.Create(148, nullptr));
-    const Edges s = EdgesOf(runner.m_scenarioPanel);
-    const Edges p = EdgesOf(runner.m_pointPanel);
+    mainWindow = nullptr;
+    runner.SetImageLoaded(false);
+    ASSERT_TRUE(Create(rpScenario));
+    ASSERT_TRUE(Create(rpPoint));
+    const Edges s = EdgesOf(panels->m_scenarioPanel);
+    const Edges p = EdgesOf(panels->m_pointPanel);
     EXPECT_EQ(s.right, -4);
     EXPECT_EQ(s.top, 0);
-    EXPECT_EQ(runner.m_nPanelTop, s.bottom - s.top);
+    EXPECT_EQ(runner.PanelTop(), s.bottom - s.top);
     EXPECT_EQ(p.bottom, -4);
 }
 
 TEST_F(PanelTest, EnterDoesNothingInTheOtherPanelsAndEscapeHidesOne)
 {
-    ASSERT_TRUE(runner.m_pointPanel.Create(148, &frame));
-    QTest::keyClick(runner.m_pointPanel.GetDlgItem(1045), Qt::Key_Return);
-    EXPECT_TRUE(runner.m_pointPanel.GetWindow()->isVisible());
-    QTest::keyClick(runner.m_pointPanel.GetDlgItem(1045), Qt::Key_Escape);
-    EXPECT_TRUE(runner.m_pointPanel.IsWindowCreated());
-    EXPECT_FALSE(runner.m_pointPanel.GetWindow()->isVisible());
+    ASSERT_TRUE(Create(rpPoint));
+    QTest::keyClick(panels->m_pointPanel.GetDlgItem(1045), Qt::Key_Return);
+    EXPECT_TRUE(panels->m_pointPanel.GetWindow()->isVisible());
+    QTest::keyClick(panels->m_pointPanel.GetDlgItem(1045), Qt::Key_Escape);
+    EXPECT_TRUE(panels->IsCreated(rpPoint));
+    EXPECT_FALSE(panels->m_pointPanel.GetWindow()->isVisible());
 }
 
 // ---- The scale panel -------------------------------------------------------
@@ -328,7 +331,7 @@ TEST_F(PanelTest, TheScaleValueIsANumberFrom0To1000)
 {
     Place(1);
     Place(2);
-    ASSERT_TRUE(runner.m_scalePanel.Create(149, &frame));
+    ASSERT_TRUE(Create(rpScale));
     const struct {
         const char* text;
         const char* message;
@@ -341,15 +344,15 @@ TEST_F(PanelTest, TheScaleValueIsANumberFrom0To1000)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Validate(c.text), QStringList{c.message}) << c.text;
-        EXPECT_TRUE(runner.m_scalePanel.IsWindowCreated()) << c.text;
+        EXPECT_TRUE(panels->IsCreated(rpScale)) << c.text;
         EXPECT_EQ(doc.m_scenario.m_scale.m_nDefined, 0) << c.text;
-        EXPECT_FALSE(doc.IsModified()) << c.text;
+        EXPECT_FALSE(doc.m_bModified) << c.text;
     }
 }
 
 TEST_F(PanelTest, ValidationWantsTheScalePointsPlacedThenAValue)
 {
-    ASSERT_TRUE(runner.m_scalePanel.Create(149, &frame));
+    ASSERT_TRUE(Create(rpScale));
     const QString notPlaced = "Vous devez tout d'abord selectionner les points.";
     const QString noValue = "Vous devez entrer une valeur d'échelle.";
     // Whatever the value, as long as a point is missing.
@@ -360,9 +363,9 @@ TEST_F(PanelTest, ValidationWantsTheScalePointsPlacedThenAValue)
     EXPECT_EQ(Validate("0"), QStringList{noValue});
     // An empty edit holds no number: the standard message, as for any text.
     EXPECT_EQ(Validate(""), QStringList{"Entrez un nombre."});
-    EXPECT_TRUE(runner.m_scalePanel.IsWindowCreated());
+    EXPECT_TRUE(panels->IsCreated(rpScale));
     EXPECT_EQ(doc.m_scenario.m_scale.m_nDefined, 0);
-    EXPECT_FALSE(doc.IsModified());
+    EXPECT_FALSE(doc.m_bModified);
 
     // Three points on a circle: the third must be placed too.
     doc.m_scenario.m_scale.m_nMode = smCircle;
@@ -376,30 +379,30 @@ TEST_F(PanelTest, ValidationStoresTheValueAndStartsTheMeasures)
     Place(1);
     Place(2);
     runner.StartScenario();
-    ASSERT_TRUE(runner.m_scalePanel.IsWindowCreated());
-    ASSERT_TRUE(runner.m_bScalePhase);
-    ASSERT_FALSE(runner.m_measurePanel.IsWindowCreated());
+    ASSERT_TRUE(panels->IsCreated(rpScale));
+    ASSERT_TRUE(runner.IsScalePhase());
+    ASSERT_FALSE(panels->IsCreated(rpMeasure));
 
     // Enter in the value's edit validates as the button does.
-    Edit(runner.m_scalePanel, 1046)->setText("  42.5 ");
-    QTest::keyClick(runner.m_scalePanel.GetDlgItem(1046), Qt::Key_Return);
+    Edit(panels->m_scalePanel, 1046)->setText("  42.5 ");
+    QTest::keyClick(panels->m_scalePanel.GetDlgItem(1046), Qt::Key_Return);
     EXPECT_EQ(messages.Count(), 0) << messages.Last().toStdString();
     EXPECT_EQ(doc.m_scenario.m_scale.m_dValue, 42.5);
     EXPECT_EQ(doc.m_scenario.m_scale.m_nDefined, 1);
-    EXPECT_TRUE(doc.IsModified());
-    EXPECT_FALSE(runner.m_scalePanel.IsWindowCreated());
-    EXPECT_FALSE(runner.m_bScalePhase);
-    EXPECT_TRUE(runner.m_measurePanel.IsWindowCreated());
-    EXPECT_TRUE(runner.m_infoPanel.IsWindowCreated());
-    EXPECT_EQ(KalvorApp().m_dLastScaleValue, 42.5);
+    EXPECT_TRUE(doc.m_bModified);
+    EXPECT_FALSE(panels->IsCreated(rpScale));
+    EXPECT_FALSE(runner.IsScalePhase());
+    EXPECT_TRUE(panels->IsCreated(rpMeasure));
+    EXPECT_TRUE(panels->IsCreated(rpInfo));
+    EXPECT_EQ(doc.m_dLastScaleValue, 42.5);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(PanelTest, OtherPointGoesRoundTheScalePoints)
 {
     Point(7, "P7", 1, 1, true);
-    ASSERT_TRUE(runner.m_pointPanel.Create(148, &frame));
-    ASSERT_TRUE(runner.m_scalePanel.Create(149, &frame));
+    ASSERT_TRUE(Create(rpPoint));
+    ASSERT_TRUE(Create(rpScale));
     const struct {
         int mode;
         int from;
@@ -408,11 +411,11 @@ TEST_F(PanelTest, OtherPointGoesRoundTheScalePoints)
                  {smCircle, 2, 3},    {smCircle, 3, 1},    {smCircle, 7, 1}};
     for (const auto& c : cases) {
         doc.m_scenario.m_scale.m_nMode = c.mode;
-        runner.m_nCurPointId = c.from;
-        QTest::mouseClick(runner.m_scalePanel.GetDlgItem(1047), Qt::LeftButton);
-        EXPECT_EQ(runner.m_nCurPointId, c.to) << "mode " << c.mode << " from " << c.from;
+        probe.m_nCurPointId = c.from;
+        QTest::mouseClick(panels->m_scalePanel.GetDlgItem(1047), Qt::LeftButton);
+        EXPECT_EQ(runner.CurPointId(), c.to) << "mode " << c.mode << " from " << c.from;
         // The point panel shows the new current point.
-        EXPECT_EQ(EditText(runner.m_pointPanel, 1045), QString("P%1").arg(c.to)) << c.from;
+        EXPECT_EQ(EditText(panels->m_pointPanel, 1045), QString("P%1").arg(c.to)) << c.from;
     }
 }
 
@@ -425,12 +428,12 @@ TEST_F(PanelTest, TheScenarioPanelsButtonsChangeMeasure)
     doc.m_scenario.m_measures.AddTail(std::move(second));
     doc.m_nScaleType = stComputed;
     runner.StartScenario();
-    ASSERT_TRUE(runner.m_scenarioPanel.IsWindowCreated());
-    ASSERT_EQ(runner.m_nCurMeasure, 1);
-    QTest::mouseClick(runner.m_scenarioPanel.GetDlgItem(1034), Qt::LeftButton);
-    EXPECT_EQ(runner.m_nCurMeasure, 2);
-    QTest::mouseClick(runner.m_scenarioPanel.GetDlgItem(1035), Qt::LeftButton);
-    EXPECT_EQ(runner.m_nCurMeasure, 1);
+    ASSERT_TRUE(panels->IsCreated(rpScenario));
+    ASSERT_EQ(runner.CurrentMeasureNumber(), 1);
+    QTest::mouseClick(panels->m_scenarioPanel.GetDlgItem(1034), Qt::LeftButton);
+    EXPECT_EQ(runner.CurrentMeasureNumber(), 2);
+    QTest::mouseClick(panels->m_scenarioPanel.GetDlgItem(1035), Qt::LeftButton);
+    EXPECT_EQ(runner.CurrentMeasureNumber(), 1);
     EXPECT_EQ(sounds.Played(), (std::vector<std::string>{"Change.wav", "Change.wav"}));
 }
 

@@ -6,7 +6,9 @@
 // No divisor is tested: the dialogs and the scale phase keep them from 0,
 // and one that still gets here gives an infinity or NaN to the caller.
 
-#include "measuring/KalvorDoc.h"
+#include "engine/ScaleConversion.h"
+
+#include "engine/ScenarioRunner.h"
 
 #include <cmath>
 
@@ -24,10 +26,8 @@ struct ReferenceLength {
 // The reference of the "Sur mesure" scale: the distance between the two
 // scale points, or twice the distance from the first to the whole-pixel
 // centre of the circle through all three.
-ReferenceLength MeasureReference(CKalvorDoc& doc)
+ReferenceLength MeasureReference(const CScale& scale, CScenarioRunner& runner)
 {
-    const CScale& scale = doc.m_scenario.m_scale;
-    CScenarioRunner& runner = doc.m_runner;
     const CPoint a = runner.GetPointPosition(scale.m_nId1);
     CPoint b;
     double divisor;
@@ -47,30 +47,34 @@ ReferenceLength MeasureReference(CKalvorDoc& doc)
 
 } // namespace
 
-double CKalvorDoc::PixelsToMm(double pixels)
+namespace kalvor::engine {
+
+double PixelsToMm(double pixels, const CScaleSettings& settings, CScenarioRunner& runner)
 {
-    switch (m_nScaleType) {
+    switch (settings.scaleType) {
     case stOnImage: {
-        const ReferenceLength d = MeasureReference(*this);
-        return pixels / d.pixels * m_scenario.m_scale.m_dValue / d.divisor;
+        const ReferenceLength d = MeasureReference(settings.scale, runner);
+        return pixels / d.pixels * settings.scale.m_dValue / d.divisor;
     }
     case stPredefined:
-        return pixels / double(m_image.GetXPelsPerMeter()) * kMmPerMetre / m_dFactor;
+        return pixels / double(settings.xPelsPerMeter) * kMmPerMetre / settings.factor;
     default: // "Calculée", and any unknown type
-        return pixels / double(m_nResolution) * kMmPerInch / m_dFactor * kComputedCorrection;
+        return pixels / double(settings.resolution) * kMmPerInch / settings.factor * kComputedCorrection;
     }
 }
 
-double CKalvorDoc::MmToPixels(double millimetres)
+double MmToPixels(double millimetres, const CScaleSettings& settings, CScenarioRunner& runner)
 {
-    switch (m_nScaleType) {
+    switch (settings.scaleType) {
     case stOnImage: {
-        const ReferenceLength d = MeasureReference(*this);
-        return d.pixels * millimetres / m_scenario.m_scale.m_dValue * d.divisor;
+        const ReferenceLength d = MeasureReference(settings.scale, runner);
+        return d.pixels * millimetres / settings.scale.m_dValue * d.divisor;
     }
     case stPredefined:
-        return double(m_image.GetXPelsPerMeter()) * millimetres / kMmPerMetre * m_dFactor;
+        return double(settings.xPelsPerMeter) * millimetres / kMmPerMetre * settings.factor;
     default:
-        return double(m_nResolution) * millimetres / kMmPerInch * m_dFactor / kComputedCorrection;
+        return double(settings.resolution) * millimetres / kMmPerInch * settings.factor / kComputedCorrection;
     }
 }
+
+} // namespace kalvor::engine

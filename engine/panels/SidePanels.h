@@ -1,0 +1,48 @@
+#pragma once
+// The runner's five side panels in the program: modeless dialogs in a column
+// at the main frame's right edge. The runner owns them through its panels
+// interface; each shows the runner's fields when it is created and again
+// when the runner asks, and its buttons call the runner.
+
+#include "engine/RunnerPanels.h"
+#include "engine/panels/InfoPanelDlg.h"
+#include "engine/panels/MeasurePanelDlg.h"
+#include "engine/panels/PointPanelDlg.h"
+#include "engine/panels/ScaleRefPanelDlg.h"
+#include "engine/panels/ScenarioPanelDlg.h"
+
+#include <functional>
+
+class CScenarioRunner;
+class QWidget;
+
+class CSidePanels : public CRunnerPanels {
+public:
+    // mainWindow gives the main frame (or null) whenever a panel is created:
+    // the panels' parent and the frame they stand against.
+    CSidePanels(CScenarioRunner& runner, std::function<QWidget*()> mainWindow);
+    ~CSidePanels() override;
+    CSidePanels(const CSidePanels&) = delete;
+    CSidePanels& operator=(const CSidePanels&) = delete;
+
+    void Create(RunnerPanel panel) override;
+    bool IsCreated(RunnerPanel panel) const override;
+    void Destroy(RunnerPanel panel) override;
+    void Refresh(RunnerPanel panel) override;
+    std::optional<double> ReadScaleValue() override;
+
+    CScenarioPanelDlg m_scenarioPanel;
+    CMeasurePanelDlg m_measurePanel;
+    CInfoPanelDlg m_infoPanel;
+    CScaleRefPanelDlg m_scalePanel;
+    CPointPanelDlg m_pointPanel;
+
+private:
+    CSidePanelDlg& Dialog(RunnerPanel panel);
+    const CSidePanelDlg& Dialog(RunnerPanel panel) const;
+    // The runner's fields of the panel into its dialog's members.
+    void TakeFields(RunnerPanel panel);
+
+    CScenarioRunner& m_runner;
+    std::function<QWidget*()> m_mainWindow;
+};
