@@ -3,6 +3,7 @@
 #include "measuring/KalvorApp.h"
 #include "measuring/KalvorDoc.h"
 #include "measuring/MainFrame.h"
+#include "measuring/PaintPlan.h"
 #include "measuring/ViewInteraction.h"
 #include "measuring/ViewOverlay.h"
 #include "measuring/ViewPixels.h"
@@ -11,7 +12,6 @@
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegion>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -29,11 +29,6 @@ constexpr uint32_t kImageFlags = 0x1FF;
 constexpr uint32_t kLayerFlags = 0x9FD;
 
 constexpr uint32_t kWhite = 0x00FFFFFF;
-
-// The image is drawn in bands of window rows, so that the block each
-// drawing converts stays within this size whatever the window's size: a
-// full-HD window in one block, larger ones in several.
-constexpr int64_t kImageBandBytes = int64_t(9) << 20;
 
 uint32_t ToColorRef(CRgb c)
 {
@@ -232,69 +227,32 @@ void CKalvorView::OnDraw(QPainter& painter)
         ~Detach() { target = nullptr; }
     } detach{m_pPixels};
 
-    // The layout stands unless a zoom, a resize, a first update or a second
-    // window asked for a new one; after a point command it stands whatever
-    // happens, as long as the window kept its size.
-    const CRect client{0, 0, width(), height()};
-    int layout;
-    if (doc->m_bKeepView && m_view.m_nFitMode != layoutNone && m_view.m_rcClient == client)
-        layout = m_view.m_nFitMode;
-    else
-        layout = m_view.PrepareForDrawing(client, doc->m_nImageWidth, doc->m_nImageHeight);
+    const CPaintPlan plan = PlanPaint(m_view, CPaintRequest{CRect{0, 0, width(), height()}, doc->m_nImageWidth,
+                                                            doc->m_nImageHeight, doc->m_bKeepView,
+                                                            runner.m_bImageLoaded, pixels.WritesStraight()});
     doc->m_bKeepView = false;
-    if (layout == layoutNone)
+    if (plan.layout == layoutNone)
         return;
     const QRect clientRect = ToQRect(m_view.m_rcClient);
 
-    // The part of the window the image covers: the window less its margins
-    // (and a pixel of rounding each side).
-    QRect imageArea = clientRect;
-    const int margin = m_view.m_nMargin;
-    if (layout == layoutFullWidth || (layout == layoutWhole && m_view.m_nMarginAxis == marginsLeftRight))
-        imageArea.adjust(margin - 1, 0, 1 - margin, 0);
-    else if (layout == layoutFullHeight || (layout == layoutWhole && m_view.m_nMarginAxis == marginsTopBottom))
-        imageArea.adjust(0, margin - 1, 0, 1 - margin);
-    imageArea &= clientRect;
+    // Margins: a cross-hatch on black, partly on another thread while the
+    // image is drawn.
+    for (const CRect& area : plan.hatchFirst)
+        m_hatch.Fill(pixels, ToQRect(area));
+    std::vector<QRect> aside;
+    for (const CRect& area : plan.hatchAside)
+        aside.push_back(ToQRect(area));
+    CAsideWork asideHatch = m_hatch.FillAside(pixels, std::move(aside));
 
-    // Margins: a cross-hatch on black, reaching one pixel under the image
-    // so that no rounding seam between them keeps old pixels. Written
-    // straight into an image, the margins away from the image are hatched
-    // on another thread while the image is drawn; the pixels near it come
-    // first, here, so that the image lies over them.
-    CAsideWork asideHatch;
-    if (layout != layoutCovers || !runner.m_bImageLoaded) {
-        std::vector<QRect> areas;
-        for (const CRect& area : m_view.HatchedAreas(runner.m_bImageLoaded))
-            areas.push_back(ToQRect(area).adjusted(-1, -1, 1, 1) & clientRect);
-        if (pixels.WritesStraight() && runner.m_bImageLoaded) {
-            const QRect nearImage = imageArea.adjusted(-3, -3, 3, 3);
-            QRegion away;
-            for (const QRect& area : areas) {
-                m_hatch.Fill(pixels, area & nearImage);
-                away += QRegion(area) - QRegion(nearImage);
-            }
-            asideHatch = m_hatch.FillAside(pixels, std::vector<QRect>(away.begin(), away.end()));
-        } else {
-            for (const QRect& area : areas)
-                m_hatch.Fill(pixels, area);
-        }
-    }
-
-    const uint32_t flags = FlagsForLayout(kImageFlags, layout);
+    const uint32_t flags = FlagsForLayout(kImageFlags, plan.layout);
     const QRect source = ToQRect(m_view.m_rcVisible);
-    // The bands count the pixels the image covers; one band when that block
-    // is small enough, without a clip.
-    const int64_t rowBytes = 4 * int64_t(std::max(imageArea.width(), 1));
-    if (rowBytes * imageArea.height() <= kImageBandBytes) {
+    if (plan.imageBands.empty())
         doc->m_image.Draw(painter, clientRect, flags, source);
-    } else {
-        const int bandRows = int(std::max<int64_t>(64, kImageBandBytes / rowBytes));
-        for (int top = clientRect.top(); top <= clientRect.bottom(); top += bandRows) {
-            painter.save();
-            painter.setClipRect(QRect(clientRect.left(), top, clientRect.width(), bandRows), Qt::IntersectClip);
-            doc->m_image.Draw(painter, clientRect, flags, source);
-            painter.restore();
-        }
+    for (const CRect& band : plan.imageBands) {
+        painter.save();
+        painter.setClipRect(ToQRect(band), Qt::IntersectClip);
+        doc->m_image.Draw(painter, clientRect, flags, source);
+        painter.restore();
     }
     asideHatch.Wait();
     DrawLayers(painter, clientRect);

@@ -226,15 +226,6 @@ CAsideWork::CAsideWork(std::function<void()> work) : m_state(std::make_unique<CS
 CAsideWork::CAsideWork() = default;
 CAsideWork::CAsideWork(CAsideWork&& other) noexcept = default;
 
-CAsideWork& CAsideWork::operator=(CAsideWork&& other) noexcept
-{
-    if (this != &other) {
-        Wait();
-        m_state = std::move(other.m_state);
-    }
-    return *this;
-}
-
 CAsideWork::~CAsideWork()
 {
     Wait();

@@ -83,8 +83,7 @@ public:
     CAsideWork();
     explicit CAsideWork(std::function<void()> work);
     CAsideWork(CAsideWork&& other) noexcept;
-    // Waits for the work it held before it takes the other's.
-    CAsideWork& operator=(CAsideWork&& other) noexcept;
+    CAsideWork& operator=(CAsideWork&&) = delete;
     ~CAsideWork();
 
     void Wait();
