@@ -1,6 +1,7 @@
 #include "measuring/ViewPixels.h"
 
 #include "measuring/Raster.h"
+#include "platform/image/PoolWork.h"
 
 #include <QPaintEngine>
 #include <QPainter>
@@ -212,12 +213,13 @@ CAsideWork::CAsideWork(std::function<void()> work) : m_state(std::make_unique<CS
     m_state->work = std::move(work);
     CState* state = m_state.get();
     QThreadPool* pool = QThreadPool::globalInstance();
-    if (!pool || pool->contains(QThread::currentThread()) || !pool->tryStart([state] {
-            state->work();
-            const std::lock_guard lock(state->mutex);
-            state->done = true;
-            state->finished.notify_one();
-        })) {
+    const auto aside = [state] {
+        state->work();
+        const std::lock_guard lock(state->mutex);
+        state->done = true;
+        state->finished.notify_one();
+    };
+    if (!pool || pool->contains(QThread::currentThread()) || !StartOnPool(*pool, aside, true)) {
         state->work();
         state->done = true;
     }
