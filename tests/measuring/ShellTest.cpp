@@ -16,6 +16,7 @@
 #include "platform/ui/DocManager.h"
 #include "platform/ui/Document.h"
 #include "tests/support/FileDialogAnswers.h"
+#include "tests/support/KalvorAppFixture.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalAnswers.h"
 #include "tests/support/QtPrinters.h"
@@ -315,36 +316,14 @@ QStringList MenuTitles(QMainWindow* frame)
     return titles;
 }
 
-class Shell : public testing::Test {
+class Shell : public kalvor::test::KalvorAppFixture<> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_settings.isValid());
+        KalvorAppFixture::SetUp();
         ASSERT_TRUE(m_elsewhere.isValid());
-        m_previousSettings = qgetenv("KALVOR_SETTINGS_DIR");
-        qputenv("KALVOR_SETTINGS_DIR", m_settings.path().toLocal8Bit());
-        m_previousFolder = QDir::currentPath();
         QDir::setCurrent(m_elsewhere.path());
-        CKalvorApp& app = KalvorApp();
-        app.m_makeView = [] { return new TestView; };
-        // The values that last for a run only start again from the constructor's.
-        app.m_bShowResults = true;
-        app.m_bRecoverName = false;
-        app.m_nExitCode = 0;
-        // The folders the commands make current, beside the test program.
-        for (const char* folder : {"Mesures", "Scenarios"})
-            QDir().mkpath(QString::fromStdString(WorkingFolderPath(folder)));
-    }
-    void TearDown() override
-    {
-        CKalvorApp& app = KalvorApp();
-        if (app.m_pMainFrame) {
-            MessageRecorder anyQuestion(IDNO);
-            app.ExitInstance();
-        }
-        app.m_makeView = nullptr;
-        QDir::setCurrent(m_previousFolder);
-        qputenv("KALVOR_SETTINGS_DIR", m_previousSettings);
+        KalvorApp().m_makeView = [] { return new TestView; };
     }
 
     static void Store(const char* entry, const QString& text)
@@ -355,17 +334,6 @@ protected:
     {
         return CRegistry::CurrentUser().GetValue(kSectionKey, QString::fromLatin1(entry));
     }
-
-    // A start answered with OK at the splash (and at the reminder when asked).
-    void Start(bool firstStart)
-    {
-        ModalAnswers answers = firstStart ? ModalAnswers({kEnter, kEnter}) : ModalAnswers({kEnter});
-        ASSERT_TRUE(KalvorApp().InitInstance());
-        m_seen = answers.Seen();
-        ASSERT_EQ(m_seen.size(), firstStart ? 2u : 1u);
-        ASSERT_NE(KalvorApp().m_pMainFrame, nullptr);
-    }
-    CMainFrame* Frame() const { return KalvorApp().m_pMainFrame; }
 
     // A measurement file of this test, whose radiograph is not there.
     QString WriteMeasurement(const char* name)
@@ -384,14 +352,8 @@ protected:
             QFile::remove(p);
     }
 
-    QTemporaryDir m_settings;
     QTemporaryDir m_elsewhere;
-    std::vector<SeenDialog> m_seen;
     QStringList m_written;
-
-private:
-    QByteArray m_previousSettings;
-    QString m_previousFolder;
 };
 
 TEST_F(Shell, AFirstStartShowsTheSplashTheMainWindowAndTheReminderWithTheDefaults)
