@@ -3,7 +3,7 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test sanitize fuzz clean
+.PHONY: all deps configure build run test sanitize tsan fuzz clean
 
 all: build
 
@@ -29,6 +29,17 @@ sanitize: deps
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 
+# The tests of the image view and of the image drawing, whose code hands
+# work to Qt's thread pool, under ThreadSanitizer (Debug: it builds fastest).
+# tests/tsan.supp says what of Qt's own is left out, and why.
+TSAN_BUILD   ?= build-tsan
+TSAN_OPTIONS ?= halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKALVOR_TSAN=ON $(CMAKE_FLAGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target view_widget_tests image_tests
+	cd $(TSAN_BUILD)/tests && export QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="$(TSAN_OPTIONS)" && \
+	  ./view_widget_tests && ./image_tests --gtest_filter='Draw.*:ToQImage.*'
+
 # Every reader under libFuzzer (clang, ASan and UBSan), FUZZ_SECONDS each,
 # FUZZ_JOBS at once; findings are kept in fuzz/findings/<target>/.
 FUZZ_SECONDS ?= 600
@@ -40,4 +51,4 @@ fuzz: deps
 	bash fuzz/run-fuzzers $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 clean:
-	rm -rf $(BUILD) build-sanitize $(FUZZ_BUILD)
+	rm -rf $(BUILD) build-sanitize $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -3,27 +3,19 @@
 #include "measuring/KalvorApp.h"
 #include "measuring/KalvorDoc.h"
 #include "measuring/MainFrame.h"
-#include "measuring/Raster.h"
+#include "measuring/PaintPlan.h"
 #include "measuring/ViewInteraction.h"
 #include "measuring/ViewOverlay.h"
+#include "measuring/ViewPixels.h"
 #include "platform/ui/Frame.h"
 
 #include <QMdiArea>
 #include <QMouseEvent>
-#include <QPaintEngine>
 #include <QPainter>
-#include <QRegion>
 #include <QResizeEvent>
-#include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
-#include <cstring>
-#include <functional>
-#include <mutex>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -41,20 +33,6 @@ constexpr uint32_t kLayerFlags = CImage::drawRealizePalette | CImage::drawCentre
 static_assert(kImageFlags == 0x1FF && kLayerFlags == 0x9FD);
 
 constexpr uint32_t kWhite = 0x00FFFFFF;
-
-// The image is drawn in bands of window rows, so that the block each
-// drawing converts stays within this size whatever the window's size: a
-// full-HD window in one block, larger ones in several.
-constexpr int64_t kImageBandBytes = int64_t(9) << 20;
-// Rows of one period of the margins' hatch.
-constexpr int kHatchPeriod = 8;
-// Rows of the hatch copied at once: whole periods.
-constexpr int kHatchTileRows = 8 * kHatchPeriod;
-
-QColor ToColor(CRgb c)
-{
-    return QColor(c.red, c.green, c.blue);
-}
 
 uint32_t ToColorRef(CRgb c)
 {
@@ -74,141 +52,7 @@ uint32_t FlagsForLayout(uint32_t flags, int layout)
     return layout == layoutCovers ? flags & ~uint32_t(CImage::drawKeepProportions) : flags;
 }
 
-// Sets a solid pen unless the painter holds that pen already (a repaint
-// draws long runs of shapes in one colour). One pixel wide, a line leaves
-// out its last pixel (flat ends); wider pens have round ends.
-void UseSolidPen(QPainter& painter, CRgb colour, int width, Qt::PenCapStyle cap)
-{
-    const QColor wanted = ToColor(colour);
-    const QPen& current = painter.pen();
-    if (current.style() == Qt::SolidLine && current.width() == width && current.capStyle() == cap &&
-        current.joinStyle() == Qt::RoundJoin && current.color() == wanted && current.brush().style() == Qt::SolidPattern)
-        return;
-    QPen pen(wanted);
-    pen.setWidth(width);
-    pen.setStyle(Qt::SolidLine);
-    pen.setCapStyle(cap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    painter.setPen(pen);
-}
-
-Qt::PenCapStyle CapFor(int width)
-{
-    return width <= 1 ? Qt::FlatCap : Qt::RoundCap;
-}
-
-// Qt strokes a wide aliased line about its mathematical path and fills the
-// pixels whose centres fall inside, so the path runs through pixel centres
-// to cover the same pixels as the one-pixel line; that one is drawn on
-// whole coordinates, which already name pixels.
-double PixelCentreOffset(int penWidth)
-{
-    return penWidth > 1 ? 0.5 : 0.0;
-}
-
 } // namespace
-
-// The rows of an image a repaint writes into straight, in window
-// coordinates: pixel (x, y) is bits[(y + offsetY) * stride + x + offsetX].
-struct CImageRows {
-    QRgb* bits = nullptr;
-    qsizetype stride = 0;
-    int offsetX = 0, offsetY = 0;
-};
-
-// The pixels of the shapes worked out here. Painting on a 32-bit image
-// without transform, clip or blending (a repaint into an image, or a
-// widget's repaint into its window's backing image), they are written
-// straight into it; otherwise they are gathered by colour and handed to the
-// painter in one call, in drawing order.
-struct CPixelTarget {
-    CPixelTarget(QPainter& p, const QRect& window) : painter(p), clip(window)
-    {
-        // The device the engine really paints on: for a widget's repaint, the
-        // window's backing image, the widget's part of it clipped to the
-        // region being repainted.
-        QPaintEngine* engine = painter.paintEngine();
-        QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
-        if (painter.hasClipping())
-            clip &= painter.clipBoundingRect().toAlignedRect();
-        if (!device || device->devType() != QInternal::Image || painter.hasClipping() ||
-            painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0)
-            return;
-        const QRegion system = engine->systemClip();
-        if (system.rectCount() > 1)
-            return;
-        auto* image = static_cast<QImage*>(device);
-        const QImage::Format f = image->format();
-        if ((f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied) ||
-            !image->isDetached())
-            return;
-        const QTransform& t = painter.deviceTransform();
-        if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
-            return;
-        offsetX = int(t.dx());
-        offsetY = int(t.dy());
-        clip &= image->rect().translated(-offsetX, -offsetY);
-        if (!system.isEmpty())
-            clip &= system.boundingRect().translated(-offsetX, -offsetY);
-        stride = image->bytesPerLine() / int(sizeof(QRgb));
-        bits = reinterpret_cast<QRgb*>(image->bits()); // detached: no copy, the painter's own pixels
-    }
-    ~CPixelTarget() { Flush(); }
-    CImageRows Rows() const { return {bits, stride, offsetX, offsetY}; }
-    CPixelTarget(const CPixelTarget&) = delete;
-    CPixelTarget& operator=(const CPixelTarget&) = delete;
-
-    void Use(CRgb c)
-    {
-        const QRgb wanted = qRgb(c.red, c.green, c.blue);
-        if (wanted != colour)
-            Flush();
-        colour = wanted;
-    }
-    void Plot(int x, int y)
-    {
-        if (bits)
-            bits[qsizetype(y + offsetY) * stride + (x + offsetX)] = colour;
-        else
-            pending.emplace_back(x, y);
-    }
-    // Before the painter itself draws, so that later shapes stay on top.
-    void Flush()
-    {
-        if (pending.empty())
-            return;
-        QPen pen{QColor(colour)};
-        pen.setWidth(1);
-        painter.setPen(pen);
-        painter.drawPoints(pending.data(), int(pending.size()));
-        pending.clear();
-    }
-
-    QPainter& painter;
-    QRect clip;
-    QRgb* bits = nullptr;
-    qsizetype stride = 0;
-    int offsetX = 0, offsetY = 0;
-    QRgb colour = 0;
-    std::vector<QPoint> pending;
-};
-
-// The repaint's target when the primitive draws on the repaint's painter,
-// else a target of its own for this one shape.
-struct CPixelBatch {
-    CPixelBatch(const CKalvorView& view, QPainter& painter)
-    {
-        if (view.m_pPixels && &view.m_pPixels->painter == &painter) {
-            target = view.m_pPixels;
-        } else {
-            own = std::make_unique<CPixelTarget>(painter, view.rect());
-            target = own.get();
-        }
-    }
-    CPixelTarget* operator->() const { return target; }
-    CPixelTarget* target = nullptr;
-    std::unique_ptr<CPixelTarget> own;
-};
 
 CKalvorView::CKalvorView()
 {
@@ -312,17 +156,8 @@ void CKalvorView::DrawCross(QPainter& painter, int x, int y, CRgb colour) const
 
 void CKalvorView::DrawSegment(QPainter& painter, CPoint from, CPoint to, CRgb colour) const
 {
-    CPixelBatch pixels(*this, painter);
-    if (m_nPenWidth > 1) {
-        pixels->Flush();
-        UseSolidPen(painter, colour, m_nPenWidth, CapFor(m_nPenWidth));
-        const double d = PixelCentreOffset(m_nPenWidth);
-        painter.drawLine(QLineF(from.x + d, from.y + d, to.x + d, to.y + d));
-        return;
-    }
-    pixels->Use(colour);
-    CPixelTarget* target = pixels.target;
-    raster::Line(from.x, from.y, to.x, to.y, target->clip, [target](int x, int y) { target->Plot(x, y); });
+    CPixelBatch pixels(m_pPixels, painter, rect());
+    pixels->Line(from, to, colour, m_nPenWidth);
 }
 
 void CKalvorView::DrawCircle(QPainter& painter, CPoint centre, CPoint point, CRgb colour) const
@@ -334,117 +169,15 @@ void CKalvorView::DrawCircle(QPainter& painter, CPoint centre, CPoint point, CRg
     if (inside(window.left(), window.top()) && inside(window.right() + 1, window.top()) &&
         inside(window.left(), window.bottom() + 1) && inside(window.right() + 1, window.bottom() + 1))
         return;
-    CPixelBatch pixels(*this, painter);
-    pixels->Use(colour);
-    CPixelTarget* target = pixels.target;
-    const auto plot = [target](int x, int y) { target->Plot(x, y); };
-    if (m_nPenWidth > 1)
-        raster::Ring(centre.x, centre.y, r, m_nPenWidth, target->clip, plot);
-    else
-        raster::Circle(centre.x, centre.y, r, target->clip, plot);
+    CPixelBatch pixels(m_pPixels, painter, rect());
+    pixels->Circle(centre, r, colour, m_nPenWidth);
 }
 
 void CKalvorView::DrawAngleArc(QPainter& painter, CPoint vertex, CPoint p1, CPoint p2, bool f1, bool f2,
                                CRgb colour) const
 {
-    const CArcShape arc = AngleArc(vertex, p1, p2, f1, f2);
-    // A circle: the square is centred on the vertex.
-    const int r = arc.square.Width() / 2;
-    const raster::CSector sector(int64_t(arc.start.x) - vertex.x, int64_t(arc.start.y) - vertex.y,
-                                 int64_t(arc.end.x) - vertex.x, int64_t(arc.end.y) - vertex.y);
-    CPixelBatch pixels(*this, painter);
-    pixels->Use(colour);
-    CPixelTarget* target = pixels.target;
-    const auto plot = [target](int x, int y) { target->Plot(x, y); };
-    const int cx = (arc.square.left + arc.square.right) / 2, cy = (arc.square.top + arc.square.bottom) / 2;
-    if (m_nPenWidth > 1)
-        raster::RingArc(cx, cy, r, m_nPenWidth, sector, target->clip, plot);
-    else
-        raster::Arc(cx, cy, r, sector, target->clip, plot);
-}
-
-namespace {
-
-// The hatch written straight into a target's image over `fill` (inside the
-// target's clip), row by row from `tile`, which holds the pattern across the
-// window anchored at its origin.
-void WriteHatch(const CImageRows& target, const QImage& tile, const QRect& fill)
-{
-    if (fill.isEmpty())
-        return;
-    const size_t bytes = sizeof(QRgb) * size_t(fill.width());
-    for (int y = fill.top(); y <= fill.bottom(); ++y) {
-        const QRgb* pattern = reinterpret_cast<const QRgb*>(tile.constScanLine(y % kHatchPeriod));
-        QRgb* row = target.bits + qsizetype(y + target.offsetY) * target.stride + target.offsetX;
-        std::memcpy(row + fill.left(), pattern + fill.left(), bytes);
-    }
-}
-
-// Work handed to Qt's thread pool while this thread goes on, waited for
-// when it goes out of scope at the latest; done here at once when the pool
-// has no thread free.
-class CAsideWork {
-public:
-    explicit CAsideWork(std::function<void()> work) : m_work(std::move(work))
-    {
-        QThreadPool* pool = QThreadPool::globalInstance();
-        if (!pool || pool->contains(QThread::currentThread()) || !pool->tryStart([this] {
-                m_work();
-                const std::lock_guard lock(m_mutex);
-                m_done = true;
-                m_finished.notify_one();
-            })) {
-            m_work();
-            m_done = true;
-        }
-    }
-    ~CAsideWork() { Wait(); }
-    CAsideWork(const CAsideWork&) = delete;
-    CAsideWork& operator=(const CAsideWork&) = delete;
-
-    void Wait()
-    {
-        std::unique_lock lock(m_mutex);
-        m_finished.wait(lock, [this] { return m_done; });
-    }
-
-private:
-    std::function<void()> m_work;
-    std::mutex m_mutex;
-    std::condition_variable m_finished;
-    bool m_done = false;
-};
-
-} // namespace
-
-void CKalvorView::EnsureHatchTile(int width)
-{
-    // One period of the pattern across the window, anchored at its origin.
-    if (m_hatchTile.width() >= width)
-        return;
-    m_hatchTile = QImage(width, kHatchTileRows, QImage::Format_RGB32);
-    QPainter tile(&m_hatchTile);
-    tile.fillRect(m_hatchTile.rect(), ToColor(ViewColourOf(ViewColour::HatchBackground)));
-    tile.fillRect(m_hatchTile.rect(), QBrush(ToColor(ViewColourOf(ViewColour::Hatch)), Qt::CrossPattern));
-}
-
-void CKalvorView::DrawHatch(QPainter& painter, const QRect& area)
-{
-    if (area.isEmpty())
-        return;
-    EnsureHatchTile(std::max(this->width(), area.right() + 1));
-    const CPixelTarget target(painter, rect());
-    if (target.bits) {
-        WriteHatch(target.Rows(), m_hatchTile, area & target.clip);
-        return;
-    }
-    // Copied down the area from the tile.
-    const int first = area.top() - ((area.top() % kHatchPeriod) + kHatchPeriod) % kHatchPeriod;
-    for (int y = first; y <= area.bottom(); y += kHatchTileRows) {
-        const int from = std::max(y, area.top()), to = std::min(y + kHatchTileRows - 1, area.bottom());
-        painter.drawImage(QPoint(area.left(), from), m_hatchTile,
-                          QRect(area.left(), from - y, area.width(), to - from + 1));
-    }
+    CPixelBatch pixels(m_pPixels, painter, rect());
+    pixels->Arc(AngleArc(vertex, p1, p2, f1, f2), vertex, colour, m_nPenWidth);
 }
 
 void CKalvorView::DrawLayers(QPainter& painter, const QRect& client)
@@ -490,79 +223,42 @@ void CKalvorView::OnDraw(QPainter& painter)
     m_bNoFrameDrawn = true;
     painter.setRenderHint(QPainter::Antialiasing, false);
     const CScenarioRunner& runner = doc->m_runner;
+    // Where this repaint's own pixels go; the primitives use it meanwhile.
+    CPixelTarget pixels(painter, rect());
+    m_pPixels = &pixels;
+    struct Detach {
+        CPixelTarget*& target;
+        ~Detach() { target = nullptr; }
+    } detach{m_pPixels};
 
-    // The layout stands unless a zoom, a resize, a first update or a second
-    // window asked for a new one; after a point command it stands whatever
-    // happens, as long as the window kept its size.
-    const CRect client{0, 0, width(), height()};
-    int layout;
-    if (doc->m_bKeepView && m_view.m_nFitMode != layoutNone && m_view.m_rcClient == client)
-        layout = m_view.m_nFitMode;
-    else
-        layout = m_view.PrepareForDrawing(client, doc->m_nImageWidth, doc->m_nImageHeight);
+    const CPaintPlan plan = PlanPaint(m_view, CPaintRequest{CRect{0, 0, width(), height()}, doc->m_nImageWidth,
+                                                            doc->m_nImageHeight, doc->m_bKeepView,
+                                                            runner.IsImageLoaded(), pixels.WritesStraight()});
     doc->m_bKeepView = false;
-    if (layout == layoutNone)
+    if (plan.layout == layoutNone)
         return;
     const QRect clientRect = ToQRect(m_view.m_rcClient);
 
-    // The part of the window the image covers: the window less its margins
-    // (and a pixel of rounding each side).
-    QRect imageArea = clientRect;
-    const int margin = m_view.m_nMargin;
-    if (layout == layoutFullWidth || (layout == layoutWhole && m_view.m_nMarginAxis == marginsLeftRight))
-        imageArea.adjust(margin - 1, 0, 1 - margin, 0);
-    else if (layout == layoutFullHeight || (layout == layoutWhole && m_view.m_nMarginAxis == marginsTopBottom))
-        imageArea.adjust(0, margin - 1, 0, 1 - margin);
-    imageArea &= clientRect;
+    // Margins: a cross-hatch on black, partly on another thread while the
+    // image is drawn.
+    for (const CRect& area : plan.hatchFirst)
+        m_hatch.Fill(pixels, ToQRect(area));
+    std::vector<QRect> aside;
+    for (const CRect& area : plan.hatchAside)
+        aside.push_back(ToQRect(area));
+    CAsideWork asideHatch = m_hatch.FillAside(pixels, std::move(aside));
 
-    // Margins: a cross-hatch on black, reaching one pixel under the image
-    // so that no rounding seam between them keeps old pixels. Written
-    // straight into an image, the margins away from the image are hatched
-    // on another thread while the image is drawn; the pixels near it come
-    // first, here, so that the image lies over them.
-    std::unique_ptr<CAsideWork> asideHatch;
-    if (layout != layoutCovers || !runner.IsImageLoaded()) {
-        std::vector<QRect> areas;
-        for (const CRect& area : m_view.HatchedAreas(runner.IsImageLoaded()))
-            areas.push_back(ToQRect(area).adjusted(-1, -1, 1, 1) & clientRect);
-        const CPixelTarget target(painter, rect());
-        if (target.bits && runner.IsImageLoaded()) {
-            EnsureHatchTile(width());
-            const QRect nearImage = imageArea.adjusted(-3, -3, 3, 3);
-            QRegion away;
-            for (const QRect& area : areas) {
-                DrawHatch(painter, area & nearImage);
-                away += QRegion(area) - QRegion(nearImage);
-            }
-            const QImage& tile = m_hatchTile;
-            asideHatch = std::make_unique<CAsideWork>([rows = target.Rows(), clip = target.clip, &tile, away] {
-                for (const QRect& part : away)
-                    WriteHatch(rows, tile, part & clip);
-            });
-        } else {
-            for (const QRect& area : areas)
-                DrawHatch(painter, area);
-        }
-    }
-
-    const uint32_t flags = FlagsForLayout(kImageFlags, layout);
+    const uint32_t flags = FlagsForLayout(kImageFlags, plan.layout);
     const QRect source = ToQRect(m_view.m_rcVisible);
-    // The bands count the pixels the image covers; one band when that block
-    // is small enough, without a clip.
-    const int64_t rowBytes = 4 * int64_t(std::max(imageArea.width(), 1));
-    if (rowBytes * imageArea.height() <= kImageBandBytes) {
+    if (plan.imageBands.empty())
         doc->m_image.Draw(painter, clientRect, flags, source);
-    } else {
-        const int bandRows = int(std::max<int64_t>(64, kImageBandBytes / rowBytes));
-        for (int top = clientRect.top(); top <= clientRect.bottom(); top += bandRows) {
-            painter.save();
-            painter.setClipRect(QRect(clientRect.left(), top, clientRect.width(), bandRows), Qt::IntersectClip);
-            doc->m_image.Draw(painter, clientRect, flags, source);
-            painter.restore();
-        }
+    for (const CRect& band : plan.imageBands) {
+        painter.save();
+        painter.setClipRect(ToQRect(band), Qt::IntersectClip);
+        doc->m_image.Draw(painter, clientRect, flags, source);
+        painter.restore();
     }
-    if (asideHatch)
-        asideHatch->Wait();
+    asideHatch.Wait();
     DrawLayers(painter, clientRect);
 
     m_nPenWidth = PenWidthFromSize(KalvorApp().m_nPenSize);
@@ -571,12 +267,6 @@ void CKalvorView::OnDraw(QPainter& painter)
     const COverlayInput input = runner.Drawing();
     painter.setBrush(Qt::NoBrush);
     QPoint position;
-    CPixelTarget pixels(painter, rect());
-    m_pPixels = &pixels;
-    struct Detach {
-        CPixelTarget*& target;
-        ~Detach() { target = nullptr; }
-    } detach{m_pPixels};
     for (const COverlayItem& item : BuildOverlay(m_view, input)) {
         const CRgb colour = ViewColourOf(item.colour);
         switch (item.shape) {

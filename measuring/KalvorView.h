@@ -6,16 +6,15 @@
 // carries out what they decide.
 
 #include "measuring/ViewGeometry.h"
+#include "measuring/ViewPixels.h"
 #include "platform/ui/View.h"
 
-#include <QImage>
 #include <QPointer>
 
 class CKalvorDoc;
 class CMainFrame;
 class QPainter;
 struct CViewAction;
-struct CPixelTarget;
 
 class CKalvorView : public CView {
 public:
@@ -67,16 +66,13 @@ private:
     void PlaceWindow(const CRect& rect);
     void CarryOut(const CViewAction& action);
     void DrawLayers(QPainter& painter, const QRect& client);
-    void DrawHatch(QPainter& painter, const QRect& area);
-    void EnsureHatchTile(int width);
     // Where the primitives put the pixels they work out themselves: the
     // repaint's target while OnDraw runs, else one made for the call.
-    friend struct CPixelBatch;
-    mutable CPixelTarget* m_pPixels = nullptr;
+    CPixelTarget* m_pPixels = nullptr;
 
     // The main window this view was placed in; its second-window flag is
     // cleared when the view goes.
     QPointer<QWidget> m_pMainWindow;
-    // One period of the margins' hatch across the window.
-    QImage m_hatchTile;
+    // The margins' hatch, kept from one repaint to the next.
+    CViewHatch m_hatch;
 };

@@ -1,10 +1,11 @@
 #pragma once
-// What the image view does with a mouse button or a key, decided apart from
-// the widget: each event, with its modifiers and the state it is given in,
+// What the image view does with a mouse button, decided apart from the
+// widget: each press, with its modifiers and the state it is given in,
 // becomes an action that the widget only carries out. Also where the view's
-// windows are placed beside the side panels.
+// windows are placed beside the side panels. (Keys are the main frame's
+// accelerators: their commands go to the active view, then its document,
+// then the application.)
 
-#include "measuring/CommandIds.h"
 #include "measuring/ViewGeometry.h"
 
 #include <optional>
@@ -47,24 +48,6 @@ struct CViewAction {
 };
 
 CViewAction DispatchMouse(MouseButton button, CModifiers modifiers, CPoint clientPoint, const CMouseState& state);
-
-// Who handles a command.
-enum class CommandTarget {
-    Application,
-    Document,
-    View,
-    NoHandler, // the key is in the table, nothing happens
-};
-
-struct CKeyCommand {
-    int commandId = 0;
-    CommandTarget target = CommandTarget::NoHandler;
-    friend bool operator==(const CKeyCommand&, const CKeyCommand&) = default;
-};
-
-// The command of a key (a Qt key code) with its modifiers; none for a key
-// outside the table. Letters count only without modifiers.
-std::optional<CKeyCommand> DispatchKey(int key, CModifiers modifiers);
 
 // Where a view's window goes in the main window's client area of w x h, left
 // of the side-panel column of width panelWidth: the whole width left of the

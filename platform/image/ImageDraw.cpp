@@ -7,6 +7,7 @@
 #include "platform/image/Image.h"
 
 #include "platform/image/Dib.h"
+#include "platform/image/PoolWork.h"
 
 #include <QImage>
 #include <QPainter>
@@ -188,12 +189,12 @@ void ForBands(int rowCount, size_t rowPixels, const std::function<void(int, int)
     int pending = bands - 1;
     const auto bandStart = [&](int band) { return int(int64_t(rowCount) * band / bands); };
     for (int band = 1; band < bands; ++band)
-        pool->start([&, band] {
+        StartOnPool(*pool, [&, band] {
             work(bandStart(band), bandStart(band + 1));
             const std::lock_guard lock(mutex);
             if (--pending == 0)
                 allDone.notify_one();
-        });
+        }, false);
     work(0, bandStart(1));
     std::unique_lock lock(mutex);
     allDone.wait(lock, [&] { return pending == 0; });

@@ -20,6 +20,7 @@
 #include "platform/settings/Registry.h"
 #include "platform/ui/DocManager.h"
 #include "tests/support/FileDialogAnswers.h"
+#include "tests/support/KalvorAppFixture.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalAnswers.h"
 #include "tests/support/ScenarioBuilder.h"
@@ -131,18 +132,12 @@ bool IsCrossColour(QRgb c)
     return c == qRgb(0, 255, 0) || c == qRgb(0, 200, 255);
 }
 
-class EndToEnd : public testing::TestWithParam<int> {
+class EndToEnd : public kalvor::test::KalvorAppFixture<testing::TestWithParam<int>> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_settings.isValid());
+        KalvorAppFixture::SetUp();
         ASSERT_TRUE(m_files.isValid());
-        m_previousSettings = qgetenv("KALVOR_SETTINGS_DIR");
-        qputenv("KALVOR_SETTINGS_DIR", m_settings.path().toLocal8Bit());
-        m_previousFolder = QDir::currentPath();
-        for (const char* folder : {kFolderRadios, kFolderMesures, kFolderScenarios})
-            QDir().mkpath(QString::fromStdString(WorkingFolderPath(folder)));
-
         m_scenarioPath = m_files.filePath("longueur.sce");
         m_imagePath = m_files.filePath("Dupont_radio.bmp");
         m_savePath = m_files.filePath("dupont.kvr");
@@ -157,26 +152,10 @@ protected:
         store.SetValue(kSection, QStringLiteral("SCEpath"), m_scenarioPath);
         store.SetValue(kSection, QStringLiteral("SCEtitle"), QStringLiteral("longueur"));
 
-        CKalvorApp& app = KalvorApp();
-        app.m_makeView = [] { return new CKalvorView; };
-        app.m_nExitCode = 0;
-        ModalAnswers splash({ModalAnswers::Key(Qt::Key_Return)});
-        ASSERT_TRUE(app.InitInstance());
-        ASSERT_EQ(splash.Pending(), 0u);
-        ASSERT_EQ(app.m_nScaleType, GetParam());
-        ASSERT_EQ(app.m_strScenarioPath, m_scenarioPath.toStdString());
-    }
-
-    void TearDown() override
-    {
-        CKalvorApp& app = KalvorApp();
-        if (app.m_pMainFrame) {
-            MessageRecorder anyQuestion(IDNO);
-            app.ExitInstance();
-        }
-        app.m_makeView = nullptr;
-        QDir::setCurrent(m_previousFolder);
-        qputenv("KALVOR_SETTINGS_DIR", m_previousSettings);
+        KalvorApp().m_makeView = [] { return new CKalvorView; };
+        ASSERT_NO_FATAL_FAILURE(Start(false));
+        ASSERT_EQ(KalvorApp().m_nScaleType, GetParam());
+        ASSERT_EQ(KalvorApp().m_strScenarioPath, m_scenarioPath.toStdString());
     }
 
     static CKalvorDoc* OnlyDocument()
@@ -199,7 +178,7 @@ protected:
             w->findChild<QComboBox*>(QStringLiteral("1068"))->setCurrentIndex(0); // "Droit"
             QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
         }});
-        EXPECT_TRUE(KalvorApp().m_pMainFrame->OnCommand(ID_FILE_NEW));
+        EXPECT_TRUE(Frame()->OnCommand(ID_FILE_NEW));
         EXPECT_EQ(dialog140.Pending(), 0u);
         EXPECT_EQ(image.Requests().size(), 1u);
         return OnlyDocument();
@@ -246,13 +225,8 @@ protected:
         QTest::mouseClick(view, Qt::RightButton, Qt::ShiftModifier, QPoint(5, 5));
     }
 
-    QTemporaryDir m_settings;
     QTemporaryDir m_files;
     QString m_scenarioPath, m_imagePath, m_savePath;
-
-private:
-    QByteArray m_previousSettings;
-    QString m_previousFolder;
 };
 
 TEST_P(EndToEnd, ANewMeasurementIsPlacedShownSavedAndReopenedWhole)
@@ -268,7 +242,7 @@ TEST_P(EndToEnd, ANewMeasurementIsPlacedShownSavedAndReopenedWhole)
     EXPECT_EQ(doc->m_strPatient, "Dupont");
     EXPECT_TRUE(doc->IsModified());
     // The document menu bar is up while a measurement is open.
-    EXPECT_NE(KalvorApp().m_pMainFrame->GetMenuItem(ID_FILE_SAVE), nullptr);
+    EXPECT_NE(Frame()->GetMenuItem(ID_FILE_SAVE), nullptr);
 
     double referencePixels = 0.0;
     if (scaleType == 0) {
@@ -313,7 +287,7 @@ TEST_P(EndToEnd, ANewMeasurementIsPlacedShownSavedAndReopenedWhole)
     // Save: the first time the file name is asked, with the default proposed.
     {
         FileDialogAnswers saveAs({m_savePath});
-        ASSERT_TRUE(KalvorApp().m_pMainFrame->OnCommand(ID_FILE_SAVE));
+        ASSERT_TRUE(Frame()->OnCommand(ID_FILE_SAVE));
         ASSERT_EQ(saveAs.Requests().size(), 1u);
     }
     ASSERT_TRUE(QFileInfo::exists(m_savePath));
@@ -333,12 +307,12 @@ TEST_P(EndToEnd, ANewMeasurementIsPlacedShownSavedAndReopenedWhole)
     EXPECT_EQ(before.incidence, 1);
     EXPECT_EQ(before.side, 0);
 
-    ASSERT_TRUE(KalvorApp().m_pMainFrame->OnCommand(ID_FILE_CLOSE));
+    ASSERT_TRUE(Frame()->OnCommand(ID_FILE_CLOSE));
     ASSERT_EQ(OnlyDocument(), nullptr);
 
     {
         FileDialogAnswers open({m_savePath});
-        KalvorApp().m_pMainFrame->OnCommand(ID_FILE_OPEN);
+        Frame()->OnCommand(ID_FILE_OPEN);
     }
     CKalvorDoc* reopened = OnlyDocument();
     ASSERT_NE(reopened, nullptr);

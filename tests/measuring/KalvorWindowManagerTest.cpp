@@ -13,9 +13,9 @@
 #include "model/Helpers.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/Frame.h"
-#include "tests/measuring/KalvorTestApp.h"
 #include "tests/measuring/TestFiles.h"
 #include "tests/support/FileDialogAnswers.h"
+#include "tests/support/KalvorAppFixture.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalAnswers.h"
 #include "tests/support/QtPrinters.h"
@@ -40,12 +40,12 @@ struct SeenOnScreen {
     bool icon = false;
 };
 
-class KalvorOnTheDesktop : public KalvorAppTest {
+class KalvorOnTheDesktop : public kalvor::test::KalvorAppFixture<> {
 protected:
-    KalvorOnTheDesktop() : KalvorAppTest([] { return new CKalvorView; }) {}
     void SetUp() override
     {
-        KalvorAppTest::SetUp();
+        KalvorAppFixture::SetUp();
+        KalvorApp().m_makeView = [] { return new CKalvorView; };
         ASSERT_TRUE(m_files.isValid());
     }
 
@@ -71,7 +71,6 @@ protected:
         EXPECT_LE(std::abs(seen.frame.center().y() - centre.y()), 1) << what;
     }
 
-    CMainFrame* Frame() const { return KalvorApp().m_pMainFrame; }
 
     QTemporaryDir m_files;
     xtest::XServer x;

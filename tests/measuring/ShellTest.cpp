@@ -16,8 +16,8 @@
 #include "platform/ui/DocManager.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/MessageBox.h"
-#include "tests/measuring/KalvorTestApp.h"
 #include "tests/support/FileDialogAnswers.h"
+#include "tests/support/KalvorAppFixture.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalAnswers.h"
 #include "tests/support/QtPrinters.h"
@@ -317,14 +317,14 @@ QStringList MenuTitles(QMainWindow* frame)
     return titles;
 }
 
-class Shell : public KalvorAppTest {
+class Shell : public kalvor::test::KalvorAppFixture<> {
 protected:
-    Shell() : KalvorAppTest([] { return new TestView; }) {}
     void SetUp() override
     {
-        KalvorAppTest::SetUp();
+        KalvorAppFixture::SetUp();
         ASSERT_TRUE(m_elsewhere.isValid());
         QDir::setCurrent(m_elsewhere.path());
+        KalvorApp().m_makeView = [] { return new TestView; };
     }
 
     static void Store(const char* entry, const QString& text)
@@ -335,17 +335,6 @@ protected:
     {
         return CRegistry::CurrentUser().GetValue(kSectionKey, QString::fromLatin1(entry));
     }
-
-    // A start answered with OK at the splash (and at the reminder when asked).
-    void Start(bool firstStart)
-    {
-        ModalAnswers answers = firstStart ? ModalAnswers({kEnter, kEnter}) : ModalAnswers({kEnter});
-        ASSERT_TRUE(KalvorApp().InitInstance());
-        m_seen = answers.Seen();
-        ASSERT_EQ(m_seen.size(), firstStart ? 2u : 1u);
-        ASSERT_NE(KalvorApp().m_pMainFrame, nullptr);
-    }
-    CMainFrame* Frame() const { return KalvorApp().m_pMainFrame; }
 
     // A measurement file of this test, whose radiograph is not there.
     QString WriteMeasurement(const char* name)
@@ -365,7 +354,6 @@ protected:
     }
 
     QTemporaryDir m_elsewhere;
-    std::vector<SeenDialog> m_seen;
     QStringList m_written;
 };
 

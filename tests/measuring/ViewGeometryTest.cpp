@@ -3,33 +3,16 @@
 // sizes.
 
 #include "measuring/ViewGeometry.h"
+#include "tests/support/ViewLayouts.h"
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <vector>
-
-static std::ostream& operator<<(std::ostream& os, const CRect& r)
-{
-    return os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
-}
 
 namespace {
 
-CRect Client(int w, int h)
-{
-    return CRect{0, 0, w, h};
-}
-
-// A new window on an image, laid out once at `step`.
-CViewGeometry LaidOut(int imageW, int imageH, int clientW, int clientH, double step)
-{
-    CViewGeometry view;
-    view.InitialUpdate(Client(clientW, clientH), imageW, imageH);
-    view.m_dZoomStep = step;
-    view.PrepareForDrawing(Client(clientW, clientH), imageW, imageH);
-    return view;
-}
+using kalvor::test::Client;
+using kalvor::test::LaidOut;
 
 struct LayoutCase {
     const char* what;

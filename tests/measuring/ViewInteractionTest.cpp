@@ -1,9 +1,7 @@
-// The mouse buttons and keys of the image view, each case with the action it
-// must give, and where the view's windows go.
+// The mouse buttons of the image view, each case with the action it must
+// give, and where the view's windows go.
 
 #include "measuring/ViewInteraction.h"
-
-#include <QtCore/qnamespace.h>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +13,6 @@ constexpr CModifiers kNone{};
 constexpr CModifiers kShift{true, false, false};
 constexpr CModifiers kCtrl{false, true, false};
 constexpr CModifiers kCtrlShift{true, true, false};
-constexpr CModifiers kAlt{false, false, true};
 
 // A measurement ready for placing: image, measures, a current point, a
 // click inside the image, zoom room both ways.
@@ -115,57 +112,6 @@ TEST(ViewMouse, EightClicksReachTheLargestStep)
     }
     EXPECT_EQ(state.zoomStep, 8.0);
     EXPECT_EQ(zooms, 8);
-}
-
-TEST(ViewKeys, DispatchTable)
-{
-    using T = CommandTarget;
-    struct Case {
-        int key;
-        CModifiers modifiers;
-        int id;
-        CommandTarget target;
-    };
-    const std::vector<Case> cases = {
-        {Qt::Key_N, kCtrl, 57600, T::Application},   {Qt::Key_O, kCtrl, 57601, T::Application},
-        {Qt::Key_S, kCtrl, 57603, T::Document},      {Qt::Key_L, kCtrl, 32796, T::Application},
-        {Qt::Key_F2, kNone, 32778, T::Document},     {Qt::Key_F3, kNone, 32780, T::Document},
-        {Qt::Key_F4, kNone, 32791, T::View},         {Qt::Key_C, kNone, 32787, T::View},
-        {Qt::Key_W, kNone, 32782, T::View},          {Qt::Key_A, kNone, 32783, T::View},
-        {Qt::Key_Q, kNone, 32784, T::View},          {Qt::Key_X, kNone, 32781, T::View},
-        {Qt::Key_Return, kNone, 32781, T::View},     {Qt::Key_Enter, kNone, 32781, T::View},
-        {Qt::Key_Space, kNone, 32785, T::View},      {Qt::Key_N, kNone, 32805, T::View},
-        {Qt::Key_Z, kNone, 32801, T::View},          {Qt::Key_S, kNone, 32802, T::View},
-        {Qt::Key_E, kNone, 32799, T::View},          {Qt::Key_D, kNone, 32800, T::View},
-        {Qt::Key_T, kNone, 32812, T::View},          {Qt::Key_G, kNone, 32813, T::View},
-        {Qt::Key_R, kNone, 32803, T::View},          {Qt::Key_F, kNone, 32804, T::View},
-        {Qt::Key_Up, kNone, 32806, T::View},         {Qt::Key_Down, kNone, 32807, T::View},
-        {Qt::Key_Left, kNone, 32808, T::View},       {Qt::Key_Right, kNone, 32809, T::View},
-        {Qt::Key_C, kCtrl, 57634, T::NoHandler},     {Qt::Key_Insert, kCtrl, 57634, T::NoHandler},
-        {Qt::Key_V, kCtrl, 57637, T::NoHandler},     {Qt::Key_Insert, kShift, 57637, T::NoHandler},
-        {Qt::Key_X, kCtrl, 57635, T::NoHandler},     {Qt::Key_Delete, kShift, 57635, T::NoHandler},
-        {Qt::Key_Z, kCtrl, 57643, T::NoHandler},
-    };
-    for (const Case& c : cases) {
-        const auto command = DispatchKey(c.key, c.modifiers);
-        ASSERT_TRUE(command.has_value()) << std::hex << c.key;
-        EXPECT_EQ(command->commandId, c.id) << std::hex << c.key;
-        EXPECT_EQ(command->target, c.target) << std::hex << c.key;
-    }
-}
-
-TEST(ViewKeys, KeysOutsideTheTable)
-{
-    const struct {
-        int key;
-        CModifiers modifiers;
-    } cases[] = {
-        {Qt::Key_X, kShift},     {Qt::Key_W, kCtrl},       {Qt::Key_N, kCtrlShift}, {Qt::Key_S, kAlt},
-        {Qt::Key_B, kNone},      {Qt::Key_F5, kNone},      {Qt::Key_Up, kShift},    {Qt::Key_Insert, kNone},
-        {Qt::Key_Delete, kNone}, {Qt::Key_Space, kCtrl},   {Qt::Key_F2, kShift},    {Qt::Key_O, kNone},
-    };
-    for (const auto& c : cases)
-        EXPECT_FALSE(DispatchKey(c.key, c.modifiers).has_value()) << std::hex << c.key;
 }
 
 TEST(ViewWindows, PlacesBesideTheSidePanels)

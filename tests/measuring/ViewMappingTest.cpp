@@ -3,34 +3,18 @@
 // the visible part, and the part of a layer picture to draw.
 
 #include "measuring/ViewGeometry.h"
+#include "tests/support/ViewLayouts.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <ostream>
 #include <vector>
-
-static std::ostream& operator<<(std::ostream& os, const CPoint& p)
-{
-    return os << "(" << p.x << ", " << p.y << ")";
-}
 
 namespace {
 
-CRect Client(int w, int h)
-{
-    return CRect{0, 0, w, h};
-}
-
-CViewGeometry LaidOut(int imageW, int imageH, int clientW, int clientH, double step)
-{
-    CViewGeometry view;
-    view.InitialUpdate(Client(clientW, clientH), imageW, imageH);
-    view.m_dZoomStep = step;
-    view.PrepareForDrawing(Client(clientW, clientH), imageW, imageH);
-    return view;
-}
+using kalvor::test::Client;
+using kalvor::test::LaidOut;
 
 struct Config {
     int imageW, imageH, clientW, clientH;

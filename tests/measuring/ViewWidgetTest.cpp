@@ -359,52 +359,64 @@ TEST_F(ViewTest, CirclesAndAngleArcsLieOnTheirRadiusAndTurnCounterClockwise)
 
 // Painting straight into an image (the repaint's fast road), through the
 // widget, and with the pixels handed to Qt (a clipped painter) give the same
-// pixels: margins, image and every kind of shape.
+// pixels: margins, image and every kind of shape, a cross on the image's edge
+// reaching into the margin. The large window's image is drawn on several
+// threads while its margins are hatched on another.
 TEST_F(ViewTest, PaintingIntoAnImageMatchesTheWindow)
 {
-    for (int pen : {1, 3}) {
-        SCOPED_TRACE(pen);
-        KalvorApp().m_nPenSize = pen;
-        doc.m_runner.SetImageLoaded(true);
-        Open(60, 40, 200, 100); // the whole image, margins left and right
-        ASSERT_EQ((Render(), view->m_view.m_nFitMode), layoutWhole);
-        RunnerProbe r(doc.m_runner);
-        r.m_nCurPointId = 2;
-        r.m_aPointPos = {{1, CPoint{10, 10}}, {2, CPoint{50, 30}}};
-        r.m_aLines = {CPoint{30, 20}, CPoint{-3, 1}, CPoint{5, 5}, CPoint{0, 4}};
-        r.m_aCircles = {CPoint{30, 20}, CPoint{30, 35}};
-        r.m_aSegments = {CPoint{55, 5}, CPoint{5, 35}, CPoint{20, 38}, CPoint{22, 2}};
-        r.m_aAngleMarks = {CPoint{30, 20}, CPoint{50, 30}, CPoint{10, 10}, CPoint{1, 0},
-                           CPoint{30, 20}, CPoint{10, 30}, CPoint{55, 20}, CPoint{0, 1}};
-        r.m_aMarkedPoints = {CPoint{40, 15}};
-        r.m_aOutlines = {CPoint{15, 25}, CPoint{25, 30}, CPoint{20, 35}, CPoint{0, 0}};
+    const struct {
+        int w, h, cw, ch;
+    } windows[] = {{60, 40, 200, 100}, {600, 400, 1000, 500}}; // the whole image, margins left and right
+    for (const auto& size : windows) {
+        for (int pen : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << size.cw << " pen " << pen);
+            KalvorApp().m_nPenSize = pen;
+            doc.m_runner.SetImageLoaded(true);
+            Open(size.w, size.h, size.cw, size.ch);
+            ASSERT_EQ((Render(), view->m_view.m_nFitMode), layoutWhole);
+            RunnerProbe r(doc.m_runner);
+            r.m_nCurPointId = 2;
+            r.m_aPointPos = {{1, CPoint{10, 10}}, {2, CPoint{50, 30}}, {3, CPoint{0, 20}}};
+            r.m_aLines = {CPoint{30, 20}, CPoint{-3, 1}, CPoint{5, 5}, CPoint{0, 4}};
+            r.m_aCircles = {CPoint{30, 20}, CPoint{30, 35}};
+            r.m_aSegments = {CPoint{55, 5}, CPoint{5, 35}, CPoint{20, 38}, CPoint{22, 2}};
+            r.m_aAngleMarks = {CPoint{30, 20}, CPoint{50, 30}, CPoint{10, 10}, CPoint{1, 0},
+                               CPoint{30, 20}, CPoint{10, 30}, CPoint{55, 20}, CPoint{0, 1}};
+            r.m_aMarkedPoints = {CPoint{40, 15}};
+            r.m_aOutlines = {CPoint{15, 25}, CPoint{25, 30}, CPoint{20, 35}, CPoint{0, 0}};
 
-        const QImage window = Render();
-        QImage direct(view->size(), QImage::Format_RGB32);
-        direct.fill(qRgb(1, 2, 3));
-        {
-            QPainter painter(&direct);
-            view->OnDraw(painter);
-        }
-        // A clip on the painter takes the other road: pixels handed to Qt.
-        QImage gathered(view->size(), QImage::Format_RGB32);
-        gathered.fill(qRgb(1, 2, 3));
-        {
-            QPainter painter(&gathered);
-            painter.setClipRect(view->rect());
-            view->OnDraw(painter);
-        }
-        ASSERT_EQ(direct.size(), window.size());
-        int differing = 0, differingGathered = 0;
-        for (int y = 0; y < direct.height(); ++y)
-            for (int x = 0; x < direct.width(); ++x) {
-                differing += direct.pixel(x, y) != window.pixel(x, y);
-                differingGathered += direct.pixel(x, y) != gathered.pixel(x, y);
+            const QImage window = Render();
+            QImage direct(view->size(), QImage::Format_RGB32);
+            direct.fill(qRgb(1, 2, 3));
+            {
+                QPainter painter(&direct);
+                view->OnDraw(painter);
             }
-        EXPECT_EQ(differing, 0);
-        EXPECT_EQ(differingGathered, 0);
-        EXPECT_FALSE(PixelsOf(direct, kHatch).empty());
-        EXPECT_FALSE(PixelsOf(direct, qRgb(255, 0, 255)).empty());
+            // A clip on the painter takes the other road: pixels handed to Qt.
+            QImage gathered(view->size(), QImage::Format_RGB32);
+            gathered.fill(qRgb(1, 2, 3));
+            {
+                QPainter painter(&gathered);
+                painter.setClipRect(view->rect());
+                view->OnDraw(painter);
+            }
+            ASSERT_EQ(direct.size(), window.size());
+            int differing = 0, differingGathered = 0;
+            for (int y = 0; y < direct.height(); ++y)
+                for (int x = 0; x < direct.width(); ++x) {
+                    differing += direct.pixel(x, y) != window.pixel(x, y);
+                    differingGathered += direct.pixel(x, y) != gathered.pixel(x, y);
+                }
+            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(differingGathered, 0);
+            EXPECT_FALSE(PixelsOf(direct, kHatch).empty());
+            EXPECT_FALSE(PixelsOf(direct, qRgb(255, 0, 255)).empty());
+            // The cross on the image's left edge reaches well into the margin.
+            const auto crosses = PixelsOf(direct, kOther);
+            EXPECT_TRUE(std::any_of(crosses.begin(), crosses.end(), [&](const std::pair<int, int>& p) {
+                return p.first < view->m_view.m_nMargin - 4;
+            }));
+        }
     }
 }
 

@@ -4,12 +4,16 @@
 
 #include "Fixtures.h"
 #include "platform/image/Image.h"
+#include "platform/image/PoolWork.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
 #include <QThreadPool>
+
+#include <condition_variable>
+#include <mutex>
 
 using namespace fixtures;
 
@@ -128,12 +132,22 @@ TEST(Draw, FromAPoolThread)
     const Picture p = PalettePicture(256, kW, kH);
     const CImage image = Loaded(EncodeBmp(p, BmpOptions{8}));
     QImage out = Canvas(kW, kH);
-    bool drawn = false;
-    QThreadPool::globalInstance()->start([&] {
-        QPainter painter(&out);
-        drawn = image.Draw(painter, QRect(0, 0, kW, kH), 0, QRect());
-    });
-    QThreadPool::globalInstance()->waitForDone();
+    bool drawn = false, done = false;
+    std::mutex mutex;
+    std::condition_variable finished;
+    ASSERT_TRUE(StartOnPool(*QThreadPool::globalInstance(), [&] {
+        {
+            QPainter painter(&out);
+            drawn = image.Draw(painter, QRect(0, 0, kW, kH), 0, QRect());
+        }
+        const std::lock_guard lock(mutex);
+        done = true;
+        finished.notify_one();
+    }, false));
+    {
+        std::unique_lock lock(mutex);
+        finished.wait(lock, [&] { return done; });
+    }
     ASSERT_TRUE(drawn);
     int wrong = 0;
     for (int y = 0; y < kH; ++y)
