@@ -34,9 +34,15 @@ AllocationProbe::AllocationProbe()
     g_watching = true;
 }
 
-AllocationProbe::~AllocationProbe() { g_watching = false; }
+AllocationProbe::~AllocationProbe()
+{
+    g_watching = false;
+}
 
-size_t AllocationProbe::Largest() const { return g_largest.load(); }
+size_t AllocationProbe::Largest() const
+{
+    return g_largest.load();
+}
 
 } // namespace testsupport
 
@@ -52,9 +58,27 @@ void* operator new[](size_t size)
         return p;
     throw std::bad_alloc();
 }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return Allocate(size);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept
+{
+    return Allocate(size);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept
+{
+    std::free(p);
+}

@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -412,6 +413,144 @@ Bytes EncodeTiff(const Picture& p, const TiffOptions& o)
     Bytes out = ReadAll(path);
     std::filesystem::remove(path);
     return out;
+}
+
+namespace {
+
+// Values of up to 16 bits each, packed from the most significant bit.
+Bytes PackWide(const uint16_t* values, size_t count, int bits)
+{
+    Bytes out((count * size_t(bits) + 7) / 8, 0);
+    size_t bit = 0;
+    for (size_t i = 0; i < count; ++i)
+        for (int b = bits - 1; b >= 0; --b, ++bit)
+            if ((values[i] >> b) & 1u)
+                out[bit / 8] |= uint8_t(0x80 >> (bit % 8));
+    return out;
+}
+
+TIFF* OpenTiffForWriting(const std::string& path)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif)
+        throw std::runtime_error("cannot write " + path);
+    return tif;
+}
+
+Bytes CloseAndRead(TIFF* tif, const std::string& path)
+{
+    TIFFClose(tif);
+    Bytes out = ReadAll(path);
+    std::filesystem::remove(path);
+    return out;
+}
+
+} // namespace
+
+Bytes EncodeRawTiff(const RawTiff& t)
+{
+    const std::string path = TempPath("raw.tif");
+    TIFF* tif = OpenTiffForWriting(path);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, t.width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, t.height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, t.bitsPerSample);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, t.samplesPerPixel);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, t.photometric);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, t.compression);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, t.orientation);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, t.height);
+    if (t.extraSample >= 0) {
+        const uint16_t type = uint16_t(t.extraSample);
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &type);
+    }
+    if (t.smaxSampleValue > 0)
+        TIFFSetField(tif, TIFFTAG_SMAXSAMPLEVALUE, t.smaxSampleValue);
+    if (t.resolutionX > 0) {
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, t.resolutionX);
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, t.resolutionY);
+        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    }
+    const size_t perRow = size_t(t.width) * size_t(t.samplesPerPixel);
+    for (int y = 0; y < t.height; ++y) {
+        const uint16_t* row = t.samples.data() + size_t(y) * perRow;
+        Bytes line;
+        if (t.bitsPerSample == 16)
+            line.assign(reinterpret_cast<const uint8_t*>(row), reinterpret_cast<const uint8_t*>(row + perRow));
+        else
+            line = PackWide(row, perRow, t.bitsPerSample);
+        TIFFWriteScanline(tif, line.data(), uint32_t(y), 0);
+    }
+    return CloseAndRead(tif, path);
+}
+
+Bytes EncodeYCbCrTiff(const Picture& grey, int rowsPerStrip)
+{
+    const std::string path = TempPath("ycbcr.tif");
+    TIFF* tif = OpenTiffForWriting(path);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, grey.width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, grey.height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+    TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    // Blocks of 2 x 2 pixels: the four luma samples, then the two differences.
+    const int blocksAcross = (grey.width + 1) / 2;
+    auto luma = [&](int x, int y) { return grey.GreyAt(std::min(x, grey.width - 1), std::min(y, grey.height - 1)); };
+    uint32_t strip = 0;
+    for (int top = 0; top < grey.height; top += rowsPerStrip, ++strip) {
+        Bytes data;
+        for (int y = top; y < std::min(grey.height, top + rowsPerStrip); y += 2)
+            for (int b = 0; b < blocksAcross; ++b)
+                data.insert(data.end(), {luma(2 * b, y), luma(2 * b + 1, y), luma(2 * b, y + 1), luma(2 * b + 1, y + 1),
+                                         128, 128});
+        TIFFWriteEncodedStrip(tif, strip, data.data(), tmsize_t(data.size()));
+    }
+    return CloseAndRead(tif, path);
+}
+
+namespace {
+
+void PutTiffEntry(Bytes& b, uint16_t tag, uint16_t type, uint32_t count, uint32_t value)
+{
+    Put16(b, tag);
+    Put16(b, type);
+    Put32(b, count);
+    Put32(b, value);
+}
+
+} // namespace
+
+Bytes EncodeOldJpegTiff(const Picture& p)
+{
+    const Bytes jpeg = EncodeJpeg(p, JpegOptions{});
+    constexpr uint16_t kShort = 3, kLong = 4;
+    constexpr uint32_t kEntries = 13;
+    const uint32_t ifd = 8, bitsAt = ifd + 2 + 12 * kEntries + 4, jpegAt = bitsAt + 6;
+    Bytes b = {'I', 'I', 42, 0};
+    Put32(b, ifd);
+    Put16(b, kEntries);
+    PutTiffEntry(b, TIFFTAG_IMAGEWIDTH, kLong, 1, uint32_t(p.width));
+    PutTiffEntry(b, TIFFTAG_IMAGELENGTH, kLong, 1, uint32_t(p.height));
+    PutTiffEntry(b, TIFFTAG_BITSPERSAMPLE, kShort, 3, bitsAt);
+    PutTiffEntry(b, TIFFTAG_COMPRESSION, kShort, 1, COMPRESSION_OJPEG);
+    PutTiffEntry(b, TIFFTAG_PHOTOMETRIC, kShort, 1, PHOTOMETRIC_YCBCR);
+    PutTiffEntry(b, TIFFTAG_STRIPOFFSETS, kLong, 1, jpegAt);
+    PutTiffEntry(b, TIFFTAG_SAMPLESPERPIXEL, kShort, 1, 3);
+    PutTiffEntry(b, TIFFTAG_ROWSPERSTRIP, kLong, 1, uint32_t(p.height));
+    PutTiffEntry(b, TIFFTAG_STRIPBYTECOUNTS, kLong, 1, uint32_t(jpeg.size()));
+    PutTiffEntry(b, TIFFTAG_PLANARCONFIG, kShort, 1, PLANARCONFIG_CONTIG);
+    PutTiffEntry(b, TIFFTAG_JPEGIFOFFSET, kLong, 1, jpegAt);
+    PutTiffEntry(b, TIFFTAG_JPEGIFBYTECOUNT, kLong, 1, uint32_t(jpeg.size()));
+    PutTiffEntry(b, TIFFTAG_YCBCRSUBSAMPLING, kShort, 2, 2 | 2 << 16);
+    Put32(b, 0); // no further directory
+    for (int i = 0; i < 3; ++i)
+        Put16(b, 8);
+    b.insert(b.end(), jpeg.begin(), jpeg.end());
+    return b;
 }
 
 // ---- GIF ----

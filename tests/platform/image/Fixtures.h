@@ -78,6 +78,31 @@ struct TiffOptions {
 };
 Bytes EncodeTiff(const Picture& p, const TiffOptions& o);
 
+// A TIFF written sample by sample: `samples` holds width x height x
+// samplesPerPixel values in the order the file stores them (first stored
+// row first), packed at bitsPerSample bits from the most significant bit
+// (16-bit samples as libtiff writes them).
+struct RawTiff {
+    int width = 1, height = 1;
+    int photometric = 1; // PHOTOMETRIC_*
+    int bitsPerSample = 8;
+    int samplesPerPixel = 1;
+    int extraSample = -1; // EXTRASAMPLE_* of the last sample, -1 for none
+    int compression = 1;
+    int orientation = 1;
+    double smaxSampleValue = 0; // written when above 0
+    float resolutionX = 0, resolutionY = 0; // dots per inch, written when above 0
+    std::vector<uint16_t> samples;
+};
+Bytes EncodeRawTiff(const RawTiff& t);
+
+// A grey picture as YCbCr subsampled 2 x 2 (blue and red differences 128),
+// deflate-compressed, in strips of `rowsPerStrip` rows.
+Bytes EncodeYCbCrTiff(const Picture& grey, int rowsPerStrip);
+// A picture as an old-style JPEG TIFF (compression 6): the whole JPEG
+// stream, YCbCr subsampled 2 x 2, as its one strip and its interchange format.
+Bytes EncodeOldJpegTiff(const Picture& p);
+
 struct GifOptions {
     bool interlaced = false;
 };

@@ -171,7 +171,8 @@ std::vector<LoadCase> Cases()
     c.push_back({"tiff_grey8", GreyPicture(), With(EncodeTiff, Tiff(PHOTOMETRIC_MINISBLACK, 8)), 8, grey});
     c.push_back({"tiff_grey8_min_is_white", GreyPicture(), With(EncodeTiff, Tiff(PHOTOMETRIC_MINISWHITE, 8)), 8, grey});
     c.push_back({"tiff_grey4", GreyPicture(16), With(EncodeTiff, Tiff(PHOTOMETRIC_MINISBLACK, 4)), 8, grey});
-    c.push_back({"tiff_grey16", GreyPicture(), With(EncodeTiff, Tiff(PHOTOMETRIC_MINISBLACK, 16)), 8, grey});
+    // Samples over the whole 16-bit range: the high byte of each is kept.
+    c.push_back({"tiff_grey16_full_range", GreyPicture(16), With(EncodeTiff, Tiff(PHOTOMETRIC_MINISBLACK, 16)), 8, grey});
     c.push_back({"tiff_palette4", PalettePicture(16), With(EncodeTiff, Tiff(PHOTOMETRIC_PALETTE, 4)), 4, pal, kDefaultPels, kDefaultPels, 0, true});
     c.push_back({"tiff_palette8_deflate", PalettePicture(256), With(EncodeTiff, Tiff(PHOTOMETRIC_PALETTE, 8, COMPRESSION_ADOBE_DEFLATE)), 8, pal,
                  kDefaultPels, kDefaultPels, 0, true});
