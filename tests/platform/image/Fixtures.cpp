@@ -235,6 +235,42 @@ Bytes EncodePng(const Picture& p, const PngOptions& o)
     return out;
 }
 
+Bytes EncodeGreyPng16(int width, int height, const std::vector<uint16_t>& samples, int significantBits)
+{
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<Bytes> rows;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        throw std::runtime_error("png encoder failed");
+    }
+    png_set_write_fn(png, &out, PngWrite, PngFlush);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 16, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (significantBits) {
+        png_color_8 bits{};
+        bits.gray = png_byte(significantBits);
+        png_set_sBIT(png, info, &bits);
+    }
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        Bytes row;
+        for (int x = 0; x < width; ++x) {
+            const uint16_t v = samples[size_t(y * width + x)];
+            row.insert(row.end(), {uint8_t(v >> 8), uint8_t(v)});
+        }
+        rows.push_back(row);
+    }
+    std::vector<png_bytep> pointers;
+    for (auto& r : rows)
+        pointers.push_back(r.data());
+    png_write_image(png, pointers.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
 // ---- JPEG ----
 
 Bytes EncodeJpeg(const Picture& p, const JpegOptions& o)
@@ -259,6 +295,10 @@ Bytes EncodeJpeg(const Picture& p, const JpegOptions& o)
     info.X_density = UINT16(o.densityX);
     info.Y_density = UINT16(o.densityY);
     jpeg_start_compress(&info, TRUE);
+    if (!o.exif.empty())
+        jpeg_write_marker(&info, JPEG_APP0 + 1, o.exif.data(), unsigned(o.exif.size()));
+    if (!o.photoshop.empty())
+        jpeg_write_marker(&info, JPEG_APP0 + 13, o.photoshop.data(), unsigned(o.photoshop.size()));
     Bytes row(size_t(p.width) * 3);
     while (info.next_scanline < info.image_height) {
         const int y = int(info.next_scanline);
@@ -279,6 +319,64 @@ Bytes EncodeJpeg(const Picture& p, const JpegOptions& o)
     jpeg_destroy_compress(&info);
     free(buffer);
     return out;
+}
+
+namespace {
+
+void PutOrdered(Bytes& b, uint32_t v, int bytes, bool bigEndian)
+{
+    for (int i = 0; i < bytes; ++i)
+        b.push_back(uint8_t(v >> (8 * (bigEndian ? bytes - 1 - i : i))));
+}
+
+} // namespace
+
+Bytes ExifBlock(uint32_t xNumerator, uint32_t xDenominator, uint32_t yNumerator, uint32_t yDenominator, int unit,
+                bool bigEndian)
+{
+    const uint32_t entries = unit ? 3 : 2;
+    const uint32_t rationals = 8 + 2 + 12 * entries + 4; // after the header, the directory, the link
+    Bytes b = {'E', 'x', 'i', 'f', 0, 0};
+    b.insert(b.end(), bigEndian ? std::initializer_list<uint8_t>{'M', 'M'} : std::initializer_list<uint8_t>{'I', 'I'});
+    auto put = [&](uint32_t v, int bytes) { PutOrdered(b, v, bytes, bigEndian); };
+    put(42, 2);
+    put(8, 4);
+    put(entries, 2);
+    put(0x011A, 2), put(5, 2), put(1, 4), put(rationals, 4);
+    put(0x011B, 2), put(5, 2), put(1, 4), put(rationals + 8, 4);
+    if (unit) {
+        put(0x0128, 2), put(3, 2), put(1, 4), put(uint32_t(unit), 2), put(0, 2);
+    }
+    put(0, 4); // no further directory
+    put(xNumerator, 4), put(xDenominator, 4), put(yNumerator, 4), put(yDenominator, 4);
+    return b;
+}
+
+Bytes PhotoshopBlock(double horizontalDpi, double verticalDpi)
+{
+    const std::string signature = "Photoshop 3.0";
+    Bytes b(signature.begin(), signature.end());
+    b.push_back(0);
+    auto resource = [&](uint16_t id, const Bytes& data) {
+        b.insert(b.end(), {'8', 'B', 'I', 'M'});
+        PutOrdered(b, id, 2, true);
+        b.insert(b.end(), {0, 0}); // an empty name, padded
+        PutOrdered(b, uint32_t(data.size()), 4, true);
+        b.insert(b.end(), data.begin(), data.end());
+        if (data.size() & 1)
+            b.push_back(0);
+    };
+    resource(0x0404, {0x1C, 0x02, 0x78}); // a caption, of odd size
+    Bytes resolution;
+    auto fixed = [&](double v) { PutOrdered(resolution, uint32_t(v * 65536), 4, true); };
+    fixed(horizontalDpi);
+    PutOrdered(resolution, 1, 2, true); // shown in pixels per inch
+    PutOrdered(resolution, 2, 2, true); // widths shown in centimetres
+    fixed(verticalDpi);
+    PutOrdered(resolution, 1, 2, true);
+    PutOrdered(resolution, 2, 2, true);
+    resource(0x03ED, resolution);
+    return b;
 }
 
 // ---- TIFF ----

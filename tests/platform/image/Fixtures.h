@@ -55,14 +55,28 @@ struct PngOptions {
     uint32_t pelsPerMeterX = 0, pelsPerMeterY = 0;
 };
 Bytes EncodePng(const Picture& p, const PngOptions& o);
+// A 16-bit grey PNG of the given samples (rows from the top), with an sBIT
+// chunk of `significantBits` unless it is 0.
+Bytes EncodeGreyPng16(int width, int height, const std::vector<uint16_t>& samples, int significantBits);
 
 struct JpegOptions {
     bool grey = false;
     int densityUnit = 0; // 0 none, 1 per inch, 2 per centimetre
     int densityX = 1, densityY = 1;
     bool progressive = false;
+    Bytes exif{};      // an APP1 payload, written when not empty
+    Bytes photoshop{}; // an APP13 payload, written when not empty
 };
 Bytes EncodeJpeg(const Picture& p, const JpegOptions& o);
+
+// The EXIF block of a scanner: the first directory holds XResolution and
+// YResolution as the given fractions and, unless `unit` is 0,
+// ResolutionUnit (2 inches, 3 centimetres), in either byte order.
+Bytes ExifBlock(uint32_t xNumerator, uint32_t xDenominator, uint32_t yNumerator, uint32_t yDenominator, int unit,
+                bool bigEndian = false);
+// The Photoshop block: a caption resource of odd size, then the resolution
+// resource with both resolutions in pixels per inch (16.16 fixed point).
+Bytes PhotoshopBlock(double horizontalDpi, double verticalDpi);
 
 struct TiffOptions {
     int photometric = 1; // PHOTOMETRIC_*

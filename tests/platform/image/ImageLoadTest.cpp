@@ -135,7 +135,7 @@ std::vector<LoadCase> Cases()
 
     // PNG
     c.push_back({"png_grey8", GreyPicture(), With(EncodePng, Png(PNG_COLOR_TYPE_GRAY, 8)), 8, grey});
-    c.push_back({"png_grey16", GreyPicture(), With(EncodePng, Png(PNG_COLOR_TYPE_GRAY, 16)), 8, grey});
+    c.push_back({"png_grey16_full_range", GreyPicture(16), With(EncodePng, Png(PNG_COLOR_TYPE_GRAY, 16)), 8, grey});
     c.push_back({"png_grey4", GreyPicture(16), With(EncodePng, Png(PNG_COLOR_TYPE_GRAY, 4)), 8, grey});
     c.push_back({"png_grey1", GreyPicture(2), With(EncodePng, Png(PNG_COLOR_TYPE_GRAY, 1)), 1, bw});
     c.push_back({"png_palette1", PalettePicture(2), With(EncodePng, Png(PNG_COLOR_TYPE_PALETTE, 1)), 1, bw, kDefaultPels, kDefaultPels, 0, true});

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <png.h>
 #include <tiffio.h>
 
 #include <cstdlib>
@@ -134,6 +135,58 @@ Bytes PremultipliedTiff()
     return EncodeRawTiff(t);
 }
 
+// ---- JPEG, BMP, PNG ----
+
+// The reference picture in flat quarters, as JPEG keeps it away from their edges.
+bool AwayFromQuarterEdges(int x, int y)
+{
+    return x % 16 >= 2 && x % 16 <= 13 && y % 16 >= 2 && y % 16 <= 13;
+}
+uint32_t QuarterAt(int x, int y)
+{
+    return QuarterPicture(false).ColourAt(x, y);
+}
+
+Bytes QuarterJpeg(int densityUnit, int density, Bytes exif, Bytes photoshop)
+{
+    JpegOptions o;
+    o.densityUnit = densityUnit, o.densityX = o.densityY = density;
+    o.exif = std::move(exif), o.photoshop = std::move(photoshop);
+    return EncodeJpeg(QuarterPicture(false), o);
+}
+
+constexpr size_t kBmpTable = 14 + 40; // where the colour table of a BMP of 40-byte header starts
+
+// An 8-bit BMP whose pixel offset says the pixels start 128 entries into
+// its 256-entry colour table.
+Bytes BmpOffsetInsideTable()
+{
+    Bytes b = EncodeBmp(PalettePicture(256), BmpOptions{});
+    const uint32_t offset = uint32_t(kBmpTable + 4 * 128);
+    for (int i = 0; i < 4; ++i)
+        b[size_t(10 + i)] = uint8_t(offset >> (8 * i));
+    return b;
+}
+
+// An 8-bit BMP that announces 256 colours but stores 16, its pixel offset
+// right after them: the table ends where the pixels start.
+Bytes BmpTableCutShort()
+{
+    Bytes b = EncodeBmp(PalettePicture(16), BmpOptions{});
+    b.erase(b.begin() + ptrdiff_t(kBmpTable + 4 * 16), b.begin() + ptrdiff_t(kBmpTable + 4 * 256));
+    const uint32_t offset = uint32_t(kBmpTable + 4 * 16), size = uint32_t(b.size());
+    for (int i = 0; i < 4; ++i) {
+        b[size_t(2 + i)] = uint8_t(size >> (8 * i));
+        b[size_t(10 + i)] = uint8_t(offset >> (8 * i));
+    }
+    return b;
+}
+
+std::function<uint32_t(int, int)> ColoursOf(Picture p)
+{
+    return [p](int x, int y) { return p.ColourAt(x, y); };
+}
+
 std::vector<RealWorldCase> Cases()
 {
     std::vector<RealWorldCase> c;
@@ -194,6 +247,55 @@ std::vector<RealWorldCase> Cases()
 
     c.push_back({"tiff_premultiplied_alpha_comes_out_darker", PremultipliedTiff, 3, 1, 24,
                  Grid({{Colour(250, 100, 50), Colour(250, 100, 50), Colour(0, 0, 0)}})});
+
+    // JFIF without an absolute density (or with a placeholder) leaves the
+    // resolution to the EXIF or Photoshop block scanners write.
+    c.push_back({"jpeg_resolution_only_in_its_exif_block",
+                 [] { return QuarterJpeg(0, 1, ExifBlock(300, 1, 150, 1, 2), {}); }, 32, 32, 24, QuarterAt, kPels300Dpi,
+                 kPels150Dpi, 8, AwayFromQuarterEdges});
+    c.push_back({"jpeg_resolution_only_in_its_big_endian_exif_block_per_centimetre",
+                 [] { return QuarterJpeg(0, 1, ExifBlock(81, 2, 20, 1, 3, true), {}); }, 32, 32, 24, QuarterAt, 4050,
+                 2000, 8, AwayFromQuarterEdges});
+    c.push_back({"jpeg_resolution_in_its_exif_block_behind_a_jfif_placeholder_of_one_dot_per_inch",
+                 [] { return QuarterJpeg(1, 1, ExifBlock(600, 2, 600, 2, 0), {}); }, 32, 32, 24, QuarterAt, kPels300Dpi,
+                 kPels300Dpi, 8, AwayFromQuarterEdges});
+    c.push_back({"jpeg_resolution_only_in_its_photoshop_block",
+                 [] { return QuarterJpeg(0, 1, {}, PhotoshopBlock(200, 100)); }, 32, 32, 24, QuarterAt, 7874, 3937, 8,
+                 AwayFromQuarterEdges});
+    c.push_back({"jpeg_jfif_density_comes_before_the_other_blocks",
+                 [] { return QuarterJpeg(1, 150, ExifBlock(300, 1, 300, 1, 2), PhotoshopBlock(200, 200)); }, 32, 32, 24,
+                 QuarterAt, kPels150Dpi, kPels150Dpi, 8, AwayFromQuarterEdges});
+
+    // The pixels are read right after the colour table the header describes.
+    c.push_back(
+        {"bmp_pixel_offset_inside_its_colour_table", BmpOffsetInsideTable, 13, 7, 8, ColoursOf(PalettePicture(256))});
+    c.push_back({"bmp_colour_table_cut_short_where_its_pixels_start", BmpTableCutShort, 13, 7, 8,
+                 ColoursOf(PalettePicture(16))});
+    c.push_back({"bmp_resolution_far_outside_what_a_radiograph_can_have",
+                 [] {
+                     BmpOptions o;
+                     o.bits = 24, o.pelsPerMeterX = 30000000, o.pelsPerMeterY = 3;
+                     return EncodeBmp(RgbPicture(), o);
+                 },
+                 13, 7, 24, ColoursOf(RgbPicture())});
+    c.push_back({"png_resolution_of_one_pixel_per_metre",
+                 [] {
+                     PngOptions o{PNG_COLOR_TYPE_RGB, 8};
+                     o.pelsPerMeterX = o.pelsPerMeterY = 1;
+                     return EncodePng(RgbPicture(), o);
+                 },
+                 13, 7, 24, ColoursOf(RgbPicture())});
+
+    // 16-bit grey PNG over its significant range.
+    c.push_back({"png_12_bit_radiograph_in_16_bit_samples_comes_out_almost_black",
+                 [] { return EncodeGreyPng16(16, 2, Ramp(32, 4095), 0); }, 16, 2, 8,
+                 RampAt(4095, [](int v) { return v >> 4; })});
+    c.push_back({"png_sbit_12_dark_radiograph_stretched_beyond_its_range",
+                 [] { return EncodeGreyPng16(16, 2, Ramp(32, 1500), 12); }, 16, 2, 8,
+                 RampAt(1500, [](int v) { return v >> 4; })});
+    c.push_back({"png_sbit_12_samples_scaled_to_16_bits_keep_their_high_byte",
+                 [] { return EncodeGreyPng16(16, 2, Ramp(32, 65535), 12); }, 16, 2, 8,
+                 RampAt(65535, [](int v) { return v >> 8; })});
     return c;
 }
 
@@ -228,5 +330,33 @@ TEST_P(RealWorldFiles, GiveThePictureAndScaleTheyHold)
 
 INSTANTIATE_TEST_SUITE_P(Faults, RealWorldFiles, ::testing::ValuesIn(Cases()),
                          [](const auto& fault) { return fault.param.name; });
+
+} // namespace
+
+namespace {
+
+// From 1 to 400 pixels per millimetre a stated resolution is kept; beyond,
+// on either axis, both axes take the default.
+TEST(ResolutionRange, KeepsWhatARadiographCanHave)
+{
+    struct Case {
+        int32_t x, y;
+        int wantX, wantY;
+    } cases[] = {
+        {1000, 400000, 1000, 400000},
+        {999, 3000, kDefaultPels, kDefaultPels},
+        {3000, 400001, kDefaultPels, kDefaultPels},
+        {-3000, 3000, kDefaultPels, kDefaultPels},
+        {2835, 2835, 2835, 2835}, // 72 dots per inch
+    };
+    for (const auto& c : cases) {
+        BmpOptions o;
+        o.bits = 24, o.pelsPerMeterX = c.x, o.pelsPerMeterY = c.y;
+        CImage image;
+        ASSERT_TRUE(image.LoadFromMemory(EncodeBmp(RgbPicture(), o)));
+        EXPECT_EQ(image.GetXPelsPerMeter(), c.wantX) << c.x << " x " << c.y;
+        EXPECT_EQ(image.GetYPelsPerMeter(), c.wantY) << c.x << " x " << c.y;
+    }
+}
 
 } // namespace
