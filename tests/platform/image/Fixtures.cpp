@@ -809,6 +809,24 @@ Bytes EncodeBmp(const Picture& p, const BmpOptions& o)
     return file;
 }
 
+Bytes WithPixelOffset(Bytes bmp, uint32_t offset)
+{
+    for (int i = 0; i < 4; ++i)
+        bmp.at(size_t(10 + i)) = uint8_t(offset >> (8 * i));
+    return bmp;
+}
+
+Bytes WithColourTableCut(Bytes bmp, int entries)
+{
+    const size_t table = 14 + 40;
+    const size_t tableEnd = bmp[10] | size_t(bmp[11]) << 8 | size_t(bmp[12]) << 16 | size_t(bmp[13]) << 24;
+    bmp.erase(bmp.begin() + ptrdiff_t(table + 4 * size_t(entries)), bmp.begin() + ptrdiff_t(tableEnd));
+    const uint32_t size = uint32_t(bmp.size());
+    for (int i = 0; i < 4; ++i)
+        bmp[size_t(2 + i)] = uint8_t(size >> (8 * i));
+    return WithPixelOffset(std::move(bmp), uint32_t(table + 4 * size_t(entries)));
+}
+
 // ---- PCX ----
 
 namespace {

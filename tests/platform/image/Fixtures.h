@@ -133,6 +133,11 @@ struct BmpOptions {
     int32_t pelsPerMeterX = 0, pelsPerMeterY = 0;
 };
 Bytes EncodeBmp(const Picture& p, const BmpOptions& o);
+// A BMP file with its pixel offset field set to `offset`.
+Bytes WithPixelOffset(Bytes bmp, uint32_t offset);
+// A palette BMP of 40-byte header that keeps only the first `entries` of
+// its colour table, its pixel offset right after them and its header unchanged.
+Bytes WithColourTableCut(Bytes bmp, int entries);
 
 struct PcxOptions {
     int bitsPerPlane = 8;

@@ -155,33 +155,6 @@ Bytes QuarterJpeg(int densityUnit, int density, Bytes exif, Bytes photoshop)
     return EncodeJpeg(QuarterPicture(false), o);
 }
 
-constexpr size_t kBmpTable = 14 + 40; // where the colour table of a BMP of 40-byte header starts
-
-// An 8-bit BMP whose pixel offset says the pixels start 128 entries into
-// its 256-entry colour table.
-Bytes BmpOffsetInsideTable()
-{
-    Bytes b = EncodeBmp(PalettePicture(256), BmpOptions{});
-    const uint32_t offset = uint32_t(kBmpTable + 4 * 128);
-    for (int i = 0; i < 4; ++i)
-        b[size_t(10 + i)] = uint8_t(offset >> (8 * i));
-    return b;
-}
-
-// An 8-bit BMP that announces 256 colours but stores 16, its pixel offset
-// right after them: the table ends where the pixels start.
-Bytes BmpTableCutShort()
-{
-    Bytes b = EncodeBmp(PalettePicture(16), BmpOptions{});
-    b.erase(b.begin() + ptrdiff_t(kBmpTable + 4 * 16), b.begin() + ptrdiff_t(kBmpTable + 4 * 256));
-    const uint32_t offset = uint32_t(kBmpTable + 4 * 16), size = uint32_t(b.size());
-    for (int i = 0; i < 4; ++i) {
-        b[size_t(2 + i)] = uint8_t(size >> (8 * i));
-        b[size_t(10 + i)] = uint8_t(offset >> (8 * i));
-    }
-    return b;
-}
-
 std::function<uint32_t(int, int)> ColoursOf(Picture p)
 {
     return [p](int x, int y) { return p.ColourAt(x, y); };
@@ -266,10 +239,15 @@ std::vector<RealWorldCase> Cases()
                  [] { return QuarterJpeg(1, 150, ExifBlock(300, 1, 300, 1, 2), PhotoshopBlock(200, 200)); }, 32, 32, 24,
                  QuarterAt, kPels150Dpi, kPels150Dpi, 8, AwayFromQuarterEdges});
 
-    // The pixels are read right after the colour table the header describes.
-    c.push_back(
-        {"bmp_pixel_offset_inside_its_colour_table", BmpOffsetInsideTable, 13, 7, 8, ColoursOf(PalettePicture(256))});
-    c.push_back({"bmp_colour_table_cut_short_where_its_pixels_start", BmpTableCutShort, 13, 7, 8,
+    // The pixels are read right after the colour table the header describes:
+    // an 8-bit BMP whose pixel offset says they start 128 entries into its
+    // 256-entry table; one that announces 256 colours but stores 16, its
+    // pixels right after them.
+    c.push_back({"bmp_pixel_offset_inside_its_colour_table",
+                 [] { return WithPixelOffset(EncodeBmp(PalettePicture(256), BmpOptions{}), 14 + 40 + 4 * 128); }, 13, 7,
+                 8, ColoursOf(PalettePicture(256))});
+    c.push_back({"bmp_colour_table_cut_short_where_its_pixels_start",
+                 [] { return WithColourTableCut(EncodeBmp(PalettePicture(16), BmpOptions{}), 16); }, 13, 7, 8,
                  ColoursOf(PalettePicture(16))});
     c.push_back({"bmp_resolution_far_outside_what_a_radiograph_can_have",
                  [] {
