@@ -628,10 +628,13 @@ std::optional<Dib> Orient(Dib&& dib, const Layout& l)
 
 // How many bytes of samples one byte of the file can give at most under a
 // compression, with room to spare (PackBits 64, deflate 1032, LZW a little
-// over 1000); 0 where there is no such bound (fax codes, JPEG).
-uint64_t MaxExpansion(uint16_t compression)
+// over 1000; JPEG spends at least one bit on each 8 x 8 block, so 1024
+// pixels a byte); 0 where there is no such bound (fax codes).
+uint64_t MaxExpansion(uint16_t compression, size_t bitsPerPixel)
 {
     switch (compression) {
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG: return 1024 * std::max<size_t>(bitsPerPixel / 8, 1);
     case COMPRESSION_NONE: return 1;
     case COMPRESSION_PACKBITS: return 128;
     case COMPRESSION_ADOBE_DEFLATE:
@@ -653,7 +656,7 @@ bool IsFax(uint16_t compression)
 bool Plausible(TIFF* tif, const Layout& l, size_t fileSize)
 {
     const uint16_t compression = Field16(tif, TIFFTAG_COMPRESSION);
-    const uint64_t expansion = MaxExpansion(compression);
+    const uint64_t expansion = MaxExpansion(compression, l.BitsPerPixel());
     const uint64_t most = uint64_t(fileSize) * expansion;
     if (expansion != 0 && (uint64_t(l.width) * l.BitsPerPixel() + 7) / 8 * l.height > most)
         return false;
