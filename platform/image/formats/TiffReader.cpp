@@ -660,8 +660,11 @@ bool Plausible(TIFF* tif, const Layout& l, size_t fileSize)
     const uint64_t most = uint64_t(fileSize) * expansion;
     if (expansion != 0 && (uint64_t(l.width) * l.BitsPerPixel() + 7) / 8 * l.height > most)
         return false;
-    if (expansion != 0 && TIFFIsTiled(tif) && uint64_t(TIFFTileSize64(tif)) * TIFFNumberOfTiles(tif) > most)
-        return false;
+    if (expansion != 0 && TIFFIsTiled(tif)) {
+        const uint64_t tiles = TIFFNumberOfTiles(tif), tileBytes = TIFFTileSize64(tif);
+        if (tiles != 0 && tileBytes > most / tiles)
+            return false;
+    }
     // Fax codes take at least one bit for every row.
     return !IsFax(compression) || uint64_t(l.height) <= uint64_t(fileSize) * 8;
 }
