@@ -196,6 +196,17 @@ Bytes PngRow(const Picture& p, const PngOptions& o, int y)
     return row;
 }
 
+// Row y of 16-bit samples, most significant byte first as PNG stores them.
+Bytes SampleRow(const std::vector<uint16_t>& samples, int width, int y)
+{
+    Bytes row;
+    for (int x = 0; x < width; ++x) {
+        const uint16_t v = samples[size_t(y * width + x)];
+        row.insert(row.end(), {uint8_t(v >> 8), uint8_t(v)});
+    }
+    return row;
+}
+
 } // namespace
 
 Bytes EncodePng(const Picture& p, const PngOptions& o)
@@ -223,9 +234,14 @@ Bytes EncodePng(const Picture& p, const PngOptions& o)
     }
     if (o.pelsPerMeterX)
         png_set_pHYs(png, info, o.pelsPerMeterX, o.pelsPerMeterY, PNG_RESOLUTION_METER);
+    if (o.significantBits) {
+        png_color_8 bits{};
+        bits.gray = png_byte(o.significantBits);
+        png_set_sBIT(png, info, &bits);
+    }
     png_write_info(png, info);
     for (int y = 0; y < p.height; ++y)
-        rows.push_back(PngRow(p, o, y));
+        rows.push_back(o.samples.empty() ? PngRow(p, o, y) : SampleRow(o.samples, p.width, y));
     std::vector<png_bytep> pointers;
     for (auto& r : rows)
         pointers.push_back(r.data());
@@ -237,38 +253,11 @@ Bytes EncodePng(const Picture& p, const PngOptions& o)
 
 Bytes EncodeGreyPng16(int width, int height, const std::vector<uint16_t>& samples, int significantBits)
 {
-    Bytes out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, nullptr);
-    png_infop info = png_create_info_struct(png);
-    std::vector<Bytes> rows;
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        throw std::runtime_error("png encoder failed");
-    }
-    png_set_write_fn(png, &out, PngWrite, PngFlush);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 16, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (significantBits) {
-        png_color_8 bits{};
-        bits.gray = png_byte(significantBits);
-        png_set_sBIT(png, info, &bits);
-    }
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) {
-        Bytes row;
-        for (int x = 0; x < width; ++x) {
-            const uint16_t v = samples[size_t(y * width + x)];
-            row.insert(row.end(), {uint8_t(v >> 8), uint8_t(v)});
-        }
-        rows.push_back(row);
-    }
-    std::vector<png_bytep> pointers;
-    for (auto& r : rows)
-        pointers.push_back(r.data());
-    png_write_image(png, pointers.data());
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return out;
+    Picture p;
+    p.width = width, p.height = height;
+    PngOptions o{PNG_COLOR_TYPE_GRAY, 16};
+    o.samples = samples, o.significantBits = significantBits;
+    return EncodePng(p, o);
 }
 
 // ---- JPEG ----

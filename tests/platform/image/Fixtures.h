@@ -17,6 +17,12 @@ constexpr uint32_t Colour(int r, int g, int b) { return uint32_t(r) | uint32_t(g
 inline int Red(uint32_t c) { return int(c & 0xFF); }
 inline int Green(uint32_t c) { return int((c >> 8) & 0xFF); }
 inline int Blue(uint32_t c) { return int((c >> 16) & 0xFF); }
+// Two colours within `tolerance` of each other on every channel.
+inline bool Near(uint32_t a, uint32_t b, int tolerance)
+{
+    auto close = [tolerance](int u, int v) { return u - v <= tolerance && v - u <= tolerance; };
+    return close(Red(a), Red(b)) && close(Green(a), Green(b)) && close(Blue(a), Blue(b));
+}
 
 // The reference picture, rows counted from the top.
 struct Picture {
@@ -53,6 +59,8 @@ struct PngOptions {
     bool interlaced = false;
     bool alpha = false; // add an alpha channel to grey or RGB
     uint32_t pelsPerMeterX = 0, pelsPerMeterY = 0;
+    int significantBits = 0;         // an sBIT chunk for grey, unless 0
+    std::vector<uint16_t> samples{}; // 16-bit grey: these samples (rows from the top), not the picture's
 };
 Bytes EncodePng(const Picture& p, const PngOptions& o);
 // A 16-bit grey PNG of the given samples (rows from the top), with an sBIT

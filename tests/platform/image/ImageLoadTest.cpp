@@ -38,12 +38,6 @@ uint32_t LoadedColour(const CImage& image, int x, int yFromTop)
     return image.GetBitCount() == 24 ? v : image.GetPaletteColor(int(v));
 }
 
-bool Near(uint32_t a, uint32_t b, int tolerance)
-{
-    return std::abs(Red(a) - Red(b)) <= tolerance && std::abs(Green(a) - Green(b)) <= tolerance &&
-           std::abs(Blue(a) - Blue(b)) <= tolerance;
-}
-
 template <class O>
 std::function<Bytes(const Picture&)> With(Bytes (*encode)(const Picture&, const O&), O options)
 {

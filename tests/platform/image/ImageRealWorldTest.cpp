@@ -297,9 +297,7 @@ TEST_P(RealWorldFiles, GiveThePictureAndScaleTheyHold)
             const uint32_t v = image.GetPixel(x, c.height - 1 - y);
             const uint32_t got = image.GetBitCount() == 24 ? v : image.GetPaletteColor(int(v));
             const uint32_t want = c.expected(x, y);
-            const bool near = std::abs(Red(got) - Red(want)) <= c.tolerance &&
-                              std::abs(Green(got) - Green(want)) <= c.tolerance &&
-                              std::abs(Blue(got) - Blue(want)) <= c.tolerance;
+            const bool near = Near(got, want, c.tolerance);
             if (!near && ++wrong <= 3)
                 ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << got << " instead of " << want;
         }
