@@ -527,7 +527,8 @@ bool ReadViaRgba(TIFF* tif, const Layout& l, Dib& dib)
 {
     char message[1024] = {};
     TIFFRGBAImage image{};
-    if (!TIFFRGBAImageOK(tif, message) || !TIFFRGBAImageBegin(&image, tif, 0, message))
+    // A strip that cannot be decoded fails the picture, as on every other path.
+    if (!TIFFRGBAImageOK(tif, message) || !TIFFRGBAImageBegin(&image, tif, 1, message))
         return false;
     image.req_orientation = image.orientation; // rows as stored: no flip by libtiff
     uint32_t unit = l.height;
@@ -652,10 +653,12 @@ bool IsFax(uint16_t compression)
 
 // A file cannot hold more samples than its compression can expand to: a
 // header that promises more, in its picture or in its tiles, is refused
-// before anything is allocated for it.
+// before anything is allocated for it, as is a compression libtiff cannot decode.
 bool Plausible(TIFF* tif, const Layout& l, size_t fileSize)
 {
     const uint16_t compression = Field16(tif, TIFFTAG_COMPRESSION);
+    if (!TIFFIsCODECConfigured(compression))
+        return false; // nothing of it could be decoded
     const uint64_t expansion = MaxExpansion(compression, l.BitsPerPixel());
     const uint64_t most = uint64_t(fileSize) * expansion;
     if (expansion != 0 && (uint64_t(l.width) * l.BitsPerPixel() + 7) / 8 * l.height > most)
