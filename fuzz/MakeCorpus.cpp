@@ -432,6 +432,75 @@ void Images()
              return EncodeTiff(RgbPicture(), o);
          }},
     };
+    // The paths of the readers for files as scanners and image programs
+    // write them: grey of odd depths, Lab, premultiplied alpha, every
+    // orientation, subsampled YCbCr, old-style JPEG, resolution blocks.
+    auto raw = [](int photometric, int bits, int spp, std::vector<uint16_t> samples) {
+        RawTiff t;
+        t.photometric = photometric, t.bitsPerSample = bits, t.samplesPerPixel = spp;
+        t.width = int(samples.size()) / spp / 2, t.height = 2;
+        t.samples = std::move(samples);
+        return t;
+    };
+    auto ramp = [](int count, int top) {
+        std::vector<uint16_t> v;
+        for (int i = 0; i < count; ++i)
+            v.push_back(uint16_t(i * top / (count - 1)));
+        return v;
+    };
+    cases.push_back({"grey12.tif", [&] { return EncodeRawTiff(raw(PHOTOMETRIC_MINISBLACK, 12, 1, ramp(32, 4095))); }});
+    cases.push_back({"grey12_in_16_smax.tif",
+                     [&] {
+                         RawTiff t = raw(PHOTOMETRIC_MINISWHITE, 16, 1, ramp(32, 3000));
+                         t.smaxSampleValue = 4095;
+                         return EncodeRawTiff(t);
+                     }});
+    cases.push_back({"lab8.tif", [&] { return EncodeRawTiff(raw(PHOTOMETRIC_CIELAB, 8, 3, ramp(24, 255))); }});
+    cases.push_back({"icclab16.tif", [&] { return EncodeRawTiff(raw(PHOTOMETRIC_ICCLAB, 16, 3, ramp(24, 65535))); }});
+    cases.push_back({"rgba_premultiplied.tif",
+                     [&] {
+                         RawTiff t = raw(PHOTOMETRIC_RGB, 8, 4, ramp(32, 255));
+                         t.extraSample = EXTRASAMPLE_ASSOCALPHA;
+                         return EncodeRawTiff(t);
+                     }});
+    cases.push_back({"grey_orientation6_dpi.tif",
+                     [&] {
+                         RawTiff t = raw(PHOTOMETRIC_MINISBLACK, 8, 1, ramp(12, 255));
+                         t.orientation = 6, t.resolutionX = 300, t.resolutionY = 150;
+                         return EncodeRawTiff(t);
+                     }});
+    cases.push_back({"cmyk_orientation8.tif",
+                     [&] {
+                         RawTiff t = raw(PHOTOMETRIC_SEPARATED, 8, 4, ramp(24, 255));
+                         t.orientation = 8;
+                         return EncodeRawTiff(t);
+                     }});
+    cases.push_back({"bilevel_orientation2.tif",
+                     [&] {
+                         RawTiff t = raw(PHOTOMETRIC_MINISWHITE, 1, 1, {0, 1, 1, 0, 1, 0, 0, 1, 1, 1});
+                         t.orientation = 2;
+                         return EncodeRawTiff(t);
+                     }});
+    cases.push_back({"ycbcr_subsampled.tif", [&] { return EncodeYCbCrTiff(GreyPicture(256, 40, 20), 8); }});
+    cases.push_back({"old_jpeg.tif", [&] { return EncodeOldJpegTiff(QuarterPicture(false)); }});
+    cases.push_back({"exif_resolution.jpg",
+                     [&] {
+                         JpegOptions o;
+                         o.exif = ExifBlock(300, 1, 150, 1, 2, true);
+                         return EncodeJpeg(QuarterPicture(true), o);
+                     }});
+    cases.push_back({"photoshop_resolution.jpg",
+                     [&] {
+                         JpegOptions o;
+                         o.photoshop = PhotoshopBlock(200, 100);
+                         return EncodeJpeg(QuarterPicture(false), o);
+                     }});
+    cases.push_back({"grey16_sbit12.png", [&] { return EncodeGreyPng16(16, 2, ramp(32, 1500), 12); }});
+    cases.push_back({"8bit_offset_inside_table.bmp",
+                     [&] { return WithPixelOffset(EncodeBmp(PalettePicture(256), bmp(8)), 14 + 40 + 4 * 128); }});
+    cases.push_back({"8bit_table_cut_short.bmp",
+                     [&] { return WithColourTableCut(EncodeBmp(PalettePicture(16), bmp(8)), 16); }});
+
     for (const auto& c : cases) {
         Bytes bytes = c.make();
         CImage check;

@@ -177,7 +177,7 @@ CArchive& CArchive::operator<<(const std::string& s)
     return *this;
 }
 
-CArchive& CArchive::operator>>(std::string& s)
+uint32_t CArchive::ReadStringLength()
 {
     uint8_t b;
     *this >> b;
@@ -196,6 +196,12 @@ CArchive& CArchive::operator>>(std::string& s)
         throw CArchiveException(CArchiveException::sizeOverRemaining,
                                 "string of " + std::to_string(length) + " bytes at byte " + std::to_string(m_pos) +
                                     ", " + std::to_string(Remaining()) + " left");
+    return length;
+}
+
+CArchive& CArchive::operator>>(std::string& s)
+{
+    const uint32_t length = ReadStringLength();
     s.assign(reinterpret_cast<const char*>(m_input.data() + m_pos), length);
     m_pos += length;
     return *this;
@@ -235,7 +241,14 @@ void CArchive::WriteStringList(const std::vector<std::string>& list)
 
 std::vector<std::string> CArchive::ReadStringList()
 {
-    uint32_t count = ReadCount(1); // every string takes at least its length byte
+    const uint32_t count = ReadCount(1); // every string takes at least its length byte
+    // The strings are walked through before the list is built: a count that
+    // the data does not bear out fails here, having cost no memory, and the
+    // list then holds exactly the strings that are there.
+    const size_t first = m_pos;
+    for (uint32_t i = 0; i < count; ++i)
+        m_pos += ReadStringLength();
+    m_pos = first;
     std::vector<std::string> list;
     list.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {

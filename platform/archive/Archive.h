@@ -153,7 +153,8 @@ public:
     void WriteCount(size_t count);
     uint32_t ReadCount(size_t minItemBytes);
 
-    // Lists of strings.
+    // Lists of strings. Reading allocates the list only once every string
+    // of it has been found in the data.
     void WriteStringList(const std::vector<std::string>& list);
     std::vector<std::string> ReadStringList();
 
@@ -204,6 +205,8 @@ public:
 
 private:
     void Need(size_t size) const;
+    // A string's length prefix, checked against what remains.
+    uint32_t ReadStringLength();
     void WriteClass(const CRuntimeClass* pClass);
     // Reads a record's tag and class; fills `referenced` instead for a record
     // that refers to an earlier object, when `allowReference`.

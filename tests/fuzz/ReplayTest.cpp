@@ -5,13 +5,11 @@
 
 #include "fuzz/FuzzTargets.h"
 #include "platform/archive/SafeFile.h"
+#include "tests/support/AllocationProbe.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -23,53 +21,11 @@ namespace kalvor::fuzz {
 void PrintTo(const Target& target, std::ostream* os) { *os << target.name; }
 } // namespace kalvor::fuzz
 
-// The largest single allocation through operator new while a reader runs
-// (the readers' own blocks; the C libraries' mallocs are not seen).
-namespace {
-
-std::atomic<bool> g_counting{false};
-std::atomic<size_t> g_largest{0};
-
-void Note(size_t size)
-{
-    if (!g_counting.load(std::memory_order_relaxed))
-        return;
-    size_t largest = g_largest.load(std::memory_order_relaxed);
-    while (size > largest && !g_largest.compare_exchange_weak(largest, size))
-        ;
-}
-
-void* Allocate(size_t size)
-{
-    Note(size);
-    return std::malloc(size ? size : 1);
-}
-
-} // namespace
-
-void* operator new(size_t size)
-{
-    if (void* p = Allocate(size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t size)
-{
-    if (void* p = Allocate(size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-
 namespace {
 
 // What a reader may ask for at once: the archive readers check every count
-// and length against what remains, so a few times their input; pictures
+// and length against what remains and build a list only from what they have
+// found, so at most a string object (32 bytes) for each byte; pictures
 // may decode to far more than their compressed file, but an input whose
 // header promises pixels the file does not hold must not reach the caps.
 size_t AllocationLimit(const std::string& target, size_t inputSize)
@@ -80,7 +36,7 @@ size_t AllocationLimit(const std::string& target, size_t inputSize)
     // A used range of 65536 rows takes its row slots whatever the file's size.
     if (target == "workbook")
         return 4 * kMiB + 64 * inputSize;
-    return kMiB + 16 * inputSize;
+    return kMiB + 32 * inputSize;
 }
 
 std::vector<fs::path> FilesIn(const fs::path& folder)
@@ -101,8 +57,7 @@ size_t Replay(const kalvor::fuzz::Target& target, const fs::path& folder)
     for (const fs::path& file : FilesIn(folder)) {
         SCOPED_TRACE(file.string());
         const std::vector<uint8_t> bytes = ReadWholeFile(file.string(), size_t(16) << 20);
-        g_largest = 0;
-        g_counting = true;
+        testsupport::AllocationProbe probe;
         try {
             target.run(bytes);
         } catch (const kalvor::fuzz::PromiseBroken& e) {
@@ -110,8 +65,7 @@ size_t Replay(const kalvor::fuzz::Target& target, const fs::path& folder)
         } catch (const std::exception& e) {
             ADD_FAILURE() << target.name << ": the reader let an exception escape: " << e.what();
         }
-        g_counting = false;
-        EXPECT_LE(g_largest.load(), AllocationLimit(target.name, bytes.size()))
+        EXPECT_LE(probe.Largest(), AllocationLimit(target.name, bytes.size()))
             << target.name << ": the reader asked for a block far larger than its input";
         ++count;
     }

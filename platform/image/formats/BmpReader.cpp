@@ -118,12 +118,18 @@ bool HeaderSupported(const BmpHeader& h)
     }
 }
 
-bool ReadPalette(const ByteReader& r, const BmpHeader& h, Dib& dib)
+// The colour-table entries the header announces.
+uint32_t PaletteEntries(const BmpHeader& h)
+{
+    const uint32_t full = h.bits <= 8 ? 1u << h.bits : 0;
+    return (h.colorsUsed == 0 || h.colorsUsed > full) ? full : h.colorsUsed;
+}
+
+// Reads `count` entries; the others stay black.
+bool ReadPalette(const ByteReader& r, const BmpHeader& h, uint32_t count, Dib& dib)
 {
     if (h.bits > 8)
         return true;
-    const uint32_t full = 1u << h.bits;
-    const uint32_t count = (h.colorsUsed == 0 || h.colorsUsed > full) ? full : h.colorsUsed;
     if (!r.Has(h.paletteOffset, size_t(count) * h.paletteEntrySize))
         return false;
     for (uint32_t i = 0; i < count; ++i) {
@@ -219,6 +225,38 @@ bool ReadRunLength(const ByteReader& r, const BmpHeader& h, size_t offset, Dib& 
     return true;
 }
 
+// The bytes the rows of an uncompressed picture take (the last row may come
+// without its padding).
+size_t UncompressedBytes(const BmpHeader& h)
+{
+    return DibStride(int(h.width), h.bits) * size_t(h.height - 1) + (size_t(h.width) * size_t(h.bits) + 7) / 8;
+}
+
+// Where the pixels start, and how many colour-table entries come before
+// them. A stated offset inside the file's own header or colour table cannot
+// be where the pixels are: they are read right after the table, where the
+// header's sizes place them. Only when the file is too short for that, and
+// its rows do fit from a stated offset inside the table, is the table taken
+// to end there, as a writer that stored fewer entries than it announced
+// leaves it.
+struct PixelStart {
+    size_t offset;
+    uint32_t entries;
+};
+
+PixelStart FindPixels(const ByteReader& r, const BmpHeader& h, bool compressed)
+{
+    const uint32_t entries = PaletteEntries(h);
+    const size_t tableEnd = h.paletteOffset + size_t(entries) * h.paletteEntrySize;
+    const size_t stated = r.U32(10);
+    if (stated >= tableEnd)
+        return {stated, entries};
+    if (!compressed && !r.Has(tableEnd, UncompressedBytes(h)) && stated >= h.paletteOffset &&
+        r.Has(stated, UncompressedBytes(h)))
+        return {stated, uint32_t((stated - h.paletteOffset) / h.paletteEntrySize)};
+    return {tableEnd, entries};
+}
+
 } // namespace
 
 std::optional<Dib> ReadBmp(Bytes file)
@@ -230,25 +268,17 @@ std::optional<Dib> ReadBmp(Bytes file)
     const uint32_t headerSize = r.U32(14);
     if (!(headerSize == 12 ? ReadCoreHeader(r, h) : ReadInfoHeader(r, headerSize, h)) || !HeaderSupported(h))
         return std::nullopt;
-    const uint32_t full = h.bits <= 8 ? 1u << h.bits : 0;
-    const uint32_t entries = (h.colorsUsed == 0 || h.colorsUsed > full) ? full : h.colorsUsed;
-    const size_t paletteBytes = size_t(entries) * h.paletteEntrySize;
-    size_t offset = r.U32(10);
-    if (offset == 0)
-        offset = h.paletteOffset + paletteBytes;
     const bool compressed = h.compression == rle8 || h.compression == rle4;
+    const PixelStart start = FindPixels(r, h, compressed);
     // Uncompressed rows must all be in the file: a header that promises
     // more is refused before the picture is allocated.
-    if (!compressed && !SizeAcceptable(h.width, h.height))
-        return std::nullopt;
-    if (!compressed && !r.Has(offset, DibStride(int(h.width), h.bits) * size_t(h.height - 1) +
-                                          (size_t(h.width) * size_t(h.bits) + 7) / 8))
+    if (!compressed && !r.Has(start.offset, UncompressedBytes(h)))
         return std::nullopt;
     const int outBits = h.bits <= 8 ? h.bits : 24;
     auto dib = Dib::Create(int(h.width), int(h.height), outBits, outBits <= 8 ? 1 << outBits : 0);
-    if (!dib || !ReadPalette(r, h, *dib))
+    if (!dib || !ReadPalette(r, h, start.entries, *dib))
         return std::nullopt;
-    if (!(compressed ? ReadRunLength(r, h, offset, *dib) : ReadUncompressed(r, h, offset, *dib)))
+    if (!(compressed ? ReadRunLength(r, h, start.offset, *dib) : ReadUncompressed(r, h, start.offset, *dib)))
         return std::nullopt;
     SetResolution(*dib, h.xPels, h.yPels);
     dib->ClearPadding();

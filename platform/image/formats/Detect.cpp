@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace kalvor::image {
 
@@ -16,12 +15,7 @@ bool StartsWith(Bytes file, const char* magic, size_t length)
     return file.size() >= length && std::memcmp(file.data(), magic, length) == 0;
 }
 
-int32_t RoundedPels(double v)
-{
-    if (!std::isfinite(v) || v < 0.5 || v > double(std::numeric_limits<int32_t>::max()))
-        return 0;
-    return int32_t(std::lround(v));
-}
+bool Plausible(double v) { return std::isfinite(v) && v >= kMinPelsPerMeter && v <= kMaxPelsPerMeter; }
 
 } // namespace
 
@@ -45,12 +39,17 @@ FileFormat DetectFormat(Bytes file)
     return FileFormat::none;
 }
 
+bool PlausibleResolution(double xPelsPerMeter, double yPelsPerMeter)
+{
+    return Plausible(xPelsPerMeter) && Plausible(yPelsPerMeter);
+}
+
 void SetResolution(Dib& dib, double xPelsPerMeter, double yPelsPerMeter)
 {
-    int32_t x = RoundedPels(xPelsPerMeter), y = RoundedPels(yPelsPerMeter);
-    if (x == 0 || y == 0)
-        x = y = kDefaultPelsPerMeter;
-    dib.SetPelsPerMeter(x, y);
+    if (PlausibleResolution(xPelsPerMeter, yPelsPerMeter))
+        dib.SetPelsPerMeter(int32_t(std::lround(xPelsPerMeter)), int32_t(std::lround(yPelsPerMeter)));
+    else
+        dib.SetPelsPerMeter(kDefaultPelsPerMeter, kDefaultPelsPerMeter);
 }
 
 } // namespace kalvor::image

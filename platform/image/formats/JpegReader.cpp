@@ -1,6 +1,7 @@
 // JPEG files through libjpeg: grey pictures become 8 bits with a grey
 // palette, colour pictures 24 bits (libjpeg writes blue, green, red straight
-// into the rows). The JFIF density gives the resolution.
+// into the rows). The resolution is the JFIF density when it is an absolute
+// one, else the one of the EXIF block, else the one of the Photoshop block.
 //
 // libjpeg reports a fatal error by calling error_exit, which must not
 // return: ours jumps back to the setjmp of the step that called the
@@ -8,6 +9,7 @@
 // C++ object that it owns, so the jump skips no destructor.
 
 #include "platform/image/DecodeLimits.h"
+#include "platform/image/formats/EmbeddedResolution.h"
 #include "platform/image/formats/Readers.h"
 
 #include <csetjmp>
@@ -23,6 +25,7 @@ namespace {
 
 constexpr long kMaxLibraryMemory = 512L << 20;
 constexpr int kMaxScans = 500;
+constexpr int kExifMarker = JPEG_APP0 + 1, kPhotoshopMarker = JPEG_APP0 + 13;
 // Huffman coding spends at least one bit on each 8 x 8 block, so a file
 // cannot hold more than 512 pixels per byte: a header that claims more is lying.
 constexpr int64_t kMaxPixelsPerFileByte = 1024;
@@ -71,7 +74,36 @@ void InstallTrap(jpeg_decompress_struct& info, ErrorTrap& trap)
     trap.progress.progress_monitor = OnProgress;
 }
 
-bool ReadHeader(jpeg_decompress_struct& info, ErrorTrap& trap, Bytes file)
+std::optional<Resolution> JfifResolution(const jpeg_decompress_struct& info)
+{
+    double scale = 0; // pixels per metre for one density unit; 0: an aspect ratio only
+    if (info.density_unit == 1)
+        scale = 1 / 0.0254;
+    else if (info.density_unit == 2)
+        scale = 100;
+    return Resolution{info.X_density * scale, info.Y_density * scale};
+}
+
+// The first source that holds a plausible resolution: the JFIF density,
+// then each EXIF block, then each Photoshop block; none gives 0 by 0. The
+// blocks are kept by libjpeg only until the picture is decoded.
+Resolution FindResolution(const jpeg_decompress_struct& info)
+{
+    auto plausible = [](const std::optional<Resolution>& r) {
+        return r && PlausibleResolution(r->xPelsPerMeter, r->yPelsPerMeter);
+    };
+    std::optional<Resolution> found = JfifResolution(info);
+    for (int wanted : {kExifMarker, kPhotoshopMarker})
+        for (jpeg_saved_marker_ptr m = info.marker_list; m && !plausible(found); m = m->next) {
+            if (m->marker != wanted)
+                continue;
+            const Bytes block(m->data, m->data_length);
+            found = wanted == kExifMarker ? ExifResolution(block) : PhotoshopResolution(block);
+        }
+    return plausible(found) ? *found : Resolution{};
+}
+
+bool ReadHeader(jpeg_decompress_struct& info, ErrorTrap& trap, Bytes file, Resolution& resolution)
 {
     if (setjmp(trap.jump))
         return false;
@@ -79,6 +111,8 @@ bool ReadHeader(jpeg_decompress_struct& info, ErrorTrap& trap, Bytes file)
     info.mem->max_memory_to_use = kMaxLibraryMemory;
     info.progress = &trap.progress;
     jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
+    jpeg_save_markers(&info, kExifMarker, 0xFFFF);
+    jpeg_save_markers(&info, kPhotoshopMarker, 0xFFFF);
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
         return false;
     switch (info.jpeg_color_space) {
@@ -94,6 +128,7 @@ bool ReadHeader(jpeg_decompress_struct& info, ErrorTrap& trap, Bytes file)
         break;
     }
     jpeg_calc_output_dimensions(&info);
+    resolution = FindResolution(info);
     return true;
 }
 
@@ -131,16 +166,6 @@ bool ReadRows(jpeg_decompress_struct& info, ErrorTrap& trap, Dib& dib, uint8_t* 
     return trap.damage == 0;
 }
 
-void SetDensity(const jpeg_decompress_struct& info, Dib& dib)
-{
-    double scale = 0; // pixels per metre for one density unit
-    if (info.density_unit == 1)
-        scale = 1 / 0.0254;
-    else if (info.density_unit == 2)
-        scale = 100;
-    SetResolution(dib, info.X_density * scale, info.Y_density * scale);
-}
-
 } // namespace
 
 std::optional<Dib> ReadJpeg(Bytes file)
@@ -149,7 +174,8 @@ std::optional<Dib> ReadJpeg(Bytes file)
     ErrorTrap trap;
     InstallTrap(info, trap);
     std::optional<Dib> dib;
-    if (ReadHeader(info, trap, file)) {
+    Resolution resolution;
+    if (ReadHeader(info, trap, file, resolution)) {
         const int64_t width = info.output_width, height = info.output_height;
         const bool grey = info.out_color_space == JCS_GRAYSCALE;
         const bool plausible = info.arith_code || width * height <= int64_t(file.size()) * kMaxPixelsPerFileByte;
@@ -160,7 +186,7 @@ std::optional<Dib> ReadJpeg(Bytes file)
             if (ReadRows(info, trap, *dib, cmyk.empty() ? nullptr : cmyk.data())) {
                 if (grey)
                     SetGreyRamp(*dib);
-                SetDensity(info, *dib);
+                SetResolution(*dib, resolution.xPelsPerMeter, resolution.yPelsPerMeter);
                 dib->ClearPadding();
             } else {
                 dib.reset();

@@ -30,7 +30,17 @@ std::optional<Dib> ReadTga(Bytes file);
 bool LooksLikePcx(Bytes file);
 bool LooksLikeTga(Bytes file);
 
-// Stores a resolution in pixels per metre; a missing or meaningless value in
+// The resolutions a radiograph or a scanned template can have: 1 to 400
+// pixels per millimetre (about 25 to 10,000 dots per inch). Coarser than a
+// pixel per millimetre nothing can be measured to the millimetre; finer
+// than 2.5 micrometres is beyond film grain, detectors and scanner optics.
+// What lies outside is a writer's placeholder (1 dot per inch, 1 pixel per
+// metre) or a damaged field, and would give absurd millimetres.
+constexpr double kMinPelsPerMeter = 1000;
+constexpr double kMaxPelsPerMeter = 400000;
+bool PlausibleResolution(double xPelsPerMeter, double yPelsPerMeter);
+
+// Stores a resolution in pixels per metre; a missing or implausible value in
 // either direction gives the default in both.
 void SetResolution(Dib& dib, double xPelsPerMeter, double yPelsPerMeter);
 inline double DotsPerInchToPelsPerMeter(double dpi) { return dpi / 0.0254; }

@@ -1,13 +1,18 @@
 // TIFF files through libtiff, read from memory: bilevel and palette
 // pictures keep 1, 4 or 8 bits (2 bits become 8), grey of 2 to 16 bits
-// becomes 8 bits with a grey palette, RGB of 8 or 16 bits becomes 24 bits.
-// Any other arrangement libtiff can turn into colour (YCbCr, CMYK, separate
-// planes, odd orientations, floating point...) goes through its RGBA
-// interface and becomes 24 bits. Only the first directory is read.
+// becomes 8 bits with a grey palette (beyond 8 bits over the range the
+// samples really use), RGB of 8 or 16 bits and CIE L*a*b* become 24 bits.
+// Premultiplied colour is divided by its alpha before alpha is dropped.
+// Any other arrangement libtiff can turn into colour (YCbCr, old-style
+// JPEG, CMYK, separate planes, floating point...) goes through its RGBA
+// interface and becomes 24 bits. All eight orientations give the picture as
+// it is meant to be seen. Only the first directory is read.
 // Every codec libtiff was built with is available; its errors and warnings
 // go to handlers that print nothing.
 
 #include "platform/image/DecodeLimits.h"
+#include "platform/image/formats/GreyDepth.h"
+#include "platform/image/formats/LabColour.h"
 #include "platform/image/formats/Readers.h"
 
 #include <algorithm>
@@ -15,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include <tiffio.h>
@@ -99,17 +105,24 @@ TiffHandle Open(MemoryFile& memory)
 
 // ---- what the directory describes ----
 
-enum class Kind { bilevel, grey, palette, rgb, viaRgba };
+enum class Kind { bilevel, grey, deepGrey, palette, rgb, lab, viaRgba };
 
 struct Layout {
-    uint32_t width = 0, height = 0;
+    uint32_t width = 0, height = 0; // as stored
     uint16_t bps = 1, spp = 1, photometric = PHOTOMETRIC_MINISBLACK, planar = PLANARCONFIG_CONTIG;
     uint16_t orientation = ORIENTATION_TOPLEFT, sampleFormat = SAMPLEFORMAT_UINT;
     Kind kind = Kind::viaRgba;
     int outBits = 24;
+    int alphaSample = -1; // the sample that holds a premultiplied alpha, -1 when there is none
+    double statedTop = 0; // deep grey: the largest sample the file states, 0 when it states none
+    float whiteX = float(LabToSrgb::kD50x), whiteY = float(LabToSrgb::kD50y);
 
     bool MinIsWhite() const { return photometric == PHOTOMETRIC_MINISWHITE; }
     size_t BitsPerPixel() const { return size_t(bps) * spp; }
+    // Orientations 5 to 8 store the rows of the picture as its columns.
+    bool Transposed() const { return orientation >= ORIENTATION_LEFTTOP && orientation <= ORIENTATION_LEFTBOT; }
+    // Orientations 3 and 4 store the bottom row first.
+    bool BottomRowFirst() const { return orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_BOTLEFT; }
 };
 
 uint16_t Field16(TIFF* tif, ttag_t tag)
@@ -121,21 +134,22 @@ uint16_t Field16(TIFF* tif, ttag_t tag)
 
 Kind KindOf(const Layout& l)
 {
-    const bool plain = l.sampleFormat == SAMPLEFORMAT_UINT &&
-                       (l.orientation == ORIENTATION_TOPLEFT || l.orientation == ORIENTATION_BOTLEFT) &&
-                       (l.planar == PLANARCONFIG_CONTIG || l.spp == 1);
+    const bool plain = l.sampleFormat == SAMPLEFORMAT_UINT && (l.planar == PLANARCONFIG_CONTIG || l.spp == 1);
     if (!plain)
         return Kind::viaRgba;
     switch (l.photometric) {
     case PHOTOMETRIC_MINISBLACK:
     case PHOTOMETRIC_MINISWHITE:
-        if (l.bps == 1 && l.spp == 1)
-            return Kind::bilevel;
-        return (l.bps == 2 || l.bps == 4 || l.bps == 8 || l.bps == 16) ? Kind::grey : Kind::viaRgba;
+        if (l.bps == 1)
+            return l.spp == 1 ? Kind::bilevel : Kind::viaRgba;
+        return l.bps <= 8 ? Kind::grey : l.bps <= 16 ? Kind::deepGrey : Kind::viaRgba;
     case PHOTOMETRIC_PALETTE:
         return (l.spp == 1 && (l.bps == 1 || l.bps == 2 || l.bps == 4 || l.bps == 8)) ? Kind::palette : Kind::viaRgba;
     case PHOTOMETRIC_RGB:
         return (l.spp >= 3 && (l.bps == 8 || l.bps == 16)) ? Kind::rgb : Kind::viaRgba;
+    case PHOTOMETRIC_CIELAB:
+    case PHOTOMETRIC_ICCLAB:
+        return (l.spp >= 3 && (l.bps == 8 || l.bps == 16)) ? Kind::lab : Kind::viaRgba;
     default:
         return Kind::viaRgba;
     }
@@ -147,12 +161,24 @@ int OutBits(const Layout& l)
     case Kind::bilevel:
         return 1;
     case Kind::grey:
+    case Kind::deepGrey:
         return 8;
     case Kind::palette:
         return l.bps == 2 ? 8 : l.bps;
     default:
         return 24;
     }
+}
+
+// The sample after the colour ones, when the file says it holds an alpha
+// that the colour is already multiplied by.
+int PremultipliedAlphaSample(TIFF* tif, const Layout& l)
+{
+    uint16_t count = 0;
+    uint16_t* types = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &count, &types) || count == 0 || !types || count >= l.spp)
+        return -1;
+    return types[0] == EXTRASAMPLE_ASSOCALPHA ? l.spp - count : -1;
 }
 
 bool ReadLayout(TIFF* tif, Layout& l)
@@ -163,6 +189,8 @@ bool ReadLayout(TIFF* tif, Layout& l)
     l.spp = Field16(tif, TIFFTAG_SAMPLESPERPIXEL);
     l.planar = Field16(tif, TIFFTAG_PLANARCONFIG);
     l.orientation = Field16(tif, TIFFTAG_ORIENTATION);
+    if (l.orientation < ORIENTATION_TOPLEFT || l.orientation > ORIENTATION_LEFTBOT)
+        l.orientation = ORIENTATION_TOPLEFT;
     l.sampleFormat = Field16(tif, TIFFTAG_SAMPLEFORMAT);
     if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &l.photometric))
         l.photometric = l.bps == 1 ? PHOTOMETRIC_MINISWHITE : l.spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
@@ -176,6 +204,12 @@ bool ReadLayout(TIFF* tif, Layout& l)
         return false;
     l.kind = KindOf(l);
     l.outBits = OutBits(l);
+    l.alphaSample = PremultipliedAlphaSample(tif, l);
+    if (l.kind == Kind::deepGrey && !TIFFGetField(tif, TIFFTAG_SMAXSAMPLEVALUE, &l.statedTop))
+        l.statedTop = 0;
+    float* white = nullptr;
+    if (l.kind == Kind::lab && TIFFGetField(tif, TIFFTAG_WHITEPOINT, &white) && white)
+        l.whiteX = white[0], l.whiteY = white[1];
     return true;
 }
 
@@ -187,7 +221,7 @@ bool SetPalette(TIFF* tif, const Layout& l, Dib& dib)
         dib.Palette()[l.MinIsWhite() ? 0 : 1] = {255, 255, 255, 0};
         return true;
     }
-    if (l.kind == Kind::grey) {
+    if (l.kind == Kind::grey || l.kind == Kind::deepGrey) {
         SetGreyRamp(dib);
         return true;
     }
@@ -207,7 +241,9 @@ bool SetPalette(TIFF* tif, const Layout& l, Dib& dib)
     return true;
 }
 
-void ReadResolution(TIFF* tif, Dib& dib)
+// The resolution along the picture as it is shown: the columns of a
+// transposed picture run along its stored rows.
+void ReadResolution(TIFF* tif, const Layout& l, Dib& dib)
 {
     float x = 0, y = 0;
     uint16_t unit = RESUNIT_INCH;
@@ -215,22 +251,40 @@ void ReadResolution(TIFF* tif, Dib& dib)
     if (!TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) || !TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y))
         x = y = 0;
     const double scale = unit == RESUNIT_INCH ? 1 / 0.0254 : unit == RESUNIT_CENTIMETER ? 100 : 0;
+    if (l.Transposed())
+        std::swap(x, y);
     SetResolution(dib, x * scale, y * scale);
 }
 
 // ---- scan lines to rows ----
 
+// The sample of `bits` bits (1 to 16) at a bit offset of a scan line.
+// Samples of whole bytes are as libtiff gives them (16 bits in the
+// machine's order); others are packed from the most significant bit.
 unsigned Sample(const uint8_t* line, size_t bitOffset, int bits)
 {
+    const uint8_t* p = line + bitOffset / 8;
     if (bits == 8)
-        return line[bitOffset / 8];
+        return *p;
     if (bits == 16) {
         uint16_t v;
-        std::memcpy(&v, line + bitOffset / 8, 2);
-        return v >> 8;
+        std::memcpy(&v, p, 2);
+        return v;
     }
-    const unsigned byte = line[bitOffset / 8];
-    return (byte >> (8 - bits - int(bitOffset % 8))) & ((1u << bits) - 1);
+    const int shift = int(bitOffset % 8);
+    const int bytes = (shift + bits + 7) / 8;
+    uint32_t window = 0;
+    for (int i = 0; i < bytes; ++i)
+        window = window << 8 | p[i];
+    return (window >> (8 * bytes - shift - bits)) & TopOfBits(bits);
+}
+
+// A colour sample taken back from its premultiplied form.
+unsigned Unpremultiplied(unsigned value, unsigned alpha, unsigned top)
+{
+    if (alpha == 0)
+        return 0;
+    return std::min(top, (value * top + alpha / 2) / alpha);
 }
 
 // True when a scan line is already the row the picture stores.
@@ -240,32 +294,107 @@ bool Identity(const Layout& l)
             (l.kind == Kind::grey && l.bps == 8 && l.spp == 1 && !l.MinIsWhite()));
 }
 
-void ConvertLine(const Layout& l, const uint8_t* line, uint8_t* row, size_t rowBytes)
-{
-    if (Identity(l)) {
-        std::memcpy(row, line, rowBytes);
-        return;
+// Turns scan lines into rows of the picture; deep grey lines are taken
+// apart into samples elsewhere.
+class LineConverter {
+public:
+    explicit LineConverter(const Layout& l) : m_l(l)
+    {
+        if (l.kind == Kind::lab)
+            m_lab.emplace(l.whiteX, l.whiteY);
     }
-    const size_t step = l.BitsPerPixel();
-    if (l.kind == Kind::rgb) {
-        for (uint32_t x = 0; x < l.width; ++x) {
-            row[3 * x + 2] = uint8_t(Sample(line, x * step, l.bps));
-            row[3 * x + 1] = uint8_t(Sample(line, x * step + l.bps, l.bps));
-            row[3 * x + 0] = uint8_t(Sample(line, x * step + 2 * size_t(l.bps), l.bps));
+
+    void operator()(const uint8_t* line, uint8_t* row, size_t rowBytes) const
+    {
+        if (Identity(m_l)) {
+            std::memcpy(row, line, rowBytes);
+            return;
         }
-        return;
+        if (m_l.kind == Kind::rgb)
+            Rgb(line, row);
+        else if (m_l.kind == Kind::lab)
+            Lab(line, row);
+        else
+            Grey(line, row);
     }
-    // Grey of any depth, or 2-bit palette indexes, one byte per pixel.
-    const bool scale = l.kind == Kind::grey && l.bps < 8;
-    const unsigned top = (1u << std::min<int>(l.bps, 8)) - 1;
-    for (uint32_t x = 0; x < l.width; ++x) {
-        unsigned v = Sample(line, x * step, l.bps);
-        if (scale)
+
+private:
+    unsigned At(const uint8_t* line, uint32_t x, int sample) const
+    {
+        return Sample(line, x * m_l.BitsPerPixel() + size_t(sample) * m_l.bps, m_l.bps);
+    }
+
+    void Rgb(const uint8_t* line, uint8_t* row) const
+    {
+        const unsigned top = TopOfBits(m_l.bps);
+        const int down = m_l.bps - 8;
+        for (uint32_t x = 0; x < m_l.width; ++x) {
+            unsigned c[3] = {At(line, x, 0), At(line, x, 1), At(line, x, 2)};
+            if (m_l.alphaSample >= 0)
+                for (unsigned& v : c)
+                    v = Unpremultiplied(v, At(line, x, m_l.alphaSample), top);
+            row[3 * x + 2] = uint8_t(c[0] >> down);
+            row[3 * x + 1] = uint8_t(c[1] >> down);
+            row[3 * x + 0] = uint8_t(c[2] >> down);
+        }
+    }
+
+    void Lab(const uint8_t* line, uint8_t* row) const
+    {
+        const bool wide = m_l.bps == 16, icc = m_l.photometric == PHOTOMETRIC_ICCLAB;
+        const double lightness = 100.0 / TopOfBits(m_l.bps);
+        for (uint32_t x = 0; x < m_l.width; ++x) {
+            const unsigned a = At(line, x, 1), b = At(line, x, 2);
+            double da, db;
+            if (icc) { // unsigned, 128 (or 32768) standing for 0
+                da = wide ? a / 256.0 - 128 : double(a) - 128;
+                db = wide ? b / 256.0 - 128 : double(b) - 128;
+            } else { // two's complement
+                da = wide ? int16_t(a) / 256.0 : int8_t(a);
+                db = wide ? int16_t(b) / 256.0 : int8_t(b);
+            }
+            const kalvor::image::Rgb c = (*m_lab)(At(line, x, 0) * lightness, da, db);
+            row[3 * x + 0] = c.blue;
+            row[3 * x + 1] = c.green;
+            row[3 * x + 2] = c.red;
+        }
+    }
+
+    // Grey of 2 to 8 bits, or 2-bit palette indexes, one byte per pixel.
+    void Grey(const uint8_t* line, uint8_t* row) const
+    {
+        const bool grey = m_l.kind == Kind::grey;
+        const unsigned top = TopOfBits(m_l.bps);
+        for (uint32_t x = 0; x < m_l.width; ++x) {
+            unsigned v = At(line, x, 0);
+            if (!grey) {
+                row[x] = uint8_t(v);
+                continue;
+            }
+            if (m_l.alphaSample >= 0)
+                v = Unpremultiplied(v, At(line, x, m_l.alphaSample), top);
             v = v * 255 / top;
-        if (l.kind == Kind::grey && l.MinIsWhite())
-            v = 255 - v;
-        row[x] = uint8_t(v);
+            row[x] = uint8_t(m_l.MinIsWhite() ? 255 - v : v);
+        }
     }
+
+    const Layout& m_l;
+    std::optional<LabToSrgb> m_lab;
+};
+
+// Stored row y of the picture, in the order the file stores it; the
+// orientation is applied once every row is in.
+uint8_t* RowFor(const Layout& l, Dib& dib, uint32_t y)
+{
+    return l.BottomRowFirst() ? dib.Row(int(y)) : dib.RowFromTop(int(y));
+}
+
+// Memory for a decoder to fill: not value-initialised, so pages are only
+// committed as they are written and a file that fails early costs little.
+template <class T>
+std::unique_ptr<T[]> Scratch(size_t count)
+{
+    return std::unique_ptr<T[]>(new (std::nothrow) T[count]);
 }
 
 // Strips decoded straight into the picture's memory, top row first, then
@@ -282,7 +411,7 @@ bool ReadStripsInPlace(TIFF* tif, const Layout& l, Dib& dib)
         if (TIFFReadEncodedStrip(tif, strip, dib.Pixels() + size_t(row) * stride, want) != want)
             return false;
     }
-    if (l.orientation == ORIENTATION_TOPLEFT) {
+    if (!l.BottomRowFirst()) {
         std::vector<uint8_t> swap(stride);
         for (int top = 0, bottom = dib.Height() - 1; top < bottom; ++top, --bottom) {
             std::memcpy(swap.data(), dib.Row(top), stride);
@@ -293,12 +422,9 @@ bool ReadStripsInPlace(TIFF* tif, const Layout& l, Dib& dib)
     return true;
 }
 
-uint8_t* RowFor(const Layout& l, Dib& dib, uint32_t y)
-{
-    return l.orientation == ORIENTATION_BOTLEFT ? dib.Row(int(y)) : dib.RowFromTop(int(y));
-}
-
-bool ReadStrips(TIFF* tif, const Layout& l, Dib& dib)
+// Every scan line of the picture, in stored order, handed to `use(y, line)`.
+template <class Use>
+bool ForEachStripLine(TIFF* tif, const Layout& l, Use&& use)
 {
     const tmsize_t lineSize = TIFFScanlineSize(tif);
     uint32_t rowsPerStrip = l.height;
@@ -306,19 +432,22 @@ bool ReadStrips(TIFF* tif, const Layout& l, Dib& dib)
     rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, l.height);
     if (lineSize <= 0)
         return false;
-    std::vector<uint8_t> buffer(size_t(lineSize) * rowsPerStrip);
+    auto buffer = Scratch<uint8_t>(size_t(lineSize) * rowsPerStrip);
+    if (!buffer)
+        return false;
     for (uint32_t row = 0, strip = 0; row < l.height; row += rowsPerStrip, ++strip) {
         const uint32_t rows = std::min(rowsPerStrip, l.height - row);
         const tmsize_t want = lineSize * tmsize_t(rows);
-        if (TIFFReadEncodedStrip(tif, strip, buffer.data(), want) != want)
+        if (TIFFReadEncodedStrip(tif, strip, buffer.get(), want) != want)
             return false;
         for (uint32_t i = 0; i < rows; ++i)
-            ConvertLine(l, buffer.data() + size_t(i) * size_t(lineSize), RowFor(l, dib, row + i), dib.RowBytes());
+            use(row + i, buffer.get() + size_t(i) * size_t(lineSize));
     }
     return true;
 }
 
-bool ReadTiles(TIFF* tif, const Layout& l, Dib& dib)
+template <class Use>
+bool ForEachTileLine(TIFF* tif, const Layout& l, Use&& use)
 {
     uint32_t tileWidth = 0, tileHeight = 0;
     TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
@@ -329,46 +458,108 @@ bool ReadTiles(TIFF* tif, const Layout& l, Dib& dib)
         (tileWidth * l.BitsPerPixel()) % 8 != 0 || lineSize <= 0 || tileSize <= 0 || tileSize > kMaxLibraryAllocation)
         return false;
     const size_t tileLine = tileWidth * l.BitsPerPixel() / 8;
-    std::vector<uint8_t> tile(static_cast<size_t>(tileSize));
-    std::vector<uint8_t> band(size_t(lineSize) * tileHeight);
+    auto tile = Scratch<uint8_t>(size_t(tileSize));
+    auto band = Scratch<uint8_t>(size_t(lineSize) * std::min(tileHeight, l.height));
+    if (!tile || !band)
+        return false;
     for (uint32_t y = 0; y < l.height; y += tileHeight) {
         const uint32_t rows = std::min(tileHeight, l.height - y);
         for (uint32_t x = 0; x < l.width; x += tileWidth) {
-            if (TIFFReadTile(tif, tile.data(), x, y, 0, 0) < 0)
+            if (TIFFReadTile(tif, tile.get(), x, y, 0, 0) < 0)
                 return false;
             const size_t at = size_t(x) * l.BitsPerPixel() / 8;
             const size_t bytes = std::min(tileLine, size_t(lineSize) - at);
             for (uint32_t i = 0; i < rows; ++i)
-                std::memcpy(band.data() + size_t(i) * size_t(lineSize) + at, tile.data() + i * tileLine, bytes);
+                std::memcpy(band.get() + size_t(i) * size_t(lineSize) + at, tile.get() + i * tileLine, bytes);
         }
         for (uint32_t i = 0; i < rows; ++i)
-            ConvertLine(l, band.data() + size_t(i) * size_t(lineSize), RowFor(l, dib, y + i), dib.RowBytes());
+            use(y + i, band.get() + size_t(i) * size_t(lineSize));
     }
     return true;
 }
 
+template <class Use>
+bool ForEachLine(TIFF* tif, const Layout& l, Use&& use)
+{
+    return TIFFIsTiled(tif) ? ForEachTileLine(tif, l, use) : ForEachStripLine(tif, l, use);
+}
+
+// Grey of 9 to 16 bits: every sample is kept until the largest is known,
+// then the picture is reduced over the file's stated range, or else over
+// the smallest depth that holds its largest sample.
+bool ReadDeepGrey(TIFF* tif, const Layout& l, Dib& dib)
+{
+    auto samples = Scratch<uint16_t>(size_t(l.width) * l.height);
+    if (!samples)
+        return false;
+    const unsigned top = TopOfBits(l.bps);
+    unsigned largest = 0;
+    const bool read = ForEachLine(tif, l, [&](uint32_t y, const uint8_t* line) {
+        uint16_t* out = samples.get() + size_t(y) * l.width;
+        for (uint32_t x = 0; x < l.width; ++x) {
+            const size_t at = x * l.BitsPerPixel();
+            unsigned v = Sample(line, at, l.bps);
+            if (l.alphaSample >= 0)
+                v = Unpremultiplied(v, Sample(line, at + size_t(l.alphaSample) * l.bps, l.bps), top);
+            out[x] = uint16_t(v);
+            largest = std::max(largest, v);
+        }
+    });
+    if (!read)
+        return false;
+    const bool stated = l.statedTop >= 1 && l.statedTop < double(top);
+    const GreyReduction reduce(stated ? uint32_t(l.statedTop) : TopOfBits(BitsHolding(largest)));
+    for (uint32_t y = 0; y < l.height; ++y) {
+        const uint16_t* in = samples.get() + size_t(y) * l.width;
+        uint8_t* row = RowFor(l, dib, y);
+        for (uint32_t x = 0; x < l.width; ++x)
+            row[x] = l.MinIsWhite() ? uint8_t(255 - reduce(in[x])) : reduce(in[x]);
+    }
+    return true;
+}
+
+// Through libtiff's RGBA interface, in the stored order of the rows. Each
+// call starts on a strip (or tile row) boundary: codecs such as old-style
+// JPEG decode a strip from its start only once, and subsampled YCbCr comes
+// in blocks of rows, so a call that began inside a strip would read the
+// wrong rows from there on.
 bool ReadViaRgba(TIFF* tif, const Layout& l, Dib& dib)
 {
     char message[1024] = {};
     TIFFRGBAImage image{};
-    if (!TIFFRGBAImageOK(tif, message) || !TIFFRGBAImageBegin(&image, tif, 0, message))
+    // A strip that cannot be decoded fails the picture, as on every other path.
+    if (!TIFFRGBAImageOK(tif, message) || !TIFFRGBAImageBegin(&image, tif, 1, message))
         return false;
-    image.req_orientation = ORIENTATION_TOPLEFT;
-    const uint32_t chunk = uint32_t(std::max<size_t>(1, kRgbaChunkBytes / (size_t(l.width) * 4)));
-    std::vector<uint32_t> raster(size_t(l.width) * std::min(chunk, l.height));
-    bool ok = true;
+    image.req_orientation = image.orientation; // rows as stored: no flip by libtiff
+    uint32_t unit = l.height;
+    if (TIFFIsTiled(tif))
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &unit);
+    else
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &unit);
+    unit = std::clamp<uint32_t>(unit, 1, l.height);
+    const size_t units = std::max<size_t>(1, kRgbaChunkBytes / (size_t(l.width) * 4 * unit));
+    const uint32_t chunk = uint32_t(std::min<size_t>(units * unit, l.height));
+    auto raster = Scratch<uint32_t>(size_t(l.width) * chunk);
+    // libtiff gives colour multiplied by alpha, whatever kind of alpha the file holds.
+    const bool premultiplied = image.alpha != 0;
+    bool ok = raster != nullptr;
     for (uint32_t row = 0; ok && row < l.height; row += chunk) {
         const uint32_t rows = std::min(chunk, l.height - row);
         image.row_offset = int(row);
         image.col_offset = 0;
-        ok = TIFFRGBAImageGet(&image, raster.data(), l.width, rows) != 0;
+        ok = TIFFRGBAImageGet(&image, raster.get(), l.width, rows) != 0;
         for (uint32_t i = 0; ok && i < rows; ++i) {
-            uint8_t* out = dib.RowFromTop(int(row + i));
-            const uint32_t* in = raster.data() + size_t(i) * l.width;
+            uint8_t* out = RowFor(l, dib, row + i);
+            const uint32_t* in = raster.get() + size_t(i) * l.width;
             for (uint32_t x = 0; x < l.width; ++x) {
-                out[3 * x + 0] = uint8_t(TIFFGetB(in[x]));
-                out[3 * x + 1] = uint8_t(TIFFGetG(in[x]));
-                out[3 * x + 2] = uint8_t(TIFFGetR(in[x]));
+                unsigned r = TIFFGetR(in[x]), g = TIFFGetG(in[x]), b = TIFFGetB(in[x]);
+                if (premultiplied) {
+                    const unsigned a = TIFFGetA(in[x]);
+                    r = Unpremultiplied(r, a, 255), g = Unpremultiplied(g, a, 255), b = Unpremultiplied(b, a, 255);
+                }
+                out[3 * x + 0] = uint8_t(b);
+                out[3 * x + 1] = uint8_t(g);
+                out[3 * x + 2] = uint8_t(r);
             }
         }
     }
@@ -376,12 +567,75 @@ bool ReadViaRgba(TIFF* tif, const Layout& l, Dib& dib)
     return ok;
 }
 
+bool ReadPixels(TIFF* tif, const Layout& l, Dib& dib)
+{
+    if (l.kind == Kind::viaRgba)
+        return ReadViaRgba(tif, l, dib);
+    if (l.kind == Kind::deepGrey)
+        return ReadDeepGrey(tif, l, dib);
+    if (!TIFFIsTiled(tif) && Identity(l) && TIFFScanlineSize(tif) == tmsize_t(dib.Stride()))
+        return ReadStripsInPlace(tif, l, dib);
+    const LineConverter convert(l);
+    const size_t rowBytes = dib.RowBytes();
+    return ForEachLine(tif, l, [&](uint32_t y, const uint8_t* line) { convert(line, RowFor(l, dib, y), rowBytes); });
+}
+
+// ---- orientation ----
+
+// Left and right exchanged in every row.
+void Mirror(Dib& dib)
+{
+    const int w = dib.Width();
+    for (int y = 0; y < dib.Height(); ++y)
+        for (int a = 0, b = w - 1; a < b; ++a, --b) {
+            const uint32_t left = dib.Get(a, y);
+            dib.Set(a, y, dib.Get(b, y));
+            dib.Set(b, y, left);
+        }
+}
+
+// The picture shown from one whose stored rows are its columns: stored
+// row r, column c (from the top left as stored) goes to column r or its
+// mirror, and row c or its mirror, as the orientation says.
+std::optional<Dib> Transpose(const Dib& stored, uint16_t orientation)
+{
+    const int w = stored.Height(), h = stored.Width(); // as shown
+    auto shown = Dib::Create(w, h, stored.Bits(), stored.PaletteCount());
+    if (!shown)
+        return std::nullopt;
+    std::copy(stored.Palette(), stored.Palette() + stored.PaletteCount(), shown->Palette());
+    const bool rowZeroRight = orientation == ORIENTATION_RIGHTTOP || orientation == ORIENTATION_RIGHTBOT;
+    const bool columnZeroBottom = orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
+    for (int y = 0; y < h; ++y) {
+        const int c = columnZeroBottom ? h - 1 - y : y;
+        for (int x = 0; x < w; ++x) {
+            const int r = rowZeroRight ? w - 1 - x : x;
+            shown->Set(x, h - 1 - y, stored.Get(c, stored.Height() - 1 - r));
+        }
+    }
+    return shown;
+}
+
+// Rows are already top or bottom first as stored (RowFor); what is left is
+// the mirror of orientations 2 and 3 and the turn of 5 to 8.
+std::optional<Dib> Orient(Dib&& dib, const Layout& l)
+{
+    if (l.Transposed())
+        return Transpose(dib, l.orientation);
+    if (l.orientation == ORIENTATION_TOPRIGHT || l.orientation == ORIENTATION_BOTRIGHT)
+        Mirror(dib);
+    return std::move(dib);
+}
+
 // How many bytes of samples one byte of the file can give at most under a
 // compression, with room to spare (PackBits 64, deflate 1032, LZW a little
-// over 1000); 0 where there is no such bound (fax codes, JPEG).
-uint64_t MaxExpansion(uint16_t compression)
+// over 1000; JPEG spends at least one bit on each 8 x 8 block, so 1024
+// pixels a byte); 0 where there is no such bound (fax codes).
+uint64_t MaxExpansion(uint16_t compression, size_t bitsPerPixel)
 {
     switch (compression) {
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG: return 1024 * std::max<size_t>(bitsPerPixel / 8, 1);
     case COMPRESSION_NONE: return 1;
     case COMPRESSION_PACKBITS: return 128;
     case COMPRESSION_ADOBE_DEFLATE:
@@ -397,15 +651,25 @@ bool IsFax(uint16_t compression)
            compression == COMPRESSION_CCITTFAX4 || compression == COMPRESSION_CCITTRLEW;
 }
 
-bool ReadPixels(TIFF* tif, const Layout& l, Dib& dib)
+// A file cannot hold more samples than its compression can expand to: a
+// header that promises more, in its picture or in its tiles, is refused
+// before anything is allocated for it, as is a compression libtiff cannot decode.
+bool Plausible(TIFF* tif, const Layout& l, size_t fileSize)
 {
-    if (l.kind == Kind::viaRgba)
-        return ReadViaRgba(tif, l, dib);
-    if (TIFFIsTiled(tif))
-        return ReadTiles(tif, l, dib);
-    if (Identity(l) && TIFFScanlineSize(tif) == tmsize_t(dib.Stride()))
-        return ReadStripsInPlace(tif, l, dib);
-    return ReadStrips(tif, l, dib);
+    const uint16_t compression = Field16(tif, TIFFTAG_COMPRESSION);
+    if (!TIFFIsCODECConfigured(compression))
+        return false; // nothing of it could be decoded
+    const uint64_t expansion = MaxExpansion(compression, l.BitsPerPixel());
+    const uint64_t most = uint64_t(fileSize) * expansion;
+    if (expansion != 0 && (uint64_t(l.width) * l.BitsPerPixel() + 7) / 8 * l.height > most)
+        return false;
+    if (expansion != 0 && TIFFIsTiled(tif)) {
+        const uint64_t tiles = TIFFNumberOfTiles(tif), tileBytes = TIFFTileSize64(tif);
+        if (tiles != 0 && tileBytes > most / tiles)
+            return false;
+    }
+    // Fax codes take at least one bit for every row.
+    return !IsFax(compression) || uint64_t(l.height) <= uint64_t(fileSize) * 8;
 }
 
 } // namespace
@@ -415,22 +679,17 @@ std::optional<Dib> ReadTiff(Bytes file)
     MemoryFile memory{file, 0};
     TiffHandle tif = Open(memory);
     Layout layout;
-    if (!tif || !ReadLayout(tif.get(), layout) || !SizeAcceptable(layout.width, layout.height))
-        return std::nullopt;
-    // A file cannot hold more samples than its compression can expand to:
-    // a header that promises more is refused before the picture is allocated.
-    const uint64_t expansion = MaxExpansion(Field16(tif.get(), TIFFTAG_COMPRESSION));
-    if (expansion != 0 &&
-        (uint64_t(layout.width) * layout.BitsPerPixel() + 7) / 8 * layout.height > uint64_t(file.size()) * expansion)
-        return std::nullopt;
-    // Fax codes take at least one bit for every row.
-    if (IsFax(Field16(tif.get(), TIFFTAG_COMPRESSION)) && uint64_t(layout.height) > uint64_t(file.size()) * 8)
+    if (!tif || !ReadLayout(tif.get(), layout) || !SizeAcceptable(layout.width, layout.height) ||
+        !Plausible(tif.get(), layout, file.size()))
         return std::nullopt;
     auto dib = Dib::Create(int(layout.width), int(layout.height), layout.outBits,
                            layout.outBits <= 8 ? 1 << layout.outBits : 0);
     if (!dib || !SetPalette(tif.get(), layout, *dib) || !ReadPixels(tif.get(), layout, *dib))
         return std::nullopt;
-    ReadResolution(tif.get(), *dib);
+    dib = Orient(std::move(*dib), layout);
+    if (!dib)
+        return std::nullopt;
+    ReadResolution(tif.get(), layout, *dib);
     dib->ClearPadding();
     return dib;
 }

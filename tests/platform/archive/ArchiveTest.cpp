@@ -1,12 +1,14 @@
 #include "platform/archive/Archive.h"
 #include "platform/archive/ObList.h"
 
+#include "tests/support/AllocationProbe.h"
 #include "tests/support/Bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -280,4 +282,49 @@ TEST(ArchiveObjects, ElementsReadBeforeAFailureStayInTheList)
     CObList<CBranch> list;
     EXPECT_THROW(list.Serialize(in), CArchiveException);
     EXPECT_EQ(list.size(), 2u);
+}
+
+// A count is only checked against the bytes that remain, so a list may claim
+// as many entries as its file has bytes left. What a reader allocates must
+// follow what it has found: a count that the data does not bear out costs
+// next to nothing, however large the file.
+TEST(ArchiveLists, ACountBeyondTheEntriesThatFollowCostsNoMemory)
+{
+    constexpr uint16_t kClaimed = 30000;
+    const Bytes unreadable(40000, 0xFF); // a string or a record that cannot be read
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::function<void(CArchive&)> read;
+    } cases[] = {
+        {"string list", Concat({Word(kClaimed), Str("a.lay"), Str(""), Str("b.lay"), unreadable}),
+         [](CArchive& ar) { ar.ReadStringList(); }},
+        {"object list", Concat({Word(kClaimed), NewClass(1, "CLeaf"), Dword(1), Word(0x8001), Dword(2), unreadable}),
+         [](CArchive& ar) {
+             CObList<CLeaf> list;
+             list.Serialize(ar);
+         }},
+        {"list inside an element",
+         Concat({Word(1), NewClass(2, "CBranch"), Word(kClaimed), NewClass(1, "CLeaf"), Dword(1), unreadable}),
+         [](CArchive& ar) {
+             CObList<CBranch> list;
+             list.Serialize(ar);
+         }},
+    };
+    for (const auto& c : cases) {
+        CArchive in(c.bytes);
+        testsupport::AllocationProbe probe;
+        EXPECT_THROW(c.read(in), CArchiveException) << c.what;
+        EXPECT_LT(probe.Largest(), 4096u) << c.what;
+    }
+}
+
+TEST(ArchiveLists, AStringListTakesTheMemoryOfItsStringsOnly)
+{
+    constexpr size_t kCount = 20000;
+    const Bytes bytes = Concat({Word(uint16_t(kCount)), Bytes(kCount, 0)}); // empty strings
+    CArchive in(bytes);
+    testsupport::AllocationProbe probe;
+    EXPECT_EQ(in.ReadStringList().size(), kCount);
+    EXPECT_LE(probe.Largest(), kCount * sizeof(std::string));
 }

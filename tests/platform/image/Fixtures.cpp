@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -195,6 +196,17 @@ Bytes PngRow(const Picture& p, const PngOptions& o, int y)
     return row;
 }
 
+// Row y of 16-bit samples, most significant byte first as PNG stores them.
+Bytes SampleRow(const std::vector<uint16_t>& samples, int width, int y)
+{
+    Bytes row;
+    for (int x = 0; x < width; ++x) {
+        const uint16_t v = samples[size_t(y * width + x)];
+        row.insert(row.end(), {uint8_t(v >> 8), uint8_t(v)});
+    }
+    return row;
+}
+
 } // namespace
 
 Bytes EncodePng(const Picture& p, const PngOptions& o)
@@ -222,9 +234,14 @@ Bytes EncodePng(const Picture& p, const PngOptions& o)
     }
     if (o.pelsPerMeterX)
         png_set_pHYs(png, info, o.pelsPerMeterX, o.pelsPerMeterY, PNG_RESOLUTION_METER);
+    if (o.significantBits) {
+        png_color_8 bits{};
+        bits.gray = png_byte(o.significantBits);
+        png_set_sBIT(png, info, &bits);
+    }
     png_write_info(png, info);
     for (int y = 0; y < p.height; ++y)
-        rows.push_back(PngRow(p, o, y));
+        rows.push_back(o.samples.empty() ? PngRow(p, o, y) : SampleRow(o.samples, p.width, y));
     std::vector<png_bytep> pointers;
     for (auto& r : rows)
         pointers.push_back(r.data());
@@ -232,6 +249,15 @@ Bytes EncodePng(const Picture& p, const PngOptions& o)
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+Bytes EncodeGreyPng16(int width, int height, const std::vector<uint16_t>& samples, int significantBits)
+{
+    Picture p;
+    p.width = width, p.height = height;
+    PngOptions o{PNG_COLOR_TYPE_GRAY, 16};
+    o.samples = samples, o.significantBits = significantBits;
+    return EncodePng(p, o);
 }
 
 // ---- JPEG ----
@@ -258,6 +284,10 @@ Bytes EncodeJpeg(const Picture& p, const JpegOptions& o)
     info.X_density = UINT16(o.densityX);
     info.Y_density = UINT16(o.densityY);
     jpeg_start_compress(&info, TRUE);
+    if (!o.exif.empty())
+        jpeg_write_marker(&info, JPEG_APP0 + 1, o.exif.data(), unsigned(o.exif.size()));
+    if (!o.photoshop.empty())
+        jpeg_write_marker(&info, JPEG_APP0 + 13, o.photoshop.data(), unsigned(o.photoshop.size()));
     Bytes row(size_t(p.width) * 3);
     while (info.next_scanline < info.image_height) {
         const int y = int(info.next_scanline);
@@ -278,6 +308,64 @@ Bytes EncodeJpeg(const Picture& p, const JpegOptions& o)
     jpeg_destroy_compress(&info);
     free(buffer);
     return out;
+}
+
+namespace {
+
+void PutOrdered(Bytes& b, uint32_t v, int bytes, bool bigEndian)
+{
+    for (int i = 0; i < bytes; ++i)
+        b.push_back(uint8_t(v >> (8 * (bigEndian ? bytes - 1 - i : i))));
+}
+
+} // namespace
+
+Bytes ExifBlock(uint32_t xNumerator, uint32_t xDenominator, uint32_t yNumerator, uint32_t yDenominator, int unit,
+                bool bigEndian)
+{
+    const uint32_t entries = unit ? 3 : 2;
+    const uint32_t rationals = 8 + 2 + 12 * entries + 4; // after the header, the directory, the link
+    Bytes b = {'E', 'x', 'i', 'f', 0, 0};
+    b.insert(b.end(), bigEndian ? std::initializer_list<uint8_t>{'M', 'M'} : std::initializer_list<uint8_t>{'I', 'I'});
+    auto put = [&](uint32_t v, int bytes) { PutOrdered(b, v, bytes, bigEndian); };
+    put(42, 2);
+    put(8, 4);
+    put(entries, 2);
+    put(0x011A, 2), put(5, 2), put(1, 4), put(rationals, 4);
+    put(0x011B, 2), put(5, 2), put(1, 4), put(rationals + 8, 4);
+    if (unit) {
+        put(0x0128, 2), put(3, 2), put(1, 4), put(uint32_t(unit), 2), put(0, 2);
+    }
+    put(0, 4); // no further directory
+    put(xNumerator, 4), put(xDenominator, 4), put(yNumerator, 4), put(yDenominator, 4);
+    return b;
+}
+
+Bytes PhotoshopBlock(double horizontalDpi, double verticalDpi)
+{
+    const std::string signature = "Photoshop 3.0";
+    Bytes b(signature.begin(), signature.end());
+    b.push_back(0);
+    auto resource = [&](uint16_t id, const Bytes& data) {
+        b.insert(b.end(), {'8', 'B', 'I', 'M'});
+        PutOrdered(b, id, 2, true);
+        b.insert(b.end(), {0, 0}); // an empty name, padded
+        PutOrdered(b, uint32_t(data.size()), 4, true);
+        b.insert(b.end(), data.begin(), data.end());
+        if (data.size() & 1)
+            b.push_back(0);
+    };
+    resource(0x0404, {0x1C, 0x02, 0x78}); // a caption, of odd size
+    Bytes resolution;
+    auto fixed = [&](double v) { PutOrdered(resolution, uint32_t(v * 65536), 4, true); };
+    fixed(horizontalDpi);
+    PutOrdered(resolution, 1, 2, true); // shown in pixels per inch
+    PutOrdered(resolution, 2, 2, true); // widths shown in centimetres
+    fixed(verticalDpi);
+    PutOrdered(resolution, 1, 2, true);
+    PutOrdered(resolution, 2, 2, true);
+    resource(0x03ED, resolution);
+    return b;
 }
 
 // ---- TIFF ----
@@ -412,6 +500,144 @@ Bytes EncodeTiff(const Picture& p, const TiffOptions& o)
     Bytes out = ReadAll(path);
     std::filesystem::remove(path);
     return out;
+}
+
+namespace {
+
+// Values of up to 16 bits each, packed from the most significant bit.
+Bytes PackWide(const uint16_t* values, size_t count, int bits)
+{
+    Bytes out((count * size_t(bits) + 7) / 8, 0);
+    size_t bit = 0;
+    for (size_t i = 0; i < count; ++i)
+        for (int b = bits - 1; b >= 0; --b, ++bit)
+            if ((values[i] >> b) & 1u)
+                out[bit / 8] |= uint8_t(0x80 >> (bit % 8));
+    return out;
+}
+
+TIFF* OpenTiffForWriting(const std::string& path)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif)
+        throw std::runtime_error("cannot write " + path);
+    return tif;
+}
+
+Bytes CloseAndRead(TIFF* tif, const std::string& path)
+{
+    TIFFClose(tif);
+    Bytes out = ReadAll(path);
+    std::filesystem::remove(path);
+    return out;
+}
+
+} // namespace
+
+Bytes EncodeRawTiff(const RawTiff& t)
+{
+    const std::string path = TempPath("raw.tif");
+    TIFF* tif = OpenTiffForWriting(path);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, t.width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, t.height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, t.bitsPerSample);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, t.samplesPerPixel);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, t.photometric);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, t.compression);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, t.orientation);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, t.height);
+    if (t.extraSample >= 0) {
+        const uint16_t type = uint16_t(t.extraSample);
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &type);
+    }
+    if (t.smaxSampleValue > 0)
+        TIFFSetField(tif, TIFFTAG_SMAXSAMPLEVALUE, t.smaxSampleValue);
+    if (t.resolutionX > 0) {
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, t.resolutionX);
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, t.resolutionY);
+        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    }
+    const size_t perRow = size_t(t.width) * size_t(t.samplesPerPixel);
+    for (int y = 0; y < t.height; ++y) {
+        const uint16_t* row = t.samples.data() + size_t(y) * perRow;
+        Bytes line;
+        if (t.bitsPerSample == 16)
+            line.assign(reinterpret_cast<const uint8_t*>(row), reinterpret_cast<const uint8_t*>(row + perRow));
+        else
+            line = PackWide(row, perRow, t.bitsPerSample);
+        TIFFWriteScanline(tif, line.data(), uint32_t(y), 0);
+    }
+    return CloseAndRead(tif, path);
+}
+
+Bytes EncodeYCbCrTiff(const Picture& grey, int rowsPerStrip)
+{
+    const std::string path = TempPath("ycbcr.tif");
+    TIFF* tif = OpenTiffForWriting(path);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, grey.width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, grey.height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+    TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    // Blocks of 2 x 2 pixels: the four luma samples, then the two differences.
+    const int blocksAcross = (grey.width + 1) / 2;
+    auto luma = [&](int x, int y) { return grey.GreyAt(std::min(x, grey.width - 1), std::min(y, grey.height - 1)); };
+    uint32_t strip = 0;
+    for (int top = 0; top < grey.height; top += rowsPerStrip, ++strip) {
+        Bytes data;
+        for (int y = top; y < std::min(grey.height, top + rowsPerStrip); y += 2)
+            for (int b = 0; b < blocksAcross; ++b)
+                data.insert(data.end(), {luma(2 * b, y), luma(2 * b + 1, y), luma(2 * b, y + 1), luma(2 * b + 1, y + 1),
+                                         128, 128});
+        TIFFWriteEncodedStrip(tif, strip, data.data(), tmsize_t(data.size()));
+    }
+    return CloseAndRead(tif, path);
+}
+
+namespace {
+
+void PutTiffEntry(Bytes& b, uint16_t tag, uint16_t type, uint32_t count, uint32_t value)
+{
+    Put16(b, tag);
+    Put16(b, type);
+    Put32(b, count);
+    Put32(b, value);
+}
+
+} // namespace
+
+Bytes EncodeOldJpegTiff(const Picture& p)
+{
+    const Bytes jpeg = EncodeJpeg(p, JpegOptions{});
+    constexpr uint16_t kShort = 3, kLong = 4;
+    constexpr uint32_t kEntries = 13;
+    const uint32_t ifd = 8, bitsAt = ifd + 2 + 12 * kEntries + 4, jpegAt = bitsAt + 6;
+    Bytes b = {'I', 'I', 42, 0};
+    Put32(b, ifd);
+    Put16(b, kEntries);
+    PutTiffEntry(b, TIFFTAG_IMAGEWIDTH, kLong, 1, uint32_t(p.width));
+    PutTiffEntry(b, TIFFTAG_IMAGELENGTH, kLong, 1, uint32_t(p.height));
+    PutTiffEntry(b, TIFFTAG_BITSPERSAMPLE, kShort, 3, bitsAt);
+    PutTiffEntry(b, TIFFTAG_COMPRESSION, kShort, 1, COMPRESSION_OJPEG);
+    PutTiffEntry(b, TIFFTAG_PHOTOMETRIC, kShort, 1, PHOTOMETRIC_YCBCR);
+    PutTiffEntry(b, TIFFTAG_STRIPOFFSETS, kLong, 1, jpegAt);
+    PutTiffEntry(b, TIFFTAG_SAMPLESPERPIXEL, kShort, 1, 3);
+    PutTiffEntry(b, TIFFTAG_ROWSPERSTRIP, kLong, 1, uint32_t(p.height));
+    PutTiffEntry(b, TIFFTAG_STRIPBYTECOUNTS, kLong, 1, uint32_t(jpeg.size()));
+    PutTiffEntry(b, TIFFTAG_PLANARCONFIG, kShort, 1, PLANARCONFIG_CONTIG);
+    PutTiffEntry(b, TIFFTAG_JPEGIFOFFSET, kLong, 1, jpegAt);
+    PutTiffEntry(b, TIFFTAG_JPEGIFBYTECOUNT, kLong, 1, uint32_t(jpeg.size()));
+    PutTiffEntry(b, TIFFTAG_YCBCRSUBSAMPLING, kShort, 2, 2 | 2 << 16);
+    Put32(b, 0); // no further directory
+    for (int i = 0; i < 3; ++i)
+        Put16(b, 8);
+    b.insert(b.end(), jpeg.begin(), jpeg.end());
+    return b;
 }
 
 // ---- GIF ----
@@ -570,6 +796,24 @@ Bytes EncodeBmp(const Picture& p, const BmpOptions& o)
     file.insert(file.end(), info.begin(), info.end());
     file.insert(file.end(), pixels.begin(), pixels.end());
     return file;
+}
+
+Bytes WithPixelOffset(Bytes bmp, uint32_t offset)
+{
+    for (int i = 0; i < 4; ++i)
+        bmp.at(size_t(10 + i)) = uint8_t(offset >> (8 * i));
+    return bmp;
+}
+
+Bytes WithColourTableCut(Bytes bmp, int entries)
+{
+    const size_t table = 14 + 40;
+    const size_t tableEnd = bmp[10] | size_t(bmp[11]) << 8 | size_t(bmp[12]) << 16 | size_t(bmp[13]) << 24;
+    bmp.erase(bmp.begin() + ptrdiff_t(table + 4 * size_t(entries)), bmp.begin() + ptrdiff_t(tableEnd));
+    const uint32_t size = uint32_t(bmp.size());
+    for (int i = 0; i < 4; ++i)
+        bmp[size_t(2 + i)] = uint8_t(size >> (8 * i));
+    return WithPixelOffset(std::move(bmp), uint32_t(table + 4 * size_t(entries)));
 }
 
 // ---- PCX ----

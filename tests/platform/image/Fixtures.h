@@ -17,6 +17,12 @@ constexpr uint32_t Colour(int r, int g, int b) { return uint32_t(r) | uint32_t(g
 inline int Red(uint32_t c) { return int(c & 0xFF); }
 inline int Green(uint32_t c) { return int((c >> 8) & 0xFF); }
 inline int Blue(uint32_t c) { return int((c >> 16) & 0xFF); }
+// Two colours within `tolerance` of each other on every channel.
+inline bool Near(uint32_t a, uint32_t b, int tolerance)
+{
+    auto close = [tolerance](int u, int v) { return u - v <= tolerance && v - u <= tolerance; };
+    return close(Red(a), Red(b)) && close(Green(a), Green(b)) && close(Blue(a), Blue(b));
+}
 
 // The reference picture, rows counted from the top.
 struct Picture {
@@ -53,16 +59,32 @@ struct PngOptions {
     bool interlaced = false;
     bool alpha = false; // add an alpha channel to grey or RGB
     uint32_t pelsPerMeterX = 0, pelsPerMeterY = 0;
+    int significantBits = 0;         // an sBIT chunk for grey, unless 0
+    std::vector<uint16_t> samples{}; // 16-bit grey: these samples (rows from the top), not the picture's
 };
 Bytes EncodePng(const Picture& p, const PngOptions& o);
+// A 16-bit grey PNG of the given samples (rows from the top), with an sBIT
+// chunk of `significantBits` unless it is 0.
+Bytes EncodeGreyPng16(int width, int height, const std::vector<uint16_t>& samples, int significantBits);
 
 struct JpegOptions {
     bool grey = false;
     int densityUnit = 0; // 0 none, 1 per inch, 2 per centimetre
     int densityX = 1, densityY = 1;
     bool progressive = false;
+    Bytes exif{};      // an APP1 payload, written when not empty
+    Bytes photoshop{}; // an APP13 payload, written when not empty
 };
 Bytes EncodeJpeg(const Picture& p, const JpegOptions& o);
+
+// The EXIF block of a scanner: the first directory holds XResolution and
+// YResolution as the given fractions and, unless `unit` is 0,
+// ResolutionUnit (2 inches, 3 centimetres), in either byte order.
+Bytes ExifBlock(uint32_t xNumerator, uint32_t xDenominator, uint32_t yNumerator, uint32_t yDenominator, int unit,
+                bool bigEndian = false);
+// The Photoshop block: a caption resource of odd size, then the resolution
+// resource with both resolutions in pixels per inch (16.16 fixed point).
+Bytes PhotoshopBlock(double horizontalDpi, double verticalDpi);
 
 struct TiffOptions {
     int photometric = 1; // PHOTOMETRIC_*
@@ -77,6 +99,31 @@ struct TiffOptions {
     int rowsPerStrip = 0; // 0: the whole picture in one strip
 };
 Bytes EncodeTiff(const Picture& p, const TiffOptions& o);
+
+// A TIFF written sample by sample: `samples` holds width x height x
+// samplesPerPixel values in the order the file stores them (first stored
+// row first), packed at bitsPerSample bits from the most significant bit
+// (16-bit samples as libtiff writes them).
+struct RawTiff {
+    int width = 1, height = 1;
+    int photometric = 1; // PHOTOMETRIC_*
+    int bitsPerSample = 8;
+    int samplesPerPixel = 1;
+    int extraSample = -1; // EXTRASAMPLE_* of the last sample, -1 for none
+    int compression = 1;
+    int orientation = 1;
+    double smaxSampleValue = 0; // written when above 0
+    float resolutionX = 0, resolutionY = 0; // dots per inch, written when above 0
+    std::vector<uint16_t> samples;
+};
+Bytes EncodeRawTiff(const RawTiff& t);
+
+// A grey picture as YCbCr subsampled 2 x 2 (blue and red differences 128),
+// deflate-compressed, in strips of `rowsPerStrip` rows.
+Bytes EncodeYCbCrTiff(const Picture& grey, int rowsPerStrip);
+// A picture as an old-style JPEG TIFF (compression 6): the whole JPEG
+// stream, YCbCr subsampled 2 x 2, as its one strip and its interchange format.
+Bytes EncodeOldJpegTiff(const Picture& p);
 
 struct GifOptions {
     bool interlaced = false;
@@ -94,6 +141,11 @@ struct BmpOptions {
     int32_t pelsPerMeterX = 0, pelsPerMeterY = 0;
 };
 Bytes EncodeBmp(const Picture& p, const BmpOptions& o);
+// A BMP file with its pixel offset field set to `offset`.
+Bytes WithPixelOffset(Bytes bmp, uint32_t offset);
+// A palette BMP of 40-byte header that keeps only the first `entries` of
+// its colour table, its pixel offset right after them and its header unchanged.
+Bytes WithColourTableCut(Bytes bmp, int entries);
 
 struct PcxOptions {
     int bitsPerPlane = 8;

@@ -10,6 +10,7 @@
 #include <tiffio.h>
 #include <zlib.h>
 
+#include <array>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
@@ -220,12 +221,30 @@ INSTANTIATE_TEST_SUITE_P(Files, BadInput, ::testing::ValuesIn(BadCases()),
 TEST(BadInput, CutsAndFlipsOfEveryFormat)
 {
     const Picture pal = PalettePicture(16), rgb = RgbPicture();
-    const std::vector<Bytes> files = {
+    std::vector<Bytes> files = {
         EncodeBmp(pal, BmpOptions{4, 2}), EncodePcx(pal, PcxOptions{1, 4}), EncodeTga(rgb, TgaOptions{10, 24}),
         EncodeGif(pal, GifOptions{true}), EncodePng(rgb, PngOptions{PNG_COLOR_TYPE_RGB, 8, true}),
         EncodeJpeg(QuarterPicture(false), JpegOptions{false, 0, 1, 1, true}),
         EncodeTiff(rgb, TiffOptions{PHOTOMETRIC_RGB, 8, COMPRESSION_LZW, 2}),
+        EncodeOldJpegTiff(QuarterPicture(false)), EncodeYCbCrTiff(GreyPicture(256, 40, 20), 8),
+        EncodeGreyPng16(16, 2, std::vector<uint16_t>(32, 1000), 12),
+        EncodeJpeg(QuarterPicture(true), [] {
+            JpegOptions o;
+            o.exif = ExifBlock(300, 1, 150, 1, 2);
+            o.photoshop = PhotoshopBlock(300, 150);
+            return o;
+        }()),
     };
+    for (auto [photometric, bits, spp, orientation] : {std::array{PHOTOMETRIC_MINISWHITE, 12, 1, 6},
+                                                       std::array{PHOTOMETRIC_CIELAB, 16, 3, 8},
+                                                       std::array{PHOTOMETRIC_RGB, 8, 4, 5}}) {
+        RawTiff t;
+        t.width = 5, t.height = 3, t.photometric = photometric, t.bitsPerSample = bits, t.samplesPerPixel = spp;
+        t.orientation = orientation, t.extraSample = spp == 4 ? EXTRASAMPLE_ASSOCALPHA : -1;
+        for (int i = 0; i < 15 * spp; ++i)
+            t.samples.push_back(uint16_t(i * 37 % (1 << bits)));
+        files.push_back(EncodeRawTiff(t));
+    }
     std::mt19937 random(12345);
     std::string console;
     for (const Bytes& file : files) {

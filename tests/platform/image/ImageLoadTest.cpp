@@ -38,12 +38,6 @@ uint32_t LoadedColour(const CImage& image, int x, int yFromTop)
     return image.GetBitCount() == 24 ? v : image.GetPaletteColor(int(v));
 }
 
-bool Near(uint32_t a, uint32_t b, int tolerance)
-{
-    return std::abs(Red(a) - Red(b)) <= tolerance && std::abs(Green(a) - Green(b)) <= tolerance &&
-           std::abs(Blue(a) - Blue(b)) <= tolerance;
-}
-
 template <class O>
 std::function<Bytes(const Picture&)> With(Bytes (*encode)(const Picture&, const O&), O options)
 {
@@ -135,7 +129,7 @@ std::vector<LoadCase> Cases()
 
     // PNG
     c.push_back({"png_grey8", GreyPicture(), With(EncodePng, Png(PNG_COLOR_TYPE_GRAY, 8)), 8, grey});
-    c.push_back({"png_grey16", GreyPicture(), With(EncodePng, Png(PNG_COLOR_TYPE_GRAY, 16)), 8, grey});
+    c.push_back({"png_grey16_full_range", GreyPicture(16), With(EncodePng, Png(PNG_COLOR_TYPE_GRAY, 16)), 8, grey});
     c.push_back({"png_grey4", GreyPicture(16), With(EncodePng, Png(PNG_COLOR_TYPE_GRAY, 4)), 8, grey});
     c.push_back({"png_grey1", GreyPicture(2), With(EncodePng, Png(PNG_COLOR_TYPE_GRAY, 1)), 1, bw});
     c.push_back({"png_palette1", PalettePicture(2), With(EncodePng, Png(PNG_COLOR_TYPE_PALETTE, 1)), 1, bw, kDefaultPels, kDefaultPels, 0, true});
@@ -171,7 +165,8 @@ std::vector<LoadCase> Cases()
     c.push_back({"tiff_grey8", GreyPicture(), With(EncodeTiff, Tiff(PHOTOMETRIC_MINISBLACK, 8)), 8, grey});
     c.push_back({"tiff_grey8_min_is_white", GreyPicture(), With(EncodeTiff, Tiff(PHOTOMETRIC_MINISWHITE, 8)), 8, grey});
     c.push_back({"tiff_grey4", GreyPicture(16), With(EncodeTiff, Tiff(PHOTOMETRIC_MINISBLACK, 4)), 8, grey});
-    c.push_back({"tiff_grey16", GreyPicture(), With(EncodeTiff, Tiff(PHOTOMETRIC_MINISBLACK, 16)), 8, grey});
+    // Samples over the whole 16-bit range: the high byte of each is kept.
+    c.push_back({"tiff_grey16_full_range", GreyPicture(16), With(EncodeTiff, Tiff(PHOTOMETRIC_MINISBLACK, 16)), 8, grey});
     c.push_back({"tiff_palette4", PalettePicture(16), With(EncodeTiff, Tiff(PHOTOMETRIC_PALETTE, 4)), 4, pal, kDefaultPels, kDefaultPels, 0, true});
     c.push_back({"tiff_palette8_deflate", PalettePicture(256), With(EncodeTiff, Tiff(PHOTOMETRIC_PALETTE, 8, COMPRESSION_ADOBE_DEFLATE)), 8, pal,
                  kDefaultPels, kDefaultPels, 0, true});
