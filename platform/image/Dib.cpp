@@ -2,6 +2,7 @@
 
 #include "platform/image/DecodeLimits.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -91,6 +92,31 @@ std::optional<Dib> Dib::FromPacked(std::span<const uint8_t> bytes)
     if (!dib || dib->m_size > bytes.size())
         return std::nullopt;
     std::memcpy(dib->m_block.get(), bytes.data(), dib->m_size);
+    return dib;
+}
+
+std::optional<Dib> Dib::FromCutShortPacked(std::span<const uint8_t> bytes)
+{
+    if (bytes.size() < kInfoHeaderSize)
+        return std::nullopt;
+    const uint8_t* h = bytes.data();
+    const int32_t width = int32_t(GetU32(h + 4));
+    const int32_t height = int32_t(GetU32(h + 8));
+    const int bits = GetU16(h + 14);
+    if (GetU32(h) != kInfoHeaderSize || GetU16(h + 12) != 1 || GetU32(h + 16) != 0 || bits != 1)
+        return std::nullopt;
+    const uint32_t used = GetU32(h + 32);
+    if (used > uint32_t(MaxPalette(bits)))
+        return std::nullopt;
+    const int paletteCount = used != 0 ? int(used) : 2;
+    if (!SizeAcceptable(width, height) || kInfoHeaderSize + 4 * size_t(paletteCount) > bytes.size())
+        return std::nullopt;
+    auto dib = Allocate(width, height, bits, paletteCount);
+    if (!dib)
+        return std::nullopt;
+    const size_t present = std::min(bytes.size(), dib->m_size);
+    std::memcpy(dib->m_block.get(), bytes.data(), present);
+    std::memset(dib->m_block.get() + present, 0, dib->m_size - present);
     return dib;
 }
 
