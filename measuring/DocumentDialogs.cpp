@@ -5,6 +5,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QDateEdit>
 #include <QPushButton>
 #include <QWidget>
@@ -105,8 +106,10 @@ void CLayerPropertiesDlg::BuildControls(QDialog*)
     AddEdit(IDC_LAYER_NAME, QRect(160, 7, 83, 12));
     AddStatic(QStringLiteral("Taille nominale correspondante :"), QRect(7, 27, 150, 8));
     AddEdit(IDC_LAYER_SIZE, QRect(160, 25, 83, 12));
+    // The longest label, over two lines.
     AddStatic(QStringLiteral("Nombre de points significatifs en dehors de ceux de l'échelle (au moins un) :"),
-              QRect(7, 43, 150, 24));
+              QRect(7, 43, 150, 24))
+        ->setWordWrap(true);
     AddEdit(IDC_LAYER_POINTS, QRect(160, 47, 40, 12));
     AddButton(IDOK, QStringLiteral("OK"), QRect(138, 76, 50, 14), true);
     AddButton(IDCANCEL, QStringLiteral("Cancel"), QRect(193, 76, 50, 14));
