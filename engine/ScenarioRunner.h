@@ -14,6 +14,7 @@
 #include "engine/ConstructionDrawing.h"
 #include "engine/Geometry.h"
 #include "engine/Layer.h"
+#include "engine/LayerPlanning.h"
 #include "engine/MeasurementHost.h"
 #include "engine/RunnerPanels.h"
 #include "engine/RunnerPrompts.h"
@@ -98,6 +99,30 @@ public:
     // false when there is no current point.
     bool PlaceScalePoint(CPoint at);
 
+    // ---- Layer planning on the current point's group -------------------------
+
+    // Each changes the group whose anchor is the current point and gives
+    // true; false, with nothing changed, when the current point anchors no
+    // group or the radiograph is missing (and for the cases each names).
+    // The caller redraws and marks the measurement modified after a true.
+    //
+    // The next or previous file of the group is shown; the measure is
+    // recomputed and the information panel names the new template. False
+    // for a group without files.
+    bool StepLayerFile(bool bigger);
+    // The template turns by that many degrees (positive: anticlockwise on
+    // the screen); the measure is recomputed.
+    bool TurnLayer(double degrees);
+    // The template is mirrored, or no longer; the measure is recomputed.
+    bool MirrorLayer();
+    // The next colour; only the drawing changes, nothing is recomputed.
+    bool StepLayerColour();
+    // The anchor moves by (dx, dy) image pixels, or stays where it was when
+    // it would leave `visible`; the measure is recomputed either way and the
+    // point panel shows the anchor's position. False while the anchor is
+    // not placed.
+    bool MoveLayerAnchor(int dx, int dy, const CVisiblePart& visible);
+
     // ---- Measure functions ------------------------------------------------
 
     bool MeasureDistance();
@@ -181,7 +206,7 @@ public:
     // The current point anchors a layer group, and that group (which layer
     // planning turns, mirrors and changes).
     bool IsOnLayerPoint() const { return m_bOnLayerPoint; }
-    CLayerList* CurrentLayerList() const { return m_bOnLayerPoint ? m_pCurLayerList : nullptr; }
+    const CLayerList* CurrentLayerList() const { return m_bOnLayerPoint ? m_pCurLayerList : nullptr; }
     // The kind and owner of the construction that last used a point directly (0: none).
     int PointKind(int id) const;
     int PointOwner(int id) const;
@@ -225,6 +250,8 @@ private:
     void SetPointPosition(int id, CPoint position);
     // Forgets every recorded point position.
     void ClearPointPositions();
+    // The group layer planning may change now, or null.
+    CLayerList* PlannedLayerList() const;
     // The loaded layer of that key, or null.
     const CLayer* FindLayer(int64_t key) const;
 

@@ -5,6 +5,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QDateEdit>
 #include <QPushButton>
 #include <QWidget>
@@ -85,6 +86,47 @@ void CNewMeasuresDlg::DoDataExchange(CDataExchange* pDX)
     DDV_MaxChars(pDX, m_strScenarioName, kMaxScenarioNameChars);
     DDX_Text(pDX, IDC_SCENARIO_TEXT, m_strScenarioText);
     DDX_Text(pDX, IDC_SCALE_TEXT, m_strScaleText);
+}
+
+// ---- Dialog 182 --------------------------------------------------------------
+
+CLayerPropertiesDlg::CLayerPropertiesDlg(QWidget* pParent) : CDialog(IDD, pParent)
+{
+    m_template.cx = 250;
+    m_template.cy = 96;
+    m_template.caption = QStringLiteral("Caractérisques du calque");
+    m_template.centred = true;
+}
+
+CLayerPropertiesDlg::~CLayerPropertiesDlg() = default;
+
+void CLayerPropertiesDlg::BuildControls(QDialog*)
+{
+    AddStatic(QStringLiteral("Nom du calque / de l'implant :"), QRect(7, 9, 150, 8));
+    AddEdit(IDC_LAYER_NAME, QRect(160, 7, 83, 12));
+    AddStatic(QStringLiteral("Taille nominale correspondante :"), QRect(7, 27, 150, 8));
+    AddEdit(IDC_LAYER_SIZE, QRect(160, 25, 83, 12));
+    // The longest label, over two lines.
+    AddStatic(QStringLiteral("Nombre de points significatifs en dehors de ceux de l'échelle (au moins un) :"),
+              QRect(7, 43, 150, 24))
+        ->setWordWrap(true);
+    AddEdit(IDC_LAYER_POINTS, QRect(160, 47, 40, 12));
+    AddButton(IDOK, QStringLiteral("OK"), QRect(138, 76, 50, 14), true);
+    AddButton(IDCANCEL, QStringLiteral("Cancel"), QRect(193, 76, 50, 14));
+}
+
+void CLayerPropertiesDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    // The name and size go into the layer file in code page 1252.
+    DDX_Text(pDX, IDC_LAYER_NAME, m_strName);
+    DDV_MaxChars(pDX, m_strName, kMaxNameChars);
+    DDV_Cp1252(pDX, m_strName);
+    DDX_Text(pDX, IDC_LAYER_SIZE, m_strSize);
+    DDV_MaxChars(pDX, m_strSize, kMaxSizeChars);
+    DDV_Cp1252(pDX, m_strSize);
+    DDX_Text(pDX, IDC_LAYER_POINTS, m_nPoints);
+    DDV_MinMaxInt(pDX, m_nPoints, kMinPoints, kMaxPoints);
 }
 
 // ---- Dialog 151 --------------------------------------------------------------

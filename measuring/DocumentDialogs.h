@@ -46,6 +46,33 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
 };
 
+// "Caractérisques du calque": the name, nominal size and number of
+// significant points of a layer template about to be prepared.
+class CLayerPropertiesDlg : public CDialog {
+public:
+    enum { IDD = 182 };
+    enum : int {
+        IDC_LAYER_NAME = 1071,
+        IDC_LAYER_POINTS = 1072,
+        IDC_LAYER_SIZE = 1073,
+    };
+    static constexpr int kMaxNameChars = 20;
+    static constexpr int kMaxSizeChars = 10;
+    static constexpr int kMinPoints = 1;
+    static constexpr int kMaxPoints = 20;
+
+    explicit CLayerPropertiesDlg(QWidget* pParent = nullptr);
+    ~CLayerPropertiesDlg() override;
+
+    QString m_strName = QStringLiteral("Calque");
+    QString m_strSize = QStringLiteral("1");
+    int m_nPoints = 1;
+
+protected:
+    void BuildControls(QDialog* pWnd) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+};
+
 // "Image Rx": where the radiograph lies, its size, colours and resolution.
 class CImageInfoDlg : public CDialog {
 public:

@@ -13,6 +13,10 @@ inline constexpr const char* kMsgImageLoadError = "Erreur de chargement de l'ima
 inline constexpr const char* kMsgImageNotFound = "Fichier image correspondant non trouvé";
 inline constexpr const char* kMsgLoadingImage = "Chargement de l'image...";
 inline constexpr const char* kMsgSaveLayer = "Voulez-vous enregistrer le calque ?";
+inline constexpr const char* kMsgNotAvailable = "Fonction non disponible";
+inline constexpr const char* kMsgLayerScaleUndefined = "Echelle non définie, sauvegarde impossible!";
+inline constexpr const char* kMsgLayerPointsUndefined = "Tous les points ne sont pas définis, sauvegarde impossible!";
+inline constexpr const char* kMsgLayerCreateError = "Erreur de création du fichier calque!";
 
 // "Sur mesure", "Calculée" or "Prédéfinie" for scale types 0, 1 and 2, " "
 // for any other.

@@ -57,6 +57,8 @@ public:
     // ---- Commands -----------------------------------------------------------
 
     void OnFileNew();
+    // File New for a layer preparation.
+    void OnNewLayer();
     void OnFileOpen();
     void OnScenario();
     void OnExportSettings();

@@ -24,14 +24,14 @@ CKalvorDoc::CKalvorDoc() : m_runnerPrompts(MainWindow)
     // file name is built from the date.
     m_date = static_cast<int64_t>(std::time(nullptr));
 
-    // The document's commands. The layer file is not among them yet: its
-    // menu item stays greyed.
+    // The document's commands.
     MapCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
     MapCommand(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
     MapCommand(ID_INFO_IMAGE, [this] { OnInfoImage(); });
     MapCommand(ID_INFO_SCALE, [this] { OnInfoScale(); });
     MapCommand(ID_CIRCLE_CENTRES, [this] { OnCircleCentres(); });
     MapCommand(ID_EXPORT, [this] { OnExport(); });
+    MapCommand(ID_SAVE_LAYER, [this] { SaveLayerFile(); });
 }
 
 CKalvorDoc::~CKalvorDoc() = default;

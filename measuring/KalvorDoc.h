@@ -115,6 +115,26 @@ public:
     };
     NewDocumentName NameNewDocument(const std::string& folderRoot, bool scenarioLoaded) const;
 
+    // ---- Layer preparation ------------------------------------------------------
+
+    // The layer name, size and point count dialog 182 proposes: the last
+    // ones of this run, or its own defaults before the first preparation.
+    struct LayerProperties {
+        std::string name = "Calque"; // code page 1252
+        std::string size = "1";
+        int points = 1;
+    };
+    static LayerProperties ProposeLayerProperties(const CKalvorApp& app);
+    // OK in dialog 182: the layer takes the values, the application
+    // remembers them for the next preparation, and the scenario is built.
+    void AcceptLayerProperties(const LayerProperties& properties, CKalvorApp& app);
+    // Fills the empty scenario for the preparation of m_layer.
+    void BuildLayerScenario();
+    // Writes the layer file at the document's path (command 32798); true
+    // when it was written. Every refusal shows its message and leaves the
+    // file there and the modified mark as they were.
+    bool SaveLayerFile();
+
     // ---- The document in its windows ----------------------------------------
 
     // A new measurement on a radiograph, or a new layer template.

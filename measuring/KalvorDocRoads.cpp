@@ -4,6 +4,7 @@
 #include "measuring/DocumentTexts.h"
 #include "measuring/KalvorApp.h"
 #include "measuring/KalvorDoc.h"
+#include "measuring/LayerPreparation.h"
 #include "measuring/MeasurementNames.h"
 #include "model/Helpers.h"
 #include "platform/text/Cp1252.h"
@@ -91,4 +92,31 @@ CKalvorDoc::NewDocumentName CKalvorDoc::NameNewDocument(const std::string& folde
         result.modified = false;
     }
     return result;
+}
+
+CKalvorDoc::LayerProperties CKalvorDoc::ProposeLayerProperties(const CKalvorApp& app)
+{
+    LayerProperties proposed;
+    if (app.m_strLastLayerName != "Aucun") {
+        proposed.name = app.m_strLastLayerName;
+        proposed.size = app.m_strLastLayerSize;
+        proposed.points = app.m_nLastLayerPoints;
+    }
+    return proposed;
+}
+
+void CKalvorDoc::AcceptLayerProperties(const LayerProperties& properties, CKalvorApp& app)
+{
+    m_layer.m_strName = properties.name;
+    m_layer.m_strSize = properties.size;
+    m_layer.m_nPoints = properties.points;
+    app.m_strLastLayerName = properties.name;
+    app.m_strLastLayerSize = properties.size;
+    app.m_nLastLayerPoints = properties.points;
+    BuildLayerScenario();
+}
+
+void CKalvorDoc::BuildLayerScenario()
+{
+    ::BuildLayerScenario(m_scenario, m_layer);
 }

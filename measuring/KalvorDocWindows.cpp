@@ -7,6 +7,7 @@
 #include "measuring/DocumentTexts.h"
 #include "measuring/KalvorApp.h"
 #include "measuring/KalvorDoc.h"
+#include "measuring/LayerPreparation.h"
 #include "model/Helpers.h"
 #include "platform/archive/Archive.h"
 #include "platform/text/Cp1252.h"
@@ -42,8 +43,27 @@ bool CKalvorDoc::OnNewDocument()
 {
     CKalvorApp& app = KalvorApp();
 
+    // A layer preparation: its own scenario, made from the layer's properties.
+    if (app.m_bNewLayer) {
+        app.m_bNewLayer = false;
+        m_bLayerMode = true;
+        const LayerProperties proposed = ProposeLayerProperties(app);
+        CLayerPropertiesDlg dlg(app.m_pMainWnd);
+        dlg.m_strName = FromCp1252(proposed.name);
+        dlg.m_strSize = FromCp1252(proposed.size);
+        dlg.m_nPoints = proposed.points;
+        if (dlg.DoModal() != IDOK)
+            return false;
+        // The dialog refuses text that code page 1252 cannot hold.
+        LayerProperties accepted;
+        accepted.name = ToCp1252(dlg.m_strName).value_or(std::string());
+        accepted.size = ToCp1252(dlg.m_strSize).value_or(std::string());
+        accepted.points = dlg.m_nPoints;
+        AcceptLayerProperties(accepted, app);
+    }
+
     // The scenario chosen in the settings, read whole or not at all.
-    const bool scenarioLoaded = app.m_strScenarioPath != kNone;
+    const bool scenarioLoaded = !m_bLayerMode && app.m_strScenarioPath != kNone;
     if (scenarioLoaded) {
         const QString scenarioPath = FromCp1252(app.m_strScenarioPath);
         std::optional<CArchive> ar;
@@ -126,7 +146,7 @@ bool CKalvorDoc::OnNewDocument()
 
     // The proposed path goes in as it is: no file is behind it yet, and it
     // does not enter the recent files until the measurement is saved.
-    SetWorkingFolder(kFolderMesures);
+    SetWorkingFolder(m_bLayerMode ? kFolderCalques : kFolderMesures);
     const NewDocumentName name = NameNewDocument(ProgramFolder(), scenarioLoaded);
     m_strPathName = QString::fromStdString(name.path);
     SetTitle(QString::fromStdString(name.title));
@@ -166,8 +186,43 @@ bool CKalvorDoc::OnOpenDocument(const QString& path)
 
 bool CKalvorDoc::SaveModified()
 {
+    if (m_bLayerMode) {
+        if (!IsModified())
+            return true;
+        switch (AfxMessageBox(Text(kMsgSaveLayer), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+        case IDYES:
+            return SaveLayerFile();
+        case IDNO:
+            return true;
+        default:
+            return false;
+        }
+    }
     SetWorkingFolder(kFolderMesures);
     return CDocument::SaveModified();
+}
+
+bool CKalvorDoc::SaveLayerFile()
+{
+    if (!m_bLayerMode) {
+        AfxMessageBox(Text(kMsgNotAvailable), MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    switch (SaveLayer(m_layer, m_scenario, m_image, FileSystemPath(m_strPathName))) {
+    case LayerSaveResult::saved:
+        SetModifiedFlag(false);
+        return true;
+    case LayerSaveResult::scaleNotPlaced:
+        AfxMessageBox(Text(kMsgLayerScaleUndefined));
+        return false;
+    case LayerSaveResult::pointNotPlaced:
+        AfxMessageBox(Text(kMsgLayerPointsUndefined));
+        return false;
+    case LayerSaveResult::createError:
+        break;
+    }
+    AfxMessageBox(Text(kMsgLayerCreateError));
+    return false;
 }
 
 void CKalvorDoc::OnFileSave()

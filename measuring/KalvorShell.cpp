@@ -62,6 +62,7 @@ bool CKalvorApp::InitInstance(const QString& documentPath)
 
     MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    MapCommand(ID_NEW_LAYER, [this] { OnNewLayer(); });
     MapCommand(ID_SCENARIO, [this] { OnScenario(); });
     MapCommand(ID_EXPORT_SETTINGS, [this] { OnExportSettings(); });
     MapCommand(ID_BLIND_MEASURES, [this] { OnBlindMeasures(); });
@@ -125,6 +126,15 @@ void CKalvorApp::OnFileNew()
 {
     if (m_pDocManager)
         m_pDocManager->OnFileNew();
+}
+
+void CKalvorApp::OnNewLayer()
+{
+    m_bNewLayer = true;
+    OnFileNew();
+    // The new document takes the request; one that never came to ask
+    // leaves no layer preparation pending for the next File New.
+    m_bNewLayer = false;
 }
 
 void CKalvorApp::OnFileOpen()

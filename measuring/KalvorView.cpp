@@ -1,5 +1,6 @@
 #include "measuring/KalvorView.h"
 
+#include "measuring/CommandIds.h"
 #include "measuring/KalvorApp.h"
 #include "measuring/KalvorDoc.h"
 #include "measuring/MainFrame.h"
@@ -60,6 +61,18 @@ CKalvorView::CKalvorView()
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
     MapCommand(ID_WINDOW_NEW, [this] { OnWindowNew(); });
+    MapCommand(ID_LAYER_LARGER, [this] { OnLayerBigger(); });
+    MapCommand(ID_LAYER_SMALLER, [this] { OnLayerSmaller(); });
+    MapCommand(ID_LAYER_TURN_ANTICLOCKWISE, [this] { OnLayerTurnLeftFine(); });
+    MapCommand(ID_LAYER_TURN_CLOCKWISE, [this] { OnLayerTurnRightFine(); });
+    MapCommand(ID_LAYER_FAST_ANTICLOCKWISE, [this] { OnLayerTurnLeftFast(); });
+    MapCommand(ID_LAYER_FAST_CLOCKWISE, [this] { OnLayerTurnRightFast(); });
+    MapCommand(ID_LAYER_FLIP, [this] { OnLayerMirror(); });
+    MapCommand(ID_LAYER_COLOUR, [this] { OnLayerColour(); });
+    MapCommand(ID_LAYER_UP, [this] { OnLayerUp(); });
+    MapCommand(ID_LAYER_DOWN, [this] { OnLayerDown(); });
+    MapCommand(ID_LAYER_LEFT, [this] { OnLayerLeft(); });
+    MapCommand(ID_LAYER_RIGHT, [this] { OnLayerRight(); });
 }
 
 CKalvorView::~CKalvorView()
@@ -291,6 +304,97 @@ void CKalvorView::OnDraw(QPainter& painter)
             break;
         }
     }
+}
+
+// ---- Layer planning ---------------------------------------------------------------
+
+void CKalvorView::LayerPlanned(bool changed)
+{
+    CKalvorDoc* doc = GetDocument();
+    if (!doc || !changed)
+        return;
+    doc->m_bKeepView = true;
+    doc->UpdateAllViews();
+    doc->SetModifiedFlag(true);
+}
+
+void CKalvorView::MoveLayer(int dx, int dy)
+{
+    CKalvorDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    const int step = LayerMoveStep(doc->MmToPixels(kLayerMoveMm));
+    const CRect& visible = m_view.m_rcVisible;
+    LayerPlanned(doc->m_runner.MoveLayerAnchor(dx * step, dy * step,
+                                               CVisiblePart{visible.left, visible.top, visible.right, visible.bottom}));
+}
+
+void CKalvorView::OnLayerBigger()
+{
+    if (CKalvorDoc* doc = GetDocument())
+        LayerPlanned(doc->m_runner.StepLayerFile(true));
+}
+
+void CKalvorView::OnLayerSmaller()
+{
+    if (CKalvorDoc* doc = GetDocument())
+        LayerPlanned(doc->m_runner.StepLayerFile(false));
+}
+
+void CKalvorView::OnLayerTurnLeftFine()
+{
+    if (CKalvorDoc* doc = GetDocument())
+        LayerPlanned(doc->m_runner.TurnLayer(kLayerFineTurn));
+}
+
+void CKalvorView::OnLayerTurnRightFine()
+{
+    if (CKalvorDoc* doc = GetDocument())
+        LayerPlanned(doc->m_runner.TurnLayer(-kLayerFineTurn));
+}
+
+void CKalvorView::OnLayerTurnLeftFast()
+{
+    if (CKalvorDoc* doc = GetDocument())
+        LayerPlanned(doc->m_runner.TurnLayer(kLayerFastTurn));
+}
+
+void CKalvorView::OnLayerTurnRightFast()
+{
+    if (CKalvorDoc* doc = GetDocument())
+        LayerPlanned(doc->m_runner.TurnLayer(-kLayerFastTurn));
+}
+
+void CKalvorView::OnLayerMirror()
+{
+    if (CKalvorDoc* doc = GetDocument())
+        LayerPlanned(doc->m_runner.MirrorLayer());
+}
+
+void CKalvorView::OnLayerColour()
+{
+    if (CKalvorDoc* doc = GetDocument())
+        LayerPlanned(doc->m_runner.StepLayerColour());
+}
+
+void CKalvorView::OnLayerUp()
+{
+    MoveLayer(0, -1);
+}
+
+void CKalvorView::OnLayerDown()
+{
+    MoveLayer(0, 1);
+}
+
+void CKalvorView::OnLayerLeft()
+{
+    MoveLayer(-1, 0);
+}
+
+void CKalvorView::OnLayerRight()
+{
+    MoveLayer(1, 0);
 }
 
 // ---- Mouse and window -----------------------------------------------------------

@@ -32,6 +32,21 @@ public:
     // "Double fenêtre": a second window on the document, side by side.
     void OnWindowNew();
 
+    // Layer planning on the group whose anchor is the current point: the
+    // template shown, its turn, mirror and colour, and the anchor's moves.
+    void OnLayerBigger();
+    void OnLayerSmaller();
+    void OnLayerTurnLeftFine();
+    void OnLayerTurnRightFine();
+    void OnLayerTurnLeftFast();
+    void OnLayerTurnRightFast();
+    void OnLayerMirror();
+    void OnLayerColour();
+    void OnLayerUp();
+    void OnLayerDown();
+    void OnLayerLeft();
+    void OnLayerRight();
+
     // Drawing primitives in client coordinates, with a solid pen of
     // m_nPenWidth. Lines include their first pixel and leave out their last.
     void DrawCross(QPainter& painter, int x, int y, CRgb colour) const;
@@ -66,6 +81,10 @@ private:
     void PlaceWindow(const CRect& rect);
     void CarryOut(const CViewAction& action);
     void DrawLayers(QPainter& painter, const QRect& client);
+    // A planning change made: redrawn in the same layout, marked modified.
+    void LayerPlanned(bool changed);
+    // The anchor moved by half a millimetre in that direction.
+    void MoveLayer(int dx, int dy);
     // Where the primitives put the pixels they work out themselves: the
     // repaint's target while OnDraw runs, else one made for the call.
     CPixelTarget* m_pPixels = nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/image/DecodeLimits.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -68,29 +69,66 @@ std::optional<Dib> Dib::Create(int width, int height, int bits, int paletteCount
     return dib;
 }
 
-std::optional<Dib> Dib::FromPacked(std::span<const uint8_t> bytes)
+namespace {
+
+// What a packed bitmap's header describes, when it is a header this class
+// takes: 40 bytes, one plane, uncompressed, a supported depth, a colour
+// count that depth can hold, and a size within the decoding limits.
+struct PackedLayout {
+    int32_t width = 0;
+    int32_t height = 0;
+    int bits = 0;
+    int paletteCount = 0;
+};
+
+std::optional<PackedLayout> ReadPackedHeader(std::span<const uint8_t> bytes)
 {
     if (bytes.size() < kInfoHeaderSize)
         return std::nullopt;
     const uint8_t* h = bytes.data();
-    const int32_t width = int32_t(GetU32(h + 4));
-    const int32_t height = int32_t(GetU32(h + 8));
-    const int bits = GetU16(h + 14);
-    if (GetU32(h) != kInfoHeaderSize || GetU16(h + 12) != 1 || GetU32(h + 16) != 0 || !DepthSupported(bits))
+    PackedLayout layout;
+    layout.width = int32_t(GetU32(h + 4));
+    layout.height = int32_t(GetU32(h + 8));
+    layout.bits = GetU16(h + 14);
+    if (GetU32(h) != kInfoHeaderSize || GetU16(h + 12) != 1 || GetU32(h + 16) != 0 || !DepthSupported(layout.bits))
         return std::nullopt;
     const uint32_t used = GetU32(h + 32);
-    if (used > uint32_t(MaxPalette(bits)))
+    if (used > uint32_t(MaxPalette(layout.bits)))
         return std::nullopt;
-    const int paletteCount = used != 0 ? int(used) : (bits <= 8 ? 1 << bits : 0);
+    layout.paletteCount = used != 0 ? int(used) : (layout.bits <= 8 ? 1 << layout.bits : 0);
+    if (!SizeAcceptable(layout.width, layout.height))
+        return std::nullopt;
+    return layout;
+}
+
+} // namespace
+
+std::optional<Dib> Dib::FromPacked(std::span<const uint8_t> bytes)
+{
+    const std::optional<PackedLayout> l = ReadPackedHeader(bytes);
     // The block must hold the whole bitmap its header describes; a header
     // that claims more is refused before the picture is allocated.
-    if (!SizeAcceptable(width, height) ||
-        kInfoHeaderSize + 4 * size_t(paletteCount) + DibStride(width, bits) * size_t(height) > bytes.size())
+    if (!l || kInfoHeaderSize + 4 * size_t(l->paletteCount) + DibStride(l->width, l->bits) * size_t(l->height) >
+                  bytes.size())
         return std::nullopt;
-    auto dib = Allocate(width, height, bits, paletteCount);
+    auto dib = Allocate(l->width, l->height, l->bits, l->paletteCount);
     if (!dib || dib->m_size > bytes.size())
         return std::nullopt;
     std::memcpy(dib->m_block.get(), bytes.data(), dib->m_size);
+    return dib;
+}
+
+std::optional<Dib> Dib::FromCutShortPacked(std::span<const uint8_t> bytes)
+{
+    const std::optional<PackedLayout> l = ReadPackedHeader(bytes);
+    if (!l || l->bits != 1 || kInfoHeaderSize + 4 * size_t(l->paletteCount) > bytes.size())
+        return std::nullopt;
+    auto dib = Allocate(l->width, l->height, l->bits, l->paletteCount);
+    if (!dib)
+        return std::nullopt;
+    const size_t present = std::min(bytes.size(), dib->m_size);
+    std::memcpy(dib->m_block.get(), bytes.data(), present);
+    std::memset(dib->m_block.get() + present, 0, dib->m_size - present);
     return dib;
 }
 

@@ -37,6 +37,11 @@ public:
     // A copy of a packed bitmap in the form above. A block longer than the
     // bitmap it holds is accepted; the header, not the block size, decides.
     static std::optional<Dib> FromPacked(std::span<const uint8_t> bytes);
+    // A 1-bit packed bitmap whose pixel rows stop short of what its header
+    // describes: the rows that are there, the rest 0. The header and the
+    // colour table must be whole. Other depths are refused, which bounds
+    // what a short block can make the program allocate.
+    static std::optional<Dib> FromCutShortPacked(std::span<const uint8_t> bytes);
 
     Dib(const Dib& other);
     Dib& operator=(const Dib& other);

@@ -71,11 +71,16 @@ void CImage::Serialize(CArchive& ar)
         return;
     const uint32_t transparent = (word & kRecordsFollow) ? ReadRecords(ar) : 0;
     const size_t size = word & ~kRecordsFollow;
-    if (size > ar.Remaining())
+    // A bitmap cut short by the end of the file keeps the rows it has; the
+    // rest stays 0. Only a black-and-white bitmap, whose header and colours
+    // are whole, is taken so.
+    const bool cutShort = size > ar.Remaining();
+    const size_t present = cutShort ? ar.Remaining() : size;
+    std::vector<uint8_t> block(present);
+    ar.Read(block.data(), present);
+    std::optional<Dib> dib = cutShort ? Dib::FromCutShortPacked(block) : Dib::FromPacked(block);
+    if (!dib && cutShort)
         throw CArchiveException(CArchiveException::sizeOverRemaining, "picture block: bitmap cut short");
-    std::vector<uint8_t> block(size);
-    ar.Read(block.data(), size);
-    std::optional<Dib> dib = Dib::FromPacked(block);
     if (!dib)
         throw CArchiveException(CArchiveException::sizeOverRemaining,
                                 "picture block: bitmap header does not match its data");

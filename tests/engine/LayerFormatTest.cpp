@@ -58,6 +58,15 @@ Bytes TransparentBlock(const Bytes& bitmap)
                    bitmap});
 }
 
+// The small bitmap said to be of 8 bits per pixel: its colour table and
+// rows are then far shorter than the header describes.
+Bytes Patched8Bit(Bytes bitmap)
+{
+    bitmap[14] = 8;
+    bitmap[32] = 2;
+    return bitmap;
+}
+
 Bytes TigeFile() { return Concat({TigeFields(), TigePoints(), TransparentBlock(SmallBitmap())}); }
 
 void AddPoint(CLayer& layer, int32_t id, const std::string& name, int32_t x, int32_t y)
@@ -246,6 +255,9 @@ TEST(LayerFile, PictureBlockVariantsAreRead)
                  Dword(0x00FFFFFFu), Byte(1), bitmap}),
          false, 0x00FFFFFFu},
         {"block a few bytes longer than its bitmap", Concat({Dword(s + 3), bitmap, {1, 2, 3}}), false, 0},
+        // The end of the file comes first: the bitmap is all there.
+        {"size word larger than what remains", Concat({Dword(s + 1), bitmap}), false, 0},
+        {"size word larger than the file could be", Concat({Dword(0x7FFFFFFF), bitmap}), false, 0},
     };
     for (const auto& c : cases) {
         Bytes bytes = Concat({TigeFields(), TigePoints(), c.block});
@@ -354,9 +366,10 @@ TEST(LayerFile, DamagedFilesAreRefused)
         {"block shorter than a bitmap header", Concat({fields, points, Dword(20), Bytes(bitmap.begin(),
                                                                                         bitmap.begin() + 20)}),
          C::sizeOverRemaining},
-        {"size word larger than what remains", Concat({fields, points, Dword(s + 1), bitmap}), C::sizeOverRemaining},
-        {"size word larger than the file could be", Concat({fields, points, Dword(0x7FFFFFFF), bitmap}),
+        {"cut short before the colour table ends", Concat({fields, points, Dword(s), Bytes(bitmap.begin(),
+                                                                                            bitmap.begin() + 44)}),
          C::sizeOverRemaining},
+        {"cut short bitmap of 8 bits", Concat({fields, points, Dword(s), Patched8Bit(bitmap)}), C::sizeOverRemaining},
         {"file ends inside a record", Concat({fields, points, Dword(s | 0x80000000u), Byte(0), Word(4), Word(0)}),
          C::endOfFile},
         {"file ends before the end tag",
@@ -373,15 +386,32 @@ TEST(LayerFile, DamagedFilesAreRefused)
     }
 }
 
-// However the file is cut short, the read fails: nothing of the fixed fields,
-// the points or the picture may be missing.
-TEST(LayerFile, EveryTruncationIsRefused)
+// A file cut short before its bitmap's pixel rows is refused; one cut inside
+// the rows keeps the rows it has, the rest of the picture 0 (a template
+// missing its top rows is still a template).
+TEST(LayerFile, ACutInsideTheRowsKeepsWhatIsThere)
 {
     const Bytes whole = TigeFile();
+    const Bytes bitmap = SmallBitmap();
+    const size_t bitmapStart = whole.size() - bitmap.size();
+    const size_t rowsStart = bitmapStart + 40 + 8; // the header, two colours
     ASSERT_FALSE(ReadFailure(whole).has_value());
     for (size_t length = 0; length < whole.size(); ++length) {
-        Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(length));
-        EXPECT_TRUE(ReadFailure(cut).has_value()) << "cut to " << length << " bytes";
+        SCOPED_TRACE("cut to " + std::to_string(length) + " bytes");
+        const Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(length));
+        if (length < rowsStart) {
+            EXPECT_TRUE(ReadFailure(cut).has_value());
+            continue;
+        }
+        CArchive ar(cut);
+        CLayer layer;
+        ASSERT_NO_THROW(layer.Serialize(ar));
+        Bytes expected(bitmap.begin(), bitmap.begin() + std::ptrdiff_t(length - bitmapStart));
+        expected.resize(bitmap.size(), 0);
+        const auto packed = layer.m_picture.GetPackedBitmap();
+        EXPECT_EQ(Bytes(packed.begin(), packed.end()), expected);
+        EXPECT_EQ(layer.m_picture.GetTransparentColor(), 0x80000000u);
+        EXPECT_EQ(Points(layer), kTigePoints);
     }
 }
 

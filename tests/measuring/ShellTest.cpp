@@ -611,7 +611,7 @@ TEST_F(Shell, CommandsOfLaterWorkAreGreyedAndTheOthersEnabled)
         bool enabled;
     };
     const std::vector<Case> withoutDocument = {
-        {ID_FILE_NEW, true},        {ID_FILE_OPEN, true},          {ID_NEW_LAYER, false},
+        {ID_FILE_NEW, true},        {ID_FILE_OPEN, true},          {ID_NEW_LAYER, true},
         {ID_APP_EXIT, true},        {ID_SCALE_TYPE, false},        {ID_SCENARIO, true},
         {ID_EXPORT_SETTINGS, true}, {ID_BLIND_MEASURES, true},     {ID_RECOVER_NAME, true},
         {ID_HELP, true},            {ID_APP_ABOUT, true},
@@ -662,14 +662,24 @@ TEST_F(Shell, KeysRunTheirCommandsAndUnhandledOnesDoNothing)
         EXPECT_EQ(files.Requests()[0].title, "Choisissez un fichier de mesure :");
     }
     {
-        // Copy, the layer keys and the greyed new layer: nobody acts.
+        // Copy, and the layer keys without a document: nobody acts.
         FileDialogAnswers files;
-        for (const char* keys : {"Ctrl+C", "Ctrl+Ins", "Shift+Del", "Ctrl+Z", "Up", "Z", "Ctrl+L", "Return"}) {
+        for (const char* keys : {"Ctrl+C", "Ctrl+Ins", "Shift+Del", "Ctrl+Z", "Up", "Z", "Return"}) {
             QShortcut* s = shortcut(keys);
             ASSERT_NE(s, nullptr) << keys;
             emit s->activated();
         }
         EXPECT_TRUE(files.Requests().empty());
+        EXPECT_TRUE(KalvorApp().m_pDocManager->GetDocuments().empty());
+    }
+    {
+        // Ctrl+L: a new layer preparation asks for its properties first.
+        ModalAnswers layer({ModalAnswers::Key(Qt::Key_Escape)});
+        QShortcut* ctrlL = shortcut("Ctrl+L");
+        ASSERT_NE(ctrlL, nullptr);
+        emit ctrlL->activated();
+        ASSERT_EQ(layer.Seen().size(), 1u);
+        EXPECT_EQ(layer.Seen()[0].title, QString::fromUtf8("Caractérisques du calque"));
         EXPECT_TRUE(KalvorApp().m_pDocManager->GetDocuments().empty());
     }
 }

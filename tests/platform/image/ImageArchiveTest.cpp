@@ -111,11 +111,11 @@ TEST(PictureBlock, DisagreeingBlocksAreRefused)
         Bytes block;
         CArchiveException::Cause cause;
     } cases[] = {
-        {"size over what remains", Concat({Dword(uint32_t(packed.size()) + 1), packed}), CArchiveException::sizeOverRemaining},
         {"header needs more than the size", Concat({Dword(uint32_t(packed.size()) - 1), Bytes(packed.begin(), packed.end() - 1)}),
          CArchiveException::sizeOverRemaining},
         {"unsupported header", Concat({Dword(uint32_t(packed.size())), compressed}), CArchiveException::sizeOverRemaining},
-        {"huge size word", Concat({Dword(0x7FFFFFFFu), packed}), CArchiveException::sizeOverRemaining},
+        {"cut inside the colour table", Concat({Dword(uint32_t(packed.size())), Bytes(packed.begin(), packed.begin() + 42)}),
+         CArchiveException::sizeOverRemaining},
         {"ends inside the records", Concat({Dword(0x80000010u), {0x00, 0x04, 0x00, 0x00}}), CArchiveException::endOfFile},
         {"ends before the end tag", Concat({Dword(0x80000010u), {0x05, 0x02, 0x00, 0x01, 0x02}}), CArchiveException::endOfFile},
         {"unknown record longer than the file", Concat({Dword(0x80000010u), {0x05, 0xFF, 0xFF}}), CArchiveException::endOfFile},
