@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
+#include <type_traits>
+#include <utility>
 
 // ---- The selection frame -----------------------------------------------------
 
@@ -67,6 +70,59 @@ std::vector<CRect> FrameOutline(CPoint c, int half)
 
 // ---- Grey-level spreading ------------------------------------------------------
 
+namespace {
+
+// The pixels of one stored row by value: a palette index, or 0x00BBGGRR at
+// 24 bits (whose lowest byte, red, is the grey level).
+template <int Bits>
+uint32_t ReadPixel(const uint8_t* row, int col)
+{
+    if constexpr (Bits == 24) {
+        const uint8_t* p = row + 3 * col;
+        return uint32_t(p[2]) | uint32_t(p[1]) << 8 | uint32_t(p[0]) << 16;
+    } else if constexpr (Bits == 8) {
+        return row[col];
+    } else if constexpr (Bits == 4) {
+        return uint32_t(row[col / 2] >> (col % 2 ? 0 : 4)) & 0xFu;
+    } else {
+        return uint32_t(row[col / 8] >> (7 - col % 8)) & 1u;
+    }
+}
+
+template <int Bits>
+void WritePixel(uint8_t* row, int col, uint32_t value)
+{
+    if constexpr (Bits == 24) {
+        uint8_t* p = row + 3 * col;
+        p[0] = uint8_t(value >> 16);
+        p[1] = uint8_t(value >> 8);
+        p[2] = uint8_t(value);
+    } else if constexpr (Bits == 8) {
+        row[col] = uint8_t(value);
+    } else if constexpr (Bits == 4) {
+        uint8_t& b = row[col / 2];
+        b = col % 2 ? uint8_t((b & 0xF0) | (value & 0xF)) : uint8_t((b & 0x0F) | (value & 0xF) << 4);
+    } else {
+        uint8_t& b = row[col / 8];
+        const uint8_t mask = uint8_t(0x80 >> (col % 8));
+        b = value & 1 ? uint8_t(b | mask) : uint8_t(b & ~mask);
+    }
+}
+
+// Calls f with the picture's depth as a constant.
+template <class F>
+void WithDepth(int bits, F&& f)
+{
+    switch (bits) {
+    case 24: f(std::integral_constant<int, 24>{}); break;
+    case 8: f(std::integral_constant<int, 8>{}); break;
+    case 4: f(std::integral_constant<int, 4>{}); break;
+    default: f(std::integral_constant<int, 1>{}); break;
+    }
+}
+
+} // namespace
+
 SpreadResult EqualizeSquare(CImage& work, int colourType, CPoint at, int half, int width, int height)
 {
     // The square must lie inside the picture as the measurement knows it,
@@ -80,33 +136,46 @@ SpreadResult EqualizeSquare(CImage& work, int colourType, CPoint at, int half, i
     const bool indexed = colourType == CImage::ctPalette || colourType == CImage::ctGrey;
     if (!indexed && colourType != CImage::ctTrueColor)
         return SpreadResult::Unavailable;
+
+    // Stored rows run from the bottom up.
     const int pictureHeight = work.GetHeight();
+    const int bits = work.GetBitCount();
+    const auto stored = [&](int row) { return pictureHeight - 1 - row; };
 
     // The grey level of a pixel: its palette index, or its red byte.
-    const auto level = [&](int col, int row) {
-        return int(work.GetPixel(col, pictureHeight - 1 - row) & 0xFFu);
-    };
     std::array<bool, 256> present{};
-    for (int col = left; col <= right; ++col)
-        for (int row = top; row <= bottom; ++row)
-            present[size_t(level(col, row))] = true;
+    WithDepth(bits, [&](auto depth) {
+        for (int row = top; row <= bottom; ++row) {
+            const uint8_t* pixels = std::as_const(work).GetRow(stored(row)).data();
+            for (int col = left; col <= right; ++col)
+                present[ReadPixel<depth>(pixels, col) & 0xFFu] = true;
+        }
+    });
     const int distinct = int(std::count(present.begin(), present.end(), true));
 
-    // Indexes stay inside the palette a pixel of that depth can address.
-    const int bits = work.GetBitCount();
+    // Indexes stay inside the palette a pixel of that depth can address,
+    // and inside the colour table the picture has.
     const int levels = indexed && bits > 0 && bits < 8 ? 1 << bits : 256;
     const int step = levels / std::max(distinct, 1);
+    const uint32_t lastIndex = uint32_t(std::max(work.GetPaletteSize(), 1) - 1);
     std::array<uint32_t, 256> replacement{};
     int k = 0;
     for (size_t v = 0; v < present.size(); ++v) {
         if (!present[v])
             continue;
         const uint32_t grey = uint32_t(k++ * step);
-        replacement[v] = indexed ? grey : grey | grey << 8 | grey << 16;
+        uint32_t value = indexed ? grey : grey | grey << 8 | grey << 16;
+        if (bits <= 8)
+            value = std::min(value, lastIndex);
+        replacement[v] = value;
     }
-    for (int col = left; col <= right; ++col)
-        for (int row = top; row <= bottom; ++row)
-            work.SetPixel(col, pictureHeight - 1 - row, replacement[size_t(level(col, row))]);
+    WithDepth(bits, [&](auto depth) {
+        for (int row = top; row <= bottom; ++row) {
+            uint8_t* pixels = work.GetMutableRow(stored(row)).data();
+            for (int col = left; col <= right; ++col)
+                WritePixel<depth>(pixels, col, replacement[ReadPixel<depth>(pixels, col) & 0xFFu]);
+        }
+    });
     return SpreadResult::Spread;
 }
 
