@@ -516,9 +516,7 @@ void CKalvorView::OnFrameToggle()
         m_bFrameShown = true;
         m_bFrameEraseOnly = false;
         m_bNoFrameDrawn = true;
-        m_bFrameAtCursor = true;
-        DrawFrame(QPoint());
-        m_bFrameAtCursor = false;
+        DrawFrameAtCursor();
     } else {
         m_bFrameEraseOnly = true;
         DrawFrame(QPoint());
@@ -529,22 +527,23 @@ void CKalvorView::OnFrameToggle()
         frame->CheckMenuItem(ID_SELECTION_FRAME, m_bFrameShown);
 }
 
-void CKalvorView::OnFrameBigger()
+void CKalvorView::DrawFrameAtCursor()
 {
-    if (!m_bFrameShown || !GrowFrame(m_nFrameHalf))
-        return;
     m_bFrameAtCursor = true;
     DrawFrame(QPoint());
     m_bFrameAtCursor = false;
 }
 
+void CKalvorView::OnFrameBigger()
+{
+    if (m_bFrameShown && GrowFrame(m_nFrameHalf))
+        DrawFrameAtCursor();
+}
+
 void CKalvorView::OnFrameSmaller()
 {
-    if (!m_bFrameShown || !ShrinkFrame(m_nFrameHalf))
-        return;
-    m_bFrameAtCursor = true;
-    DrawFrame(QPoint());
-    m_bFrameAtCursor = false;
+    if (m_bFrameShown && ShrinkFrame(m_nFrameHalf))
+        DrawFrameAtCursor();
 }
 
 // ---- Picture commands -------------------------------------------------------------

@@ -90,6 +90,7 @@ private:
     // The frame at m_ptFrame erased and, unless only erasing, drawn anew
     // at `point` (or at the cursor when m_bFrameAtCursor is set).
     void DrawFrame(QPoint point);
+    void DrawFrameAtCursor();
     // The mouse cursor in client coordinates, when it can be read.
     std::optional<QPoint> CursorInClient() const;
     // Draws the outlines on the screen by exclusive-or, at once.

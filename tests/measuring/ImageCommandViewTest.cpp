@@ -212,6 +212,16 @@ TEST_F(ImageCommandView, FrameIsDrawnByExclusiveOrAndFollowsTheMouse)
     EXPECT_EQ(view->m_nFrameHalf, 20);
     ExpectFrame(plain, Screen(), OutlinePixels(overWhite, 20), "smaller again");
 
+    // A repaint of part of the window keeps the frame whole, whether the
+    // part crosses the frame or lies beside it; the frame still moves clean.
+    view->repaint(QRect(290, 100, 40, 10));
+    view->repaint(QRect(0, 0, 30, 30));
+    EXPECT_FALSE(view->m_bNoFrameDrawn);
+    ExpectFrame(plain, Screen(), OutlinePixels(overWhite, 20), "part of the window repainted");
+    MoveTo(overWhite + QPoint(5, 5));
+    ExpectFrame(plain, Screen(), OutlinePixels(overWhite + QPoint(5, 5), 20), "moved after a partial repaint");
+    MoveTo(overWhite);
+
     // A repaint wipes the frame and knows it: the next move draws one frame,
     // it does not erase a frame that is no longer there.
     view->repaint();
