@@ -323,6 +323,22 @@ bool CScenarioRunner::PlaceScalePoint(CPoint at)
     return true;
 }
 
+bool CScenarioRunner::PlaceAutomatically(CPoint at)
+{
+    if (m_bIdle || m_pCurPoint == nullptr || (m_bVertexStarted && m_pCurVertex == nullptr))
+        return false;
+    if (m_bVertexStarted)
+        MoveCurrentPoint(at.x, at.y);
+    else
+        m_pCurPoint->m_pt = at;
+    if (m_bScalePhase)
+        StoreScalePoint();
+    else
+        RecomputeMeasure();
+    ShowPosition(at);
+    return true;
+}
+
 // ---- Lookups ---------------------------------------------------------------
 
 void CScenarioRunner::SelectPoint()

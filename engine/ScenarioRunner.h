@@ -98,6 +98,12 @@ public:
     // The current scale point is placed there and the scale drawn again;
     // false when there is no current point.
     bool PlaceScalePoint(CPoint at);
+    // Automatic placement found `at`: during shape entry the current vertex
+    // moves there, else the current point does (its state unchanged); then
+    // the measure is recomputed, or the scale drawn again in the scale phase,
+    // and the point panel shows the position. False, with nothing done,
+    // when there is no current point, or no current vertex during an entry.
+    bool PlaceAutomatically(CPoint at);
 
     // ---- Layer planning on the current point's group -------------------------
 
@@ -203,6 +209,10 @@ public:
     const CMeasure* CurrentMeasure() const { return m_pCurMeasure; }
     int CurPointId() const { return m_nCurPointId; }
     const CMyPoint* CurrentPoint() const { return m_pCurPoint; }
+    // During polygon or fitted-ellipse entry: a vertex has been added after
+    // the start point; and the vertex last moved (null until one is clicked).
+    bool IsVertexStarted() const { return m_bVertexStarted; }
+    const CMyPoint* CurrentVertex() const { return m_pCurVertex; }
     // The current point anchors a layer group, and that group (which layer
     // planning turns, mirrors and changes).
     bool IsOnLayerPoint() const { return m_bOnLayerPoint; }

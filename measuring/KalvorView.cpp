@@ -1,6 +1,7 @@
 #include "measuring/KalvorView.h"
 
 #include "measuring/CommandIds.h"
+#include "measuring/ImageCommands.h"
 #include "measuring/KalvorApp.h"
 #include "measuring/KalvorDoc.h"
 #include "measuring/MainFrame.h"
@@ -8,12 +9,22 @@
 #include "measuring/ViewInteraction.h"
 #include "measuring/ViewOverlay.h"
 #include "measuring/ViewPixels.h"
+#include "measuring/WindowCapture.h"
+#include "model/Helpers.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/Frame.h"
+#include "platform/ui/MessageBox.h"
 
+#include <QCursor>
+#include <QDir>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QResizeEvent>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +45,14 @@ constexpr uint32_t kLayerFlags = CImage::drawRealizePalette | CImage::drawCentre
 static_assert(kImageFlags == 0x1FF && kLayerFlags == 0x9FD);
 
 constexpr uint32_t kWhite = 0x00FFFFFF;
+
+// A scenario of that name takes no automatic placement.
+constexpr const char* kDefaultScenarioName = "Default";
+
+const char* const kMsgNotAvailable = "Traitement non disponible";
+const char* const kCaptureTitle = "Enregistrement de la capture de fenêtre :";
+const char* const kCaptureFilter = "Images (BMP)|*.bmp||";
+const char* const kMsgCaptureNotWritten = "La capture de fenêtre n'a pas pu être enregistrée :";
 
 uint32_t ToColorRef(CRgb c)
 {
@@ -73,6 +92,16 @@ CKalvorView::CKalvorView()
     MapCommand(ID_LAYER_DOWN, [this] { OnLayerDown(); });
     MapCommand(ID_LAYER_LEFT, [this] { OnLayerLeft(); });
     MapCommand(ID_LAYER_RIGHT, [this] { OnLayerRight(); });
+    // The selection frame follows the mouse, buttons up or down.
+    setMouseTracking(true);
+    MapCommand(ID_SELECTION_FRAME, [this] { OnFrameToggle(); });
+    MapCommand(ID_FRAME_LARGER, [this] { OnFrameBigger(); });
+    MapCommand(ID_FRAME_SMALLER, [this] { OnFrameSmaller(); });
+    MapCommand(ID_PROCESS, [this] { EqualizeSelection(); });
+    MapCommand(ID_AUTO_PLACE, [this] { AutoPlacePoint(); });
+    MapCommand(ID_CLOSE_SHAPE, [this] { OnFinishShape(); });
+    MapCommand(ID_NEGATIVE, [this] { OnNegative(); });
+    MapCommand(ID_CAPTURE_WINDOW, [this] { CaptureView(); });
 }
 
 CKalvorView::~CKalvorView()
@@ -488,4 +517,234 @@ void CKalvorView::resizeEvent(QResizeEvent* event)
 {
     m_view.Resized();
     CView::resizeEvent(event);
+}
+
+void CKalvorView::mouseMoveEvent(QMouseEvent* event)
+{
+    OnMouseMove(event->position().toPoint());
+    CView::mouseMoveEvent(event);
+}
+
+// ---- The selection frame ------------------------------------------------------
+
+std::optional<QPoint> CKalvorView::CursorInClient() const
+{
+    if (!QGuiApplication::primaryScreen())
+        return std::nullopt;
+    return mapFromGlobal(QCursor::pos());
+}
+
+void CKalvorView::XorOnScreen(const std::vector<CRect>& outlines)
+{
+    if (outlines.empty())
+        return;
+    QRegion region;
+    for (const CRect& r : outlines)
+        region += ToQRect(r);
+    m_pendingXor = outlines;
+    m_bXorPaint = true;
+    repaint(region);
+    m_bXorPaint = false;
+    m_pendingXor.clear();
+}
+
+void CKalvorView::paintEvent(QPaintEvent* event)
+{
+    const QColor frameColour(100, 200, 100);
+    const auto xorOutlines = [&](QPainter& painter, const std::vector<CRect>& outlines) {
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        for (const CRect& r : outlines)
+            painter.fillRect(ToQRect(r), frameColour);
+    };
+    if (m_bXorPaint && !m_pendingXor.empty()) {
+        QRegion asked;
+        for (const CRect& r : m_pendingXor)
+            asked += ToQRect(r);
+        // Only the frame changes: the rest of the window stays as painted.
+        if (event->region().subtracted(asked).isEmpty()) {
+            QPainter painter(this);
+            xorOutlines(painter, m_pendingXor);
+            m_pendingXor.clear();
+            return;
+        }
+    }
+    m_pendingXor.clear();
+    const bool frameWasDrawn = m_bFrameShown && !m_bNoFrameDrawn;
+    CView::paintEvent(event); // the repaint wipes the frame where it paints
+    if (!frameWasDrawn)
+        return;
+    // A repaint of part of the window leaves the frame outside it on the
+    // screen: the part inside is drawn again, so the frame stays whole.
+    QRegion outline;
+    for (const CRect& r : FrameOutline(m_ptFrame, m_nFrameHalfClient))
+        outline += ToQRect(r);
+    if (outline.subtracted(event->region()).isEmpty())
+        return;
+    QPainter painter(this);
+    xorOutlines(painter, FrameOutline(m_ptFrame, m_nFrameHalfClient));
+    m_bNoFrameDrawn = false;
+}
+
+void CKalvorView::DrawFrame(QPoint point)
+{
+    std::vector<CRect> outlines;
+    if (!m_bNoFrameDrawn) {
+        outlines = FrameOutline(m_ptFrame, m_nFrameHalfClient);
+        m_bNoFrameDrawn = true;
+    }
+    if (!m_bFrameEraseOnly) {
+        std::optional<QPoint> at = point;
+        if (m_bFrameAtCursor)
+            at = CursorInClient();
+        if (at) {
+            m_nFrameHalfClient = FrameHalfInClient(m_nFrameHalf, m_view);
+            m_ptFrame = CPoint{at->x(), at->y()};
+            const std::vector<CRect> drawn = FrameOutline(m_ptFrame, m_nFrameHalfClient);
+            outlines.insert(outlines.end(), drawn.begin(), drawn.end());
+            m_bNoFrameDrawn = false;
+        }
+    }
+    XorOnScreen(outlines);
+}
+
+void CKalvorView::OnMouseMove(QPoint point)
+{
+    if (m_bFrameShown)
+        DrawFrame(point);
+}
+
+void CKalvorView::OnFrameToggle()
+{
+    if (!m_bFrameShown) {
+        m_bFrameShown = true;
+        m_bFrameEraseOnly = false;
+        m_bNoFrameDrawn = true;
+        DrawFrameAtCursor();
+    } else {
+        m_bFrameEraseOnly = true;
+        DrawFrame(QPoint());
+        m_bFrameEraseOnly = false;
+        m_bFrameShown = false;
+    }
+    if (CMainFrame* frame = MainFrame())
+        frame->CheckMenuItem(ID_SELECTION_FRAME, m_bFrameShown);
+}
+
+void CKalvorView::DrawFrameAtCursor()
+{
+    m_bFrameAtCursor = true;
+    DrawFrame(QPoint());
+    m_bFrameAtCursor = false;
+}
+
+void CKalvorView::OnFrameBigger()
+{
+    if (m_bFrameShown && GrowFrame(m_nFrameHalf))
+        DrawFrameAtCursor();
+}
+
+void CKalvorView::OnFrameSmaller()
+{
+    if (m_bFrameShown && ShrinkFrame(m_nFrameHalf))
+        DrawFrameAtCursor();
+}
+
+// ---- Picture commands -------------------------------------------------------------
+
+void CKalvorView::EqualizeSelection()
+{
+    CKalvorDoc* doc = GetDocument();
+    if (!doc || !m_bFrameShown || !doc->m_runner.IsImageLoaded())
+        return;
+    const std::optional<QPoint> cursor = CursorInClient();
+    if (!cursor || !rect().contains(*cursor))
+        return;
+    CPoint at{cursor->x(), cursor->y()};
+    if (!m_view.ClientToImage(at))
+        return;
+    switch (EqualizeSquare(doc->m_image, doc->m_imageOriginal.GetColorType(), at, m_nFrameHalf, doc->m_nImageWidth,
+                           doc->m_nImageHeight)) {
+    case SpreadResult::Outside:
+        return;
+    case SpreadResult::Unavailable:
+        AfxMessageBox(QString::fromUtf8(kMsgNotAvailable));
+        break;
+    case SpreadResult::Spread:
+        break;
+    }
+    // The picture changed, not the measurement.
+    doc->m_bKeepView = true;
+    doc->UpdateAllViews();
+}
+
+void CKalvorView::AutoPlacePoint()
+{
+    CKalvorDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    CScenarioRunner& runner = doc->m_runner;
+    if (!runner.IsImageLoaded() || doc->m_scenario.m_strName == kDefaultScenarioName || !runner.CurrentPoint())
+        return;
+    CPoint at = runner.CurrentPoint()->m_pt;
+    if (runner.IsVertexStarted()) {
+        if (!runner.CurrentVertex())
+            return;
+        at = runner.CurrentVertex()->m_pt;
+    }
+    // The edges of the unprocessed picture, whatever was done to the one shown.
+    const std::optional<CPoint> found =
+        FindEdgePoint(doc->m_imageOriginal, at, doc->m_nImageWidth, doc->m_nImageHeight);
+    if (!found || !runner.PlaceAutomatically(*found))
+        return;
+    doc->m_bKeepView = true;
+    doc->UpdateAllViews();
+    doc->SetModifiedFlag(true);
+}
+
+void CKalvorView::OnFinishShape()
+{
+    CKalvorDoc* doc = GetDocument();
+    if (!doc || !doc->m_runner.IsVertexStarted())
+        return;
+    doc->m_runner.FinishShape();
+    doc->m_bKeepView = true;
+    doc->UpdateAllViews();
+    doc->SetModifiedFlag(true);
+}
+
+void CKalvorView::OnNegative()
+{
+    CKalvorDoc* doc = GetDocument();
+    if (!doc || !doc->m_bLayerMode)
+        return;
+    doc->m_image.Invert();
+    doc->m_bKeepView = true;
+    doc->UpdateAllViews();
+}
+
+void CKalvorView::CaptureView()
+{
+    CKalvorDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    // The window as it stands on the screen, before any dialog covers it.
+    std::optional<std::vector<uint8_t>> dib;
+    if (std::optional<QImage> shown = CaptureWindowClient(this))
+        dib = BitmapToDib(*shown);
+
+    SetWorkingFolder("");
+    const std::string name = CaptureFileName(doc->m_runner.CurrentMeasure(), KalvorApp().m_bShowResults);
+    CFileDialog dlg(false, QStringLiteral("bmp"), QString::fromStdString(name),
+                    OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR, QString::fromUtf8(kCaptureFilter), this);
+    dlg.m_strTitle = QString::fromUtf8(kCaptureTitle);
+    dlg.m_strInitialDir = QDir::currentPath();
+    if (dlg.DoModal() != IDOK)
+        return;
+    const QString path = dlg.GetPathName();
+    CImage capture;
+    const bool written = dib && capture.Attach(*dib, CImage::ctFromBitmap) &&
+                         capture.Save(path.toStdString(), CImage::fmtBmp, 0);
+    if (!written)
+        AfxMessageBox(QString::fromUtf8(kMsgCaptureNotWritten) + QLatin1Char('\n') + QDir::toNativeSeparators(path),
+                      MB_OK | MB_ICONEXCLAMATION);
 }

@@ -11,6 +11,9 @@
 
 #include <QPointer>
 
+#include <optional>
+#include <vector>
+
 class CKalvorDoc;
 class CMainFrame;
 class QPainter;
@@ -46,6 +49,21 @@ public:
     void OnLayerDown();
     void OnLayerLeft();
     void OnLayerRight();
+    // The picture commands. The selection frame follows the mouse (W shows
+    // or hides it, A and Q grow and shrink it); X and Enter spread the grey
+    // levels inside it; Space moves the point being placed onto the nearest
+    // strong edge; C closes the polygon or ellipse being entered; N turns a
+    // layer template's picture into its negative; F4 saves the window's
+    // picture as a BMP file.
+    void OnMouseMove(QPoint point);
+    void OnFrameToggle();
+    void OnFrameBigger();
+    void OnFrameSmaller();
+    void EqualizeSelection();
+    void AutoPlacePoint();
+    void OnFinishShape();
+    void OnNegative();
+    void CaptureView();
 
     // Drawing primitives in client coordinates, with a solid pen of
     // m_nPenWidth. Lines include their first pixel and leave out their last.
@@ -70,6 +88,8 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -85,6 +105,17 @@ private:
     void LayerPlanned(bool changed);
     // The anchor moved by half a millimetre in that direction.
     void MoveLayer(int dx, int dy);
+    // The frame at m_ptFrame erased and, unless only erasing, drawn anew
+    // at `point` (or at the cursor when m_bFrameAtCursor is set).
+    void DrawFrame(QPoint point);
+    void DrawFrameAtCursor();
+    // The mouse cursor in client coordinates, when it can be read.
+    std::optional<QPoint> CursorInClient() const;
+    // Draws the outlines on the screen by exclusive-or, at once.
+    void XorOnScreen(const std::vector<CRect>& outlines);
+    // Outlines waiting for the exclusive-or paint that XorOnScreen asked for.
+    std::vector<CRect> m_pendingXor;
+    bool m_bXorPaint = false;
     // Where the primitives put the pixels they work out themselves: the
     // repaint's target while OnDraw runs, else one made for the call.
     CPixelTarget* m_pPixels = nullptr;

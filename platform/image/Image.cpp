@@ -236,6 +236,21 @@ bool CImage::SetPixel(int x, int y, uint32_t value)
     return true;
 }
 
+std::span<const uint8_t> CImage::GetRow(int y) const
+{
+    if (!m_dib || y < 0 || y >= m_dib->Height())
+        return {};
+    return {m_dib->Row(y), m_dib->RowBytes()};
+}
+
+std::span<uint8_t> CImage::GetMutableRow(int y)
+{
+    if (!m_dib || y < 0 || y >= m_dib->Height())
+        return {};
+    Dib& dib = MutableDib();
+    return {dib.Row(y), dib.RowBytes()};
+}
+
 // ---- transparency ----
 
 void CImage::SetTransparentColor(uint32_t color, bool on)

@@ -119,6 +119,11 @@ public:
     uint32_t GetPixel(int x, int y) const;
     // Palette indexes beyond the colour table are held at its last entry.
     bool SetPixel(int x, int y, uint32_t value);
+    // The bytes of row y (from the bottom) as stored, for work on many
+    // pixels at once; the writable form copies the pixels first when another
+    // picture shares them. Empty outside the picture.
+    std::span<const uint8_t> GetRow(int y) const;
+    std::span<uint8_t> GetMutableRow(int y);
 
     // ---- processing; each gives false on an empty picture ----
 

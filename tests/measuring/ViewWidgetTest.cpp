@@ -769,12 +769,9 @@ TEST_F(ViewWindowTest, TwoWindowsSideBySideAtMostAndTheSlotFreedOnClose)
     auto* child = static_cast<CMDIChildWnd*>(first->GetHost());
     EXPECT_FALSE(child->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
 
-    // Only the second window is mapped among the view's own commands.
     CCmdUI ui;
     EXPECT_TRUE(m_frame->UpdateCommand(ID_WINDOW_NEW, ui));
     EXPECT_TRUE(ui.m_bEnabled);
-    CCmdUI capture;
-    EXPECT_FALSE(m_frame->UpdateCommand(ID_CAPTURE_WINDOW, capture));
 
     EXPECT_TRUE(m_frame->OnCommand(ID_WINDOW_NEW));
     ASSERT_EQ(doc->GetViews().size(), size_t(2));

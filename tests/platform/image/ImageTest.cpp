@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <numbers>
+#include <span>
+#include <utility>
 
 using namespace fixtures;
 
@@ -92,6 +95,31 @@ TEST(Pixels, OutsideThePictureAndBeyondThePalette)
     EXPECT_FALSE(image.SetPixel(-1, 0, 1));
     EXPECT_TRUE(image.SetPixel(1, 1, 200)); // a 4-bit picture has 16 entries
     EXPECT_EQ(image.GetPixel(1, 1), 15u);
+}
+
+TEST(Pixels, RowsAsStoredFromTheBottom)
+{
+    for (int bits : {1, 4, 8, 24}) {
+        SCOPED_TRACE(bits);
+        CImage image;
+        ASSERT_TRUE(image.Create(11, 3, bits));
+        const uint32_t value = bits == 24 ? 0x00ABCDEFu : 1u;
+        ASSERT_TRUE(image.SetPixel(0, 2, value));
+        const std::span<const uint8_t> row = std::as_const(image).GetRow(2);
+        ASSERT_EQ(row.size(), size_t((11 * bits + 7) / 8));
+        // The first pixel's bits lead the row; 24-bit pixels are stored blue first.
+        const int first = bits == 24 ? 0xAB : bits == 8 ? 0x01 : bits == 4 ? 0x10 : 0x80;
+        EXPECT_EQ(row[0], first);
+        EXPECT_EQ(std::as_const(image).GetRow(1)[0], 0);
+        const std::span<uint8_t> target = image.GetMutableRow(1);
+        std::copy_n(row.begin(), bits == 24 ? 3 : 1, target.begin());
+        EXPECT_EQ(image.GetPixel(0, 1), value);
+    }
+    CImage image;
+    image.Create(4, 4, 8);
+    EXPECT_TRUE(std::as_const(image).GetRow(4).empty());
+    EXPECT_TRUE(image.GetMutableRow(-1).empty());
+    EXPECT_TRUE(CImage().GetMutableRow(0).empty());
 }
 
 TEST(Pixels, ColourTypes)
@@ -368,6 +396,7 @@ TEST(Copy, EachSideChangesAloneWhateverTheChange)
         {"invert", true, [](CImage& i) { i.Invert(); }},
         {"replace colour", true, [](CImage& i) { i.ReplaceColor(i.GetPixel(2, 2), Colour(9, 8, 7)); }},
         {"set pixel rgb", true, [](CImage& i) { i.SetPixel(0, 0, Colour(4, 5, 6)); }},
+        {"row written in place", true, [](CImage& i) { i.GetMutableRow(1)[2] ^= 0xFF; }},
     };
     const auto snapshot = [](const CImage& i) {
         const auto packed = i.GetPackedBitmap();
