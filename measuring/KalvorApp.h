@@ -58,10 +58,12 @@ public:
 
     void OnFileNew();
     void OnFileOpen();
+    void OnScaleType();
     void OnScenario();
     void OnExportSettings();
     void OnBlindMeasures();
     void OnRecoverName();
+    void OnGraphicsPrefs();
     void OnAppAbout();
 
     // The templates, the open documents and the recent files of the program;
