@@ -60,10 +60,12 @@ public:
     // File New for a layer preparation.
     void OnNewLayer();
     void OnFileOpen();
+    void OnScaleType();
     void OnScenario();
     void OnExportSettings();
     void OnBlindMeasures();
     void OnRecoverName();
+    void OnGraphicsPrefs();
     void OnAppAbout();
 
     // The templates, the open documents and the recent files of the program;

@@ -20,6 +20,7 @@ CKalvorDoc::CKalvorDoc() : m_runnerPrompts(MainWindow)
     auto panels = std::make_unique<CSidePanels>(m_runner, MainWindow);
     m_pSidePanels = panels.get();
     m_runner.Attach(this, &m_runnerPrompts, std::move(panels));
+    m_contrastPanel.m_pDoc = this;
     // Without a scenario the new-measurement dialog never runs, yet the default
     // file name is built from the date.
     m_date = static_cast<int64_t>(std::time(nullptr));
@@ -34,7 +35,33 @@ CKalvorDoc::CKalvorDoc() : m_runnerPrompts(MainWindow)
     MapCommand(ID_SAVE_LAYER, [this] { SaveLayerFile(); });
 }
 
-CKalvorDoc::~CKalvorDoc() = default;
+CKalvorDoc::~CKalvorDoc()
+{
+    // The contrast panel's window goes first, before the runner's panels.
+    m_contrastPanel.DestroyWindow();
+}
+
+void CKalvorDoc::CreateContrastPanel()
+{
+    QWidget* main = MainWindow();
+    // It sets the column's width: as wide as the side panels will be.
+    SidePanels().FitColumnWidth();
+    m_contrastPanel.m_pFrame = main;
+    m_contrastPanel.Create(CContrastPanelDlg::IDD, main);
+}
+
+void CKalvorDoc::ApplyImageAdjustments()
+{
+    m_image.Copy(m_imageOriginal);
+    m_image.Contrast(m_contrastPanel.m_nContrast);
+    m_image.Brightness(m_contrastPanel.m_nLuminosity);
+    // A negative is a state of the picture shown, not a step to be undone
+    // by the next move of a bar.
+    if (m_bNegative)
+        m_image.Invert();
+    m_bKeepView = true;
+    UpdateAllViews();
+}
 
 void CKalvorDoc::UpdateAllViews()
 {

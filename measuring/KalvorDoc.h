@@ -7,6 +7,7 @@
 #include "engine/ScenarioRunner.h"
 #include "engine/panels/SidePanels.h"
 #include "engine/panels/WidgetRunnerPrompts.h"
+#include "measuring/ContrastPanelDlg.h"
 #include "model/Scenario.h"
 #include "platform/image/Image.h"
 #include "platform/ui/Document.h"
@@ -152,6 +153,13 @@ public:
     void OnCircleCentres();
     void OnExport();
 
+    // The working image again from the unprocessed copy: contrast, then
+    // brightness, from the contrast panel's values, then the negative when
+    // it is on; the views redraw keeping what they show.
+    void ApplyImageAdjustments();
+    // The contrast panel on the main window, once the image is loaded.
+    void CreateContrastPanel();
+
     // Redraws every view of the document (the runner and the panels call it).
     using CDocument::UpdateAllViews;
     void UpdateAllViews();
@@ -179,6 +187,10 @@ public:
     CImage m_imageOriginal;          // the unprocessed copy
     bool m_bLayerMode = false;
     bool m_bKeepView = false;
+    // The working image is shown in negative (the N command of a layer
+    // preparation turns it on and off); ApplyImageAdjustments keeps it.
+    bool m_bNegative = false;
+    CContrastPanelDlg m_contrastPanel; // exists with a window only while the image does
 
 private:
     CSidePanels* m_pSidePanels = nullptr;

@@ -143,6 +143,7 @@ bool CKalvorDoc::OnNewDocument()
         AfxMessageBox(Text(kMsgImageLoadError));
         return false;
     }
+    CreateContrastPanel();
 
     // The proposed path goes in as it is: no file is behind it yet, and it
     // does not enter the recent files until the measurement is saved.
@@ -176,7 +177,9 @@ bool CKalvorDoc::OnOpenDocument(const QString& path)
     }
     // Without its radiograph the measurement stays open with what it stored,
     // inactive.
-    if (!loaded)
+    if (loaded)
+        CreateContrastPanel();
+    else
         AfxMessageBox(Text(kMsgImageNotFound));
     m_runner.StartScenario();
     return true;

@@ -7,6 +7,7 @@
 #include "measuring/KalvorMenus.h"
 #include "measuring/MainFrame.h"
 #include "measuring/ProgramIcon.h"
+#include "measuring/SettingsDialogs.h"
 #include "model/Helpers.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/DocManager.h"
@@ -63,10 +64,12 @@ bool CKalvorApp::InitInstance(const QString& documentPath)
     MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
     MapCommand(ID_NEW_LAYER, [this] { OnNewLayer(); });
+    MapCommand(ID_SCALE_TYPE, [this] { OnScaleType(); });
     MapCommand(ID_SCENARIO, [this] { OnScenario(); });
     MapCommand(ID_EXPORT_SETTINGS, [this] { OnExportSettings(); });
     MapCommand(ID_BLIND_MEASURES, [this] { OnBlindMeasures(); });
     MapCommand(ID_RECOVER_NAME, [this] { OnRecoverName(); });
+    MapCommand(ID_GRAPHICS_PREFS, [this] { OnGraphicsPrefs(); });
     MapCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
 
     // 4. The main window, maximised and painted at once.
@@ -147,6 +150,15 @@ void CKalvorApp::OnFileOpen()
     m_pDocManager->OpenDocumentFile(dlg.GetPathName());
 }
 
+void CKalvorApp::OnScaleType()
+{
+    // Measurements already open keep their own copies.
+    CScaleTypeDlg dlg(m_pMainWnd);
+    FillScaleTypeDlg(dlg, *this);
+    if (dlg.DoModal() == IDOK)
+        TakeScaleTypeDlg(dlg, *this);
+}
+
 void CKalvorApp::OnScenario()
 {
     SetWorkingFolder("Scenarios");
@@ -185,6 +197,19 @@ void CKalvorApp::OnRecoverName()
     m_bRecoverName = !m_bRecoverName;
     if (m_pMainFrame)
         m_pMainFrame->CheckMenuItem(ID_RECOVER_NAME, m_bRecoverName);
+}
+
+void CKalvorApp::OnGraphicsPrefs()
+{
+    CGraphicsPrefsDlg dlg(m_pMainWnd);
+    FillGraphicsPrefsDlg(dlg, *this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    TakeGraphicsPrefsDlg(dlg, *this);
+    // The views draw with the new pens and crosses.
+    if (m_pDocManager)
+        for (CDocument* doc : m_pDocManager->GetDocuments())
+            doc->UpdateAllViews(nullptr);
 }
 
 void CKalvorApp::OnAppAbout()

@@ -717,6 +717,9 @@ void CKalvorView::OnNegative()
     CKalvorDoc* doc = GetDocument();
     if (!doc || !doc->m_bLayerMode)
         return;
+    // Held by the document, so that a later move of the contrast bars
+    // keeps the negative.
+    doc->m_bNegative = !doc->m_bNegative;
     doc->m_image.Invert();
     doc->m_bKeepView = true;
     doc->UpdateAllViews();

@@ -50,8 +50,7 @@ void CScenarioPanelDlg::DoDataExchange(CDataExchange* pDX)
 
 // The first panel of the column: it starts the column below half the
 // frame's non-client height and, without an image, sets the column's width
-// itself (with an image, the contrast panel does; until one has, this panel
-// does, so that the document window stands beside the column).
+// itself (with an image, the contrast panel has set it).
 bool CScenarioPanelDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
@@ -66,8 +65,6 @@ bool CScenarioPanelDlg::OnInitDialog()
     m_pRunner->SetPanelTop(top + size.height());
     if (!m_pRunner->IsImageLoaded())
         m_pRunner->SetPanelColumn(size.width(), 0);
-    else if (m_pRunner->PanelWidth() == 0)
-        m_pRunner->SetPanelColumn(size.width(), m_pRunner->BottomPanelHeight());
     return true;
 }
 

@@ -117,3 +117,9 @@ std::optional<double> CSidePanels::ReadScaleValue()
         return std::nullopt;
     return m_scalePanel.m_dValue;
 }
+
+void CSidePanels::FitColumnWidth()
+{
+    for (RunnerPanel panel : {rpScenario, rpMeasure, rpInfo, rpScale, rpPoint})
+        Dialog(panel).FitTemplateTexts();
+}

@@ -31,6 +31,11 @@ public:
     void Refresh(RunnerPanel panel) override;
     std::optional<double> ReadScaleValue() override;
 
+    // The column has one width, the widest its panels' texts need: each
+    // panel's texts are measured once, so that a window of the column made
+    // before them (the contrast panel) is as wide as they will be.
+    void FitColumnWidth();
+
     CScenarioPanelDlg m_scenarioPanel;
     CMeasurePanelDlg m_measurePanel;
     CInfoPanelDlg m_infoPanel;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ScrollBar.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -179,6 +180,12 @@ public:
             m_pOwner->Dispatch(nID);
     }
 
+    void Scroll(Qt::Orientation orientation, int nSBCode, int nPos, int nID)
+    {
+        if (m_pOwner)
+            m_pOwner->DispatchScroll(orientation, nSBCode, nPos, nID);
+    }
+
     CDialog* m_pOwner;
 
 protected:
@@ -345,6 +352,13 @@ int CDialog::DoModal()
     return m_nModalResult;
 }
 
+void CDialog::FitTemplateTexts()
+{
+    if (m_pWnd || !BuildWindow(nullptr, false))
+        return;
+    DetachWindow(true);
+}
+
 bool CDialog::DestroyWindow()
 {
     if (!m_pWnd)
@@ -448,6 +462,25 @@ void CDialog::Dispatch(int nID)
     }
     --m_nDispatchDepth;
 }
+
+void CDialog::DispatchScroll(Qt::Orientation orientation, int nSBCode, int nPos, int nID)
+{
+    ++m_nDispatchDepth;
+    try {
+        if (orientation == Qt::Horizontal)
+            OnHScroll(nSBCode, nPos, nID);
+        else
+            OnVScroll(nSBCode, nPos, nID);
+    } catch (...) {
+        --m_nDispatchDepth;
+        throw;
+    }
+    --m_nDispatchDepth;
+}
+
+void CDialog::OnHScroll(int, int, int) {}
+
+void CDialog::OnVScroll(int, int, int) {}
 
 void CDialog::MapCommand(int nID, std::function<void()> handler) { m_commands[nID] = std::move(handler); }
 
@@ -645,6 +678,22 @@ QListWidget* CDialog::AddListBox(int nID, const QRect& du)
     l->setGeometry(MapDialogRect(du));
     AddControl(nID, l);
     return l;
+}
+
+QScrollBar* CDialog::AddScrollBar(int nID, const QRect& du, Qt::Orientation orientation)
+{
+    if (!m_pWnd)
+        return nullptr;
+    auto* bar = new CScrollBarWidget(orientation, m_pWnd);
+    bar->setGeometry(MapDialogRect(du));
+    auto* w = static_cast<CDialogWindow*>(m_pWnd.data());
+    QPointer<CDialogWindow> window(w);
+    bar->m_notify = [window, orientation, nID](int code, int pos) {
+        if (window)
+            window->Scroll(orientation, code, pos, nID);
+    };
+    AddControl(nID, bar);
+    return bar;
 }
 
 std::vector<QRadioButton*> CDialog::RadioGroup(int nIDC) const

@@ -27,6 +27,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class QScrollBar;
 
 // One run of DoDataExchange: the direction, the dialog, and the control the
 // last exchange used, which gets the focus when a check refuses.
@@ -90,6 +91,11 @@ public:
     // A command from a control: IDOK -> OnOK, IDCANCEL -> OnCancel, else the
     // handler mapped to the id. False when nothing handles it.
     virtual bool OnCommand(int nID);
+    // A scroll bar of the dialog scrolled by the user: its scroll code
+    // (ScrollBar.h), the position that goes with it and the bar's id. The
+    // bar does not move unless the handler sets its position.
+    virtual void OnHScroll(int nSBCode, int nPos, int nIDScrollBar);
+    virtual void OnVScroll(int nSBCode, int nPos, int nIDScrollBar);
 
     // Dialog units to pixels, from the template font's base units: the
     // average width of the 52 Latin letters and the line height; x is
@@ -101,6 +107,11 @@ public:
     static QSize BaseUnits(const QFont& font);
     // 1 unless the texts of the window needed more room.
     double HorizontalStretch() const { return m_dStretch; }
+    // Builds the template's controls once, neither initialised nor shown,
+    // and destroys them: the stretch group then knows how much this
+    // template's texts need, before a window of the group is made. Nothing
+    // when the window exists.
+    void FitTemplateTexts();
 
 protected:
     // What the template gives besides its controls.
@@ -150,6 +161,9 @@ protected:
     QRadioButton* AddRadioButton(int nID, const QString& text, const QRect& du, bool bGroupStart = false);
     QComboBox* AddComboBox(int nID, const QRect& du, bool bEditable = false);
     QListWidget* AddListBox(int nID, const QRect& du);
+    // A scroll bar, horizontal unless told otherwise; its actions come to
+    // OnHScroll or OnVScroll.
+    QScrollBar* AddScrollBar(int nID, const QRect& du, Qt::Orientation orientation = Qt::Horizontal);
 
 private:
     friend class CDataExchange;
@@ -162,6 +176,7 @@ private:
     void FitTexts(QDialog* pWnd);
     void DetachWindow(bool bDeleteNow);
     void Dispatch(int nID);
+    void DispatchScroll(Qt::Orientation orientation, int nSBCode, int nPos, int nID);
     // The radio buttons of the group that starts at nIDC, in order.
     std::vector<QRadioButton*> RadioGroup(int nIDC) const;
 

@@ -524,6 +524,13 @@ TEST_F(DocumentWindows, OpenedMeasurementWithAndWithoutItsRadiograph)
         EXPECT_EQ(doc->m_nImageWidth, c.width) << c.what;
         EXPECT_EQ(doc->m_nImageHeight, c.height) << c.what;
         EXPECT_EQ(doc->m_image.IsEmpty(), !c.present) << c.what;
+        // The contrast panel comes only with the picture; without it the
+        // scenario panel sets the column's width and nothing docks below.
+        EXPECT_EQ(doc->m_contrastPanel.IsWindowCreated(), c.present) << c.what;
+        const QSize column = c.present ? doc->m_contrastPanel.GetWindow()->size() - QSize(2, 2)
+                                       : doc->SidePanels().m_scenarioPanel.GetWindow()->size();
+        EXPECT_EQ(doc->m_runner.PanelWidth(), column.width()) << c.what;
+        EXPECT_EQ(doc->m_runner.BottomPanelHeight(), c.present ? column.height() : 0) << c.what;
         EXPECT_FALSE(doc->IsModified()) << c.what;
         EXPECT_EQ(doc->GetPathName(), kvr) << c.what;
         EXPECT_EQ(m_recent[0], kvr) << c.what;

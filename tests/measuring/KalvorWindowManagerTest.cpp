@@ -2,8 +2,9 @@
 // server has them: the splash and the first start's reminder centred and
 // above the maximised main window; a new measurement's dialog centred above
 // it; the side panels in a column at the main window's right edge, above it
-// whatever is clicked, and the document window beside them; every window
-// with the program's icon.
+// whatever is clicked, the contrast panel in its bottom-right corner under
+// them, and the document window beside them; every window with the
+// program's icon.
 
 #include "engine/panels/SidePanels.h"
 #include "measuring/KalvorApp.h"
@@ -147,8 +148,16 @@ TEST_F(KalvorOnTheDesktop, ANewMeasurementsPanelsStandAtTheRightEdgeAboveTheMain
     EXPECT_EQ(s.y(), f.y() + (f.height() - clientHeight) / 2);
     EXPECT_EQ(m.y(), s.y() + s.height());
     EXPECT_EQ(i.y(), m.y() + m.height());
-    EXPECT_EQ(pt.y() + pt.height(), f.y() + f.height() - 4);
-    EXPECT_EQ(runner.PanelWidth(), s.width());
+    // The contrast panel 2 pixels inside the main window's bottom-right
+    // corner, the point panel docked on it, one width for the column.
+    QDialog* contrast = doc->m_contrastPanel.GetWindow();
+    ASSERT_TRUE(contrast && contrast->isVisible());
+    const QRect c = x.Frame(contrast);
+    const int w = runner.PanelWidth(), h = runner.BottomPanelHeight();
+    EXPECT_EQ(c, QRect(f.x() + f.width() - w - 4, f.y() + f.height() - h - 4, w + 2, h + 2));
+    EXPECT_EQ(x.TransientFor(contrast), uint32_t(Frame()->winId()));
+    EXPECT_EQ(pt.y() + pt.height(), c.y());
+    EXPECT_EQ(w, s.width());
 
     // The document window beside the column, not under it: the client
     // area's width less the column's, so that it reaches no further than
@@ -165,4 +174,5 @@ TEST_F(KalvorOnTheDesktop, ANewMeasurementsPanelsStandAtTheRightEdgeAboveTheMain
     x.Click(document.center());
     for (QDialog* panel : panels)
         EXPECT_TRUE(x.IsAbove(panel, Frame()));
+    EXPECT_TRUE(x.IsAbove(contrast, Frame()));
 }

@@ -612,12 +612,12 @@ TEST_F(Shell, CommandsOfLaterWorkAreGreyedAndTheOthersEnabled)
     };
     const std::vector<Case> withoutDocument = {
         {ID_FILE_NEW, true},        {ID_FILE_OPEN, true},          {ID_NEW_LAYER, true},
-        {ID_APP_EXIT, true},        {ID_SCALE_TYPE, false},        {ID_SCENARIO, true},
+        {ID_APP_EXIT, true},        {ID_SCALE_TYPE, true},         {ID_SCENARIO, true},
         {ID_EXPORT_SETTINGS, true}, {ID_BLIND_MEASURES, true},     {ID_RECOVER_NAME, true},
         {ID_HELP, true},            {ID_APP_ABOUT, true},
     };
     const std::vector<Case> withDocument = {
-        {ID_FILE_NEW, true}, {ID_FILE_OPEN, true}, {ID_GRAPHICS_PREFS, false}, {ID_WINDOW_TILE_HORZ, true},
+        {ID_FILE_NEW, true}, {ID_FILE_OPEN, true}, {ID_GRAPHICS_PREFS, true},  {ID_WINDOW_TILE_HORZ, true},
         {ID_HELP, true},     {ID_APP_ABOUT, true}, {ID_APP_EXIT, true},        {ID_EXPORT, true},
     };
     for (int open = 0; open < 2; ++open) {

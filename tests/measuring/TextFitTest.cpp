@@ -8,7 +8,9 @@
 #include "engine/panels/ScenarioPanelDlg.h"
 #include "engine/panels/WaitDlg.h"
 #include "measuring/AppDialogs.h"
+#include "measuring/ContrastPanelDlg.h"
 #include "measuring/DocumentDialogs.h"
+#include "measuring/SettingsDialogs.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TextFit.h"
 
@@ -34,6 +36,9 @@ TEST(KalvorTextFit, EveryTextOfEveryDialogAndPanelFitsItsControl)
         {"point panel", [] { return std::make_unique<CPointPanelDlg>(); }},
         {"scale panel", [] { return std::make_unique<CScaleRefPanelDlg>(); }},
         {"wait message", [] { return std::make_unique<CWaitDlg>(); }},
+        {"scale type", [] { return std::make_unique<CScaleTypeDlg>(); }},
+        {"graphics preferences", [] { return std::make_unique<CGraphicsPrefsDlg>(); }},
+        {"contrast panel", [] { return std::make_unique<CContrastPanelDlg>(); }},
     };
     for (const Case& c : cases) {
         std::unique_ptr<CDialog> dlg = c.make();

@@ -272,18 +272,6 @@ TEST_F(PanelTest, WithoutImageTheScenarioPanelFixesTheColumnAndThePointPanelDock
     EXPECT_EQ(p.bottom, f.y() + f.height() - 4);
 }
 
-// With an image but no contrast panel to set the column's width, the
-// scenario panel sets it, so that the document window stands beside it.
-TEST_F(PanelTest, WithAnImageTheColumnWidthIsTheScenarioPanelsUntilAnotherPanelSetsIt)
-{
-    runner.SetImageLoaded(true);
-    runner.SetPanelColumn(0, 33);
-    ASSERT_TRUE(Create(rpScenario));
-    const Edges s = EdgesOf(panels->m_scenarioPanel);
-    EXPECT_EQ(runner.PanelWidth(), s.right - s.left);
-    EXPECT_EQ(runner.BottomPanelHeight(), 33);
-}
-
 TEST_F(PanelTest, TheMenuBarIsOutsideTheClientArea)
 {
     QMainWindow main;
