@@ -525,12 +525,17 @@ bool ForEachLine(TIFF* tif, const Layout& l, Use&& use, Bytes file = {})
         return false;
     const uint32_t bands = first.Bands();
     const unsigned threads = file.empty() ? 1 : ThreadsFor(tif, l, bands);
+    // Threads take runs of neighbouring bands, so that each writes its own
+    // stretch of the picture's memory rather than all of them crowding
+    // the same pages at once; eight runs a thread keep them evenly busy.
+    const uint32_t run = std::max<uint32_t>(1, bands / (threads * 8));
     std::atomic<uint32_t> next{0};
     std::atomic<bool> failed{false};
     const auto work = [&](CBandReader& reader) {
-        for (uint32_t band = next++; band < bands && !failed; band = next++)
-            if (!reader.Read(band, use))
-                failed = true;
+        for (uint32_t start = next.fetch_add(run); start < bands && !failed; start = next.fetch_add(run))
+            for (uint32_t band = start; band < std::min(bands, start + run) && !failed; ++band)
+                if (!reader.Read(band, use))
+                    failed = true;
     };
     std::vector<std::thread> helpers;
     helpers.reserve(threads); // before any thread starts: nothing can throw past them
