@@ -4,7 +4,8 @@
 // and drawing a 1920 x 1080 view of it at zoom 1 against Qt drawing the
 // same region already converted. Counters: peak heap during one load, and
 // that peak over (decoded size + file size); the TIFF loads also give the
-// threads the machine offers.
+// threads the machine offers. BM_Decode*_FromMemory decode the file already
+// in memory: what a load costs beyond reading the file.
 
 #include "AllocationMeter.h"
 #include "Radiograph.h"
@@ -18,6 +19,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,6 +114,21 @@ void Ours(benchmark::State& state, Format format)
     Report(state, path, peak);
 }
 
+// The decoding alone, from the file already in memory: what the load costs
+// beyond reading the file.
+void OursFromMemory(benchmark::State& state, Format format)
+{
+    const std::string& path = RadiographFile(int(state.range(0)), format);
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (auto _ : state) {
+        CImage image;
+        if (!image.LoadFromMemory(file))
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(image.GetPixel(0, 0));
+    }
+}
+
 void Library(benchmark::State& state, Format format, void (*decode)(const std::string&, std::vector<uint8_t>&))
 {
     const std::string& path = RadiographFile(int(state.range(0)), format);
@@ -136,6 +154,9 @@ void BM_LoadTiffLzw_CImage(benchmark::State& s)
     s.counters["threads"] = double(std::max(1u, std::thread::hardware_concurrency()));
 }
 void BM_LoadTiffLzw_Library(benchmark::State& s) { Library(s, Format::tiffLzw, LibraryTiff); }
+void BM_DecodeJpeg_FromMemory(benchmark::State& s) { OursFromMemory(s, Format::jpeg); }
+void BM_DecodePng_FromMemory(benchmark::State& s) { OursFromMemory(s, Format::png); }
+void BM_DecodeTiffLzw_FromMemory(benchmark::State& s) { OursFromMemory(s, Format::tiffLzw); }
 
 void Sides(benchmark::internal::Benchmark* b)
 {
@@ -148,6 +169,9 @@ BENCHMARK(BM_LoadPng_Library)->Apply(Sides);
 BENCHMARK(BM_LoadPng_CImage)->Apply(Sides);
 BENCHMARK(BM_LoadTiffLzw_Library)->Apply(Sides);
 BENCHMARK(BM_LoadTiffLzw_CImage)->Apply(Sides);
+BENCHMARK(BM_DecodeJpeg_FromMemory)->Apply(Sides);
+BENCHMARK(BM_DecodePng_FromMemory)->Apply(Sides);
+BENCHMARK(BM_DecodeTiffLzw_FromMemory)->Apply(Sides);
 
 // ---- drawing a 1920 x 1080 view at zoom 1 ----
 
