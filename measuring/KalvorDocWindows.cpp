@@ -7,7 +7,6 @@
 #include "measuring/DocumentTexts.h"
 #include "measuring/KalvorApp.h"
 #include "measuring/KalvorDoc.h"
-#include "measuring/ViewPixels.h"
 #include "model/Helpers.h"
 #include "platform/archive/Archive.h"
 #include "platform/text/Cp1252.h"
@@ -152,13 +151,8 @@ bool CKalvorDoc::OnOpenDocument(const QString& path)
 
     bool loaded = false;
     {
-        // The radiograph decodes on another thread while the wait message
-        // goes up here, so that putting the message up costs the opening
-        // nothing. Nothing reaches the document meanwhile: no messages are
-        // handled until the wait is over.
-        CAsideWork load([this, &loaded] { loaded = ReloadRadiographOnOpen(); });
         CWaitMessage wait(Text(kMsgLoadingImage), KalvorApp().m_pMainWnd);
-        load.Wait();
+        loaded = ReloadRadiographOnOpen();
     }
     // Without its radiograph the measurement stays open with what it stored,
     // inactive.

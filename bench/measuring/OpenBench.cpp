@@ -8,12 +8,10 @@
 //
 // BM_OpenBreakdown takes the same road step by step, through the same
 // calls, and gives what each step costs on average (counters in ms):
-// document (the document and its view made, the .kvr read), wait (the
-// wait message put up, while the radiograph decodes on another thread, and
-// taken down), image (what is left of the decoding once the message is
-// up), runner (the runner started: panels and the first measure), layout
-// (the view's first update) and paint (the first paint). Its own time is
-// their sum.
+// document (the document and its view made, the .kvr read), wait (the wait message put up and taken down),
+// image (the radiograph loaded), runner (the runner started: panels and the
+// first measure), layout (the view's first update) and paint (the first
+// paint). Its own time is their sum.
 
 #include "LargestScenario.h"
 #include "Radiograph.h"
@@ -22,7 +20,6 @@
 #include "measuring/KalvorApp.h"
 #include "measuring/KalvorDoc.h"
 #include "measuring/KalvorView.h"
-#include "measuring/ViewPixels.h"
 #include "platform/image/Image.h"
 #include "tests/support/MessageRecorder.h"
 
@@ -142,12 +139,9 @@ void BM_OpenBreakdown(benchmark::State& state)
         lap(document);
         bool loaded = false;
         {
-            // As the document does: the radiograph decodes aside while the
-            // wait message goes up; "image" is what is left of the decoding.
-            CAsideWork load([&doc, &loaded] { loaded = doc->ReloadRadiographOnOpen(); });
             CWaitMessage message(QString::fromUtf8(kMsgLoadingImage), KalvorApp().m_pMainWnd);
             lap(wait);
-            load.Wait();
+            loaded = doc->ReloadRadiographOnOpen();
             lap(image);
         }
         lap(wait);
