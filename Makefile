@@ -30,7 +30,8 @@ sanitize: deps
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 
 # The tests of the image view and of the image drawing, whose code hands
-# work to Qt's thread pool, under ThreadSanitizer (Debug: it builds fastest).
+# work to Qt's thread pool, and of the large TIFF pictures decoded on
+# several threads, under ThreadSanitizer (Debug: it builds fastest).
 # tests/tsan.supp says what of Qt's own is left out, and why.
 TSAN_BUILD   ?= build-tsan
 TSAN_OPTIONS ?= halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp
@@ -38,7 +39,7 @@ tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKALVOR_TSAN=ON $(CMAKE_FLAGS)
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target view_widget_tests image_tests
 	cd $(TSAN_BUILD)/tests && export QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="$(TSAN_OPTIONS)" && \
-	  ./view_widget_tests && ./image_tests --gtest_filter='Draw.*:ToQImage.*'
+	  ./view_widget_tests && ./image_tests --gtest_filter='Draw.*:ToQImage.*:*TiffBands*'
 
 # Every reader under libFuzzer (clang, ASan and UBSan), FUZZ_SECONDS each,
 # FUZZ_JOBS at once; findings are kept in fuzz/findings/<target>/.

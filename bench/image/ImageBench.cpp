@@ -1,10 +1,14 @@
-// Loading a 4096 x 4096 8-bit grey radiograph stored as JPEG, PNG and LZW
-// TIFF, each against its decoding library alone on the same file, and
-// drawing a 1920 x 1080 view of it at zoom 1 against Qt drawing the same
-// region already converted. Counters: peak heap during one load, and that
-// peak over (decoded size + file size).
+// Loading an 8-bit grey radiograph of 4096 x 4096 and of 10000 x 10000
+// (100 MP) stored as JPEG, PNG and LZW TIFF, each against its decoding
+// library alone on the same file (the library on one thread, as it comes),
+// and drawing a 1920 x 1080 view of it at zoom 1 against Qt drawing the
+// same region already converted. Counters: peak heap during one load, and
+// that peak over (decoded size + file size); the TIFF loads also give the
+// threads the machine offers. BM_Decode*_FromMemory decode the file already
+// in memory: what a load costs beyond reading the file.
 
 #include "AllocationMeter.h"
+#include "Radiograph.h"
 #include "platform/image/Image.h"
 
 #include <benchmark/benchmark.h>
@@ -12,11 +16,13 @@
 #include <QImage>
 #include <QPainter>
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <jpeglib.h>
@@ -25,105 +31,8 @@
 
 namespace {
 
-constexpr int kSide = 4096;
-constexpr size_t kDecodedBytes = size_t(kSide) * kSide;
-
-// A smooth body of grey levels with the grain of a scanned film.
-std::vector<uint8_t> Radiograph()
-{
-    std::vector<uint8_t> pixels(kDecodedBytes);
-    uint32_t seed = 12345;
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            const double body = 110 + 60 * std::sin(x / 310.0) * std::cos(y / 205.0) + 40.0 * y / kSide;
-            const int grain = int((seed >> 24) % 9) - 4;
-            pixels[size_t(y) * kSide + size_t(x)] = uint8_t(std::clamp(int(body) + grain, 0, 255));
-        }
-    return pixels;
-}
-
-std::string Folder()
-{
-    const auto folder = std::filesystem::temp_directory_path() / "kalvor-image-bench";
-    std::filesystem::create_directories(folder);
-    return folder.string();
-}
-
-void WriteJpeg(const std::string& path, const std::vector<uint8_t>& pixels)
-{
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, f);
-    info.image_width = info.image_height = kSide;
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(pixels.data()) + size_t(info.next_scanline) * kSide;
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(f);
-}
-
-void WritePng(const std::string& path, const std::vector<uint8_t>& pixels)
-{
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, f);
-    png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < kSide; ++y)
-        png_write_row(png, pixels.data() + size_t(y) * kSide);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-}
-
-void WriteTiff(const std::string& path, const std::vector<uint8_t>& pixels)
-{
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kSide);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kSide);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-    TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
-    for (int y = 0; y < kSide; ++y)
-        TIFFWriteScanline(tif, const_cast<uint8_t*>(pixels.data()) + size_t(y) * kSide, uint32_t(y), 0);
-    TIFFClose(tif);
-}
-
-struct Files {
-    std::string jpeg, png, tiff;
-    Files()
-    {
-        const std::vector<uint8_t> pixels = Radiograph();
-        jpeg = Folder() + "/radiograph.jpg";
-        png = Folder() + "/radiograph.png";
-        tiff = Folder() + "/radiograph.tif";
-        WriteJpeg(jpeg, pixels);
-        WritePng(png, pixels);
-        WriteTiff(tiff, pixels);
-    }
-};
-
-const Files& TheFiles()
-{
-    static const Files files;
-    return files;
-}
+using bench::Format;
+using bench::RadiographFile;
 
 // ---- the libraries alone ----
 
@@ -182,13 +91,16 @@ void LibraryTiff(const std::string& path, std::vector<uint8_t>& out)
 void Report(benchmark::State& state, const std::string& path, size_t peak)
 {
     const double file = double(std::filesystem::file_size(path));
+    const double decoded = bench::DecodedBytes(int(state.range(0)));
     state.counters["file_MiB"] = file / (1 << 20);
     state.counters["peak_MiB"] = double(peak) / (1 << 20);
-    state.counters["peak_over_budget_base"] = double(peak) / (double(kDecodedBytes) + file);
+    state.counters["peak_over_budget_base"] = double(peak) / (decoded + file);
+    state.counters["peak_over_decoded"] = double(peak) / decoded;
 }
 
-void Ours(benchmark::State& state, const std::string& path)
+void Ours(benchmark::State& state, Format format)
 {
+    const std::string& path = RadiographFile(int(state.range(0)), format);
     size_t peak = 0;
     for (auto _ : state) {
         allocation_meter::ResetPeak();
@@ -202,8 +114,24 @@ void Ours(benchmark::State& state, const std::string& path)
     Report(state, path, peak);
 }
 
-void Library(benchmark::State& state, const std::string& path, void (*decode)(const std::string&, std::vector<uint8_t>&))
+// The decoding alone, from the file already in memory: what the load costs
+// beyond reading the file.
+void OursFromMemory(benchmark::State& state, Format format)
 {
+    const std::string& path = RadiographFile(int(state.range(0)), format);
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (auto _ : state) {
+        CImage image;
+        if (!image.LoadFromMemory(file))
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(image.GetPixel(0, 0));
+    }
+}
+
+void Library(benchmark::State& state, Format format, void (*decode)(const std::string&, std::vector<uint8_t>&))
+{
+    const std::string& path = RadiographFile(int(state.range(0)), format);
     size_t peak = 0;
     for (auto _ : state) {
         allocation_meter::ResetPeak();
@@ -216,19 +144,34 @@ void Library(benchmark::State& state, const std::string& path, void (*decode)(co
     Report(state, path, peak);
 }
 
-void BM_LoadJpeg_CImage(benchmark::State& s) { Ours(s, TheFiles().jpeg); }
-void BM_LoadJpeg_Library(benchmark::State& s) { Library(s, TheFiles().jpeg, LibraryJpeg); }
-void BM_LoadPng_CImage(benchmark::State& s) { Ours(s, TheFiles().png); }
-void BM_LoadPng_Library(benchmark::State& s) { Library(s, TheFiles().png, LibraryPng); }
-void BM_LoadTiffLzw_CImage(benchmark::State& s) { Ours(s, TheFiles().tiff); }
-void BM_LoadTiffLzw_Library(benchmark::State& s) { Library(s, TheFiles().tiff, LibraryTiff); }
+void BM_LoadJpeg_CImage(benchmark::State& s) { Ours(s, Format::jpeg); }
+void BM_LoadJpeg_Library(benchmark::State& s) { Library(s, Format::jpeg, LibraryJpeg); }
+void BM_LoadPng_CImage(benchmark::State& s) { Ours(s, Format::png); }
+void BM_LoadPng_Library(benchmark::State& s) { Library(s, Format::png, LibraryPng); }
+void BM_LoadTiffLzw_CImage(benchmark::State& s)
+{
+    Ours(s, Format::tiffLzw);
+    s.counters["threads"] = double(std::max(1u, std::thread::hardware_concurrency()));
+}
+void BM_LoadTiffLzw_Library(benchmark::State& s) { Library(s, Format::tiffLzw, LibraryTiff); }
+void BM_DecodeJpeg_FromMemory(benchmark::State& s) { OursFromMemory(s, Format::jpeg); }
+void BM_DecodePng_FromMemory(benchmark::State& s) { OursFromMemory(s, Format::png); }
+void BM_DecodeTiffLzw_FromMemory(benchmark::State& s) { OursFromMemory(s, Format::tiffLzw); }
 
-BENCHMARK(BM_LoadJpeg_Library)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadJpeg_CImage)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadPng_Library)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadPng_CImage)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadTiffLzw_Library)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadTiffLzw_CImage)->Unit(benchmark::kMillisecond);
+void Sides(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("side")->Arg(bench::kCommonSide)->Arg(bench::kLargeSide)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_LoadJpeg_Library)->Apply(Sides);
+BENCHMARK(BM_LoadJpeg_CImage)->Apply(Sides);
+BENCHMARK(BM_LoadPng_Library)->Apply(Sides);
+BENCHMARK(BM_LoadPng_CImage)->Apply(Sides);
+BENCHMARK(BM_LoadTiffLzw_Library)->Apply(Sides);
+BENCHMARK(BM_LoadTiffLzw_CImage)->Apply(Sides);
+BENCHMARK(BM_DecodeJpeg_FromMemory)->Apply(Sides);
+BENCHMARK(BM_DecodePng_FromMemory)->Apply(Sides);
+BENCHMARK(BM_DecodeTiffLzw_FromMemory)->Apply(Sides);
 
 // ---- drawing a 1920 x 1080 view at zoom 1 ----
 
@@ -238,7 +181,7 @@ const CImage& Loaded()
 {
     static const CImage image = [] {
         CImage i;
-        i.Load(TheFiles().jpeg);
+        i.Load(RadiographFile(bench::kCommonSide, Format::jpeg));
         return i;
     }();
     return image;

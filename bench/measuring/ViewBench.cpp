@@ -3,9 +3,11 @@
 // constructions (lines, circles, segments, angle marks, an ellipse outline)
 // at several zoom steps, against drawing the visible image region alone
 // with the same source, destination and flags; (2) the resident memory of
-// the program with that radiograph open in a document and the view painted,
+// the program with a radiograph of 4096 x 4096 or of 10000 x 10000 (100 MP),
+// in each format it may come in, open in a document and the view painted,
 // above the program before it, as a multiple of the image's decoded size.
 
+#include "Radiograph.h"
 #include "measuring/KalvorApp.h"
 #include "measuring/KalvorDoc.h"
 #include "measuring/KalvorView.h"
@@ -186,18 +188,14 @@ double StatusKb(const char* field)
     return 0.0;
 }
 
-// The radiograph written once as a BMP file, opened as the program opens it.
+// The radiograph of the given side and format, opened as the program opens
+// it, with the constructions of 100 points, and painted.
 void BM_OpenRadiographMemory(benchmark::State& state)
 {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "kalvor_view_bench.bmp";
-    {
-        CImage image;
-        FillRadiograph(image);
-        if (!image.Save(file.string())) {
-            state.SkipWithError("cannot write the radiograph");
-            return;
-        }
-    }
+    const int side = int(state.range(0));
+    const bench::Format format = bench::Format(state.range(1));
+    const std::string& file = bench::RadiographFile(side, format);
+    const double decoded = bench::DecodedBytes(side);
     for (auto _ : state) {
         // The peak so far is forgotten, so that it tells this measurement.
         { std::ofstream("/proc/self/clear_refs") << "5"; }
@@ -205,7 +203,7 @@ void BM_OpenRadiographMemory(benchmark::State& state)
         double after = 0.0, peak = 0.0;
         {
             CKalvorDoc doc;
-            doc.m_strImagePath = file.string();
+            doc.m_strImagePath = file;
             if (!doc.LoadRadiograph()) {
                 state.SkipWithError("cannot read the radiograph");
                 break;
@@ -226,13 +224,20 @@ void BM_OpenRadiographMemory(benchmark::State& state)
         }
         state.counters["rss_above_MB"] = (after - before) / 1024.0;
         state.counters["peak_above_MB"] = (peak - before) / 1024.0;
-        state.counters["decoded_MB"] = kDecodedBytes / (1024.0 * 1024.0);
-        state.counters["rss_over_decoded"] = (after - before) * 1024.0 / kDecodedBytes;
-        state.counters["peak_over_decoded"] = (peak - before) * 1024.0 / kDecodedBytes;
+        state.counters["decoded_MB"] = decoded / (1024.0 * 1024.0);
+        state.counters["rss_over_decoded"] = (after - before) * 1024.0 / decoded;
+        state.counters["peak_over_decoded"] = (peak - before) * 1024.0 / decoded;
     }
-    std::filesystem::remove(file);
+    state.SetLabel(bench::FormatName(format));
 }
-BENCHMARK(BM_OpenRadiographMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+void MemoryCases(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"side", "format"});
+    for (int side : {bench::kCommonSide, bench::kLargeSide})
+        for (bench::Format f : {bench::Format::bmp, bench::Format::jpeg, bench::Format::png, bench::Format::tiffLzw})
+            b->Args({side, int(f)});
+}
+BENCHMARK(BM_OpenRadiographMemory)->Apply(MemoryCases)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "platform/archive/SafeFile.h"
 
+#include "platform/archive/LargeBlock.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -83,7 +85,10 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes)
     if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > maxBytes)
         throw CFileException("file too large: " + path, CFileException::tooLarge);
 
-    std::vector<uint8_t> data(static_cast<size_t>(st.st_size));
+    std::vector<uint8_t> data;
+    data.reserve(static_cast<size_t>(st.st_size));
+    AdviseLargeBlock(data.data(), data.capacity());
+    data.resize(static_cast<size_t>(st.st_size));
     size_t done = 0;
     while (done < data.size()) {
         ssize_t n = ::read(fd.Get(), data.data() + done, data.size() - done);

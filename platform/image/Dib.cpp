@@ -1,5 +1,6 @@
 #include "platform/image/Dib.h"
 
+#include "platform/archive/LargeBlock.h"
 #include "platform/image/DecodeLimits.h"
 
 #include <algorithm>
@@ -48,6 +49,7 @@ std::optional<Dib> Dib::Allocate(int width, int height, int bits, int paletteCou
     dib.m_block = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[dib.m_size]);
     if (!dib.m_block)
         return std::nullopt;
+    AdviseLargeBlock(dib.m_block.get(), dib.m_size);
     return dib;
 }
 
@@ -137,6 +139,7 @@ Dib::Dib(const Dib& other)
       m_stride(other.m_stride), m_width(other.m_width), m_height(other.m_height), m_bits(other.m_bits),
       m_paletteCount(other.m_paletteCount)
 {
+    AdviseLargeBlock(m_block.get(), m_size);
     std::memcpy(m_block.get(), other.m_block.get(), m_size);
 }
 

@@ -6,7 +6,9 @@
 // Any other arrangement libtiff can turn into colour (YCbCr, old-style
 // JPEG, CMYK, separate planes, floating point...) goes through its RGBA
 // interface and becomes 24 bits. All eight orientations give the picture as
-// it is meant to be seen. Only the first directory is read.
+// it is meant to be seen. Only the first directory is read. Large pictures
+// whose strips or tiles decode on their own are decoded on all the
+// machine's cores at once.
 // Every codec libtiff was built with is available; its errors and warnings
 // go to handlers that print nothing.
 
@@ -16,11 +18,14 @@
 #include "platform/image/formats/Readers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <tiffio.h>
@@ -397,91 +402,164 @@ std::unique_ptr<T[]> Scratch(size_t count)
     return std::unique_ptr<T[]>(new (std::nothrow) T[count]);
 }
 
-// Strips decoded straight into the picture's memory, top row first, then
-// turned bottom-up: no second copy of the image.
-bool ReadStripsInPlace(TIFF* tif, const Layout& l, Dib& dib)
-{
-    uint32_t rowsPerStrip = l.height;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-    rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, l.height);
-    const size_t stride = dib.Stride();
-    for (uint32_t row = 0, strip = 0; row < l.height; row += rowsPerStrip, ++strip) {
-        const uint32_t rows = std::min(rowsPerStrip, l.height - row);
-        const tmsize_t want = tmsize_t(rows * stride);
-        if (TIFFReadEncodedStrip(tif, strip, dib.Pixels() + size_t(row) * stride, want) != want)
-            return false;
-    }
-    if (!l.BottomRowFirst()) {
-        std::vector<uint8_t> swap(stride);
-        for (int top = 0, bottom = dib.Height() - 1; top < bottom; ++top, --bottom) {
-            std::memcpy(swap.data(), dib.Row(top), stride);
-            std::memcpy(dib.Row(top), dib.Row(bottom), stride);
-            std::memcpy(dib.Row(bottom), swap.data(), stride);
+// Decodes the picture a band of rows at a time (one strip, or one row of
+// tiles) as scan lines across the whole width. A reader works on one
+// handle; several readers on handles of their own can share the bands out.
+class CBandReader {
+public:
+    CBandReader(TIFF* tif, const Layout& l) : m_tif(tif), m_l(l), m_tiled(TIFFIsTiled(tif) != 0)
+    {
+        m_lineSize = TIFFScanlineSize(tif);
+        if (m_lineSize <= 0)
+            return;
+        if (m_tiled) {
+            uint32_t tileWidth = 0, tileHeight = 0;
+            TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+            TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
+            const tmsize_t tileSize = TIFFTileSize(tif);
+            if (tileWidth == 0 || tileHeight == 0 || tileWidth > kMaxSide || tileHeight > kMaxSide ||
+                (tileWidth * l.BitsPerPixel()) % 8 != 0 || tileSize <= 0 || tileSize > kMaxLibraryAllocation)
+                return;
+            m_tileWidth = tileWidth;
+            m_bandRows = tileHeight;
+            m_tile = Scratch<uint8_t>(size_t(tileSize));
+            if (!m_tile)
+                return;
+        } else {
+            uint32_t rowsPerStrip = l.height;
+            TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+            m_bandRows = std::clamp<uint32_t>(rowsPerStrip, 1, l.height);
         }
+        m_band = Scratch<uint8_t>(size_t(m_lineSize) * std::min(m_bandRows, l.height));
+        m_ok = m_band != nullptr;
     }
-    return true;
-}
 
-// Every scan line of the picture, in stored order, handed to `use(y, line)`.
-template <class Use>
-bool ForEachStripLine(TIFF* tif, const Layout& l, Use&& use)
-{
-    const tmsize_t lineSize = TIFFScanlineSize(tif);
-    uint32_t rowsPerStrip = l.height;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-    rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, l.height);
-    if (lineSize <= 0)
-        return false;
-    auto buffer = Scratch<uint8_t>(size_t(lineSize) * rowsPerStrip);
-    if (!buffer)
-        return false;
-    for (uint32_t row = 0, strip = 0; row < l.height; row += rowsPerStrip, ++strip) {
-        const uint32_t rows = std::min(rowsPerStrip, l.height - row);
-        const tmsize_t want = lineSize * tmsize_t(rows);
-        if (TIFFReadEncodedStrip(tif, strip, buffer.get(), want) != want)
+    bool Ok() const { return m_ok; }
+    uint32_t Bands() const { return m_ok ? (m_l.height - 1) / m_bandRows + 1 : 0; }
+
+    // Every scan line of band `band`, in stored order, handed to `use(y, line)`.
+    template <class Use>
+    bool Read(uint32_t band, Use&& use)
+    {
+        const uint32_t y = band * m_bandRows;
+        const uint32_t rows = std::min(m_bandRows, m_l.height - y);
+        if (!(m_tiled ? ReadTileRow(y, rows) : ReadStrip(band, rows)))
             return false;
         for (uint32_t i = 0; i < rows; ++i)
-            use(row + i, buffer.get() + size_t(i) * size_t(lineSize));
+            use(y + i, m_band.get() + size_t(i) * size_t(m_lineSize));
+        return true;
     }
-    return true;
-}
 
-template <class Use>
-bool ForEachTileLine(TIFF* tif, const Layout& l, Use&& use)
-{
-    uint32_t tileWidth = 0, tileHeight = 0;
-    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
-    TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
-    const tmsize_t lineSize = TIFFScanlineSize(tif);
-    const tmsize_t tileSize = TIFFTileSize(tif);
-    if (tileWidth == 0 || tileHeight == 0 || tileWidth > kMaxSide || tileHeight > kMaxSide ||
-        (tileWidth * l.BitsPerPixel()) % 8 != 0 || lineSize <= 0 || tileSize <= 0 || tileSize > kMaxLibraryAllocation)
-        return false;
-    const size_t tileLine = tileWidth * l.BitsPerPixel() / 8;
-    auto tile = Scratch<uint8_t>(size_t(tileSize));
-    auto band = Scratch<uint8_t>(size_t(lineSize) * std::min(tileHeight, l.height));
-    if (!tile || !band)
-        return false;
-    for (uint32_t y = 0; y < l.height; y += tileHeight) {
-        const uint32_t rows = std::min(tileHeight, l.height - y);
-        for (uint32_t x = 0; x < l.width; x += tileWidth) {
-            if (TIFFReadTile(tif, tile.get(), x, y, 0, 0) < 0)
+private:
+    bool ReadStrip(uint32_t strip, uint32_t rows)
+    {
+        const tmsize_t want = m_lineSize * tmsize_t(rows);
+        return TIFFReadEncodedStrip(m_tif, strip, m_band.get(), want) == want;
+    }
+
+    bool ReadTileRow(uint32_t y, uint32_t rows)
+    {
+        const size_t tileLine = m_tileWidth * m_l.BitsPerPixel() / 8;
+        for (uint32_t x = 0; x < m_l.width; x += m_tileWidth) {
+            if (TIFFReadTile(m_tif, m_tile.get(), x, y, 0, 0) < 0)
                 return false;
-            const size_t at = size_t(x) * l.BitsPerPixel() / 8;
-            const size_t bytes = std::min(tileLine, size_t(lineSize) - at);
+            const size_t at = size_t(x) * m_l.BitsPerPixel() / 8;
+            const size_t bytes = std::min(tileLine, size_t(m_lineSize) - at);
             for (uint32_t i = 0; i < rows; ++i)
-                std::memcpy(band.get() + size_t(i) * size_t(lineSize) + at, tile.get() + i * tileLine, bytes);
+                std::memcpy(m_band.get() + size_t(i) * size_t(m_lineSize) + at, m_tile.get() + i * tileLine, bytes);
         }
-        for (uint32_t i = 0; i < rows; ++i)
-            use(y + i, band.get() + size_t(i) * size_t(lineSize));
+        return true;
     }
-    return true;
+
+    TIFF* m_tif;
+    const Layout& m_l;
+    bool m_tiled;
+    bool m_ok = false;
+    tmsize_t m_lineSize = 0;
+    uint32_t m_bandRows = 1;
+    uint32_t m_tileWidth = 0;
+    std::unique_ptr<uint8_t[]> m_tile;
+    std::unique_ptr<uint8_t[]> m_band;
+};
+
+// Compressions whose every strip and tile decodes on its own, from any
+// handle and in any order. Old-style JPEG and the fax codes may carry state
+// from one strip to the next, so they stay on one thread.
+bool BandsIndependent(uint16_t compression)
+{
+    switch (compression) {
+    case COMPRESSION_NONE:
+    case COMPRESSION_LZW:
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_PACKBITS:
+    case COMPRESSION_JPEG:
+        return true;
+    default:
+        return false;
+    }
 }
 
-template <class Use>
-bool ForEachLine(TIFF* tif, const Layout& l, Use&& use)
+// Below this many bytes of scan lines a picture decodes faster than
+// threads can be started for it.
+constexpr uint64_t kParallelBytes = uint64_t(1) << 20;
+
+unsigned ThreadsFor(TIFF* tif, const Layout& l, uint32_t bands)
 {
-    return TIFFIsTiled(tif) ? ForEachTileLine(tif, l, use) : ForEachStripLine(tif, l, use);
+    const uint64_t bytes = uint64_t(TIFFScanlineSize64(tif)) * l.height;
+    if (bands < 2 || bytes < kParallelBytes || !BandsIndependent(Field16(tif, TIFFTAG_COMPRESSION)))
+        return 1;
+    return std::min(std::max(1u, std::thread::hardware_concurrency()), bands);
+}
+
+// Every scan line of the picture handed to `use(y, line)`, each once, in
+// stored order within a band. Given the file, large pictures whose bands
+// decode on their own are shared out over the machine's cores, each
+// thread on a handle of its own over the same bytes; `use` must then be
+// safe to call for different lines at once.
+template <class Use>
+bool ForEachLine(TIFF* tif, const Layout& l, Use&& use, Bytes file = {})
+{
+    CBandReader first(tif, l);
+    if (!first.Ok())
+        return false;
+    const uint32_t bands = first.Bands();
+    const unsigned threads = file.empty() ? 1 : ThreadsFor(tif, l, bands);
+    // Threads take runs of neighbouring bands, so that each writes its own
+    // stretch of the picture's memory rather than all of them crowding
+    // the same pages at once; eight runs a thread keep them evenly busy.
+    const uint32_t run = std::max<uint32_t>(1, bands / (threads * 8));
+    std::atomic<uint32_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&](CBandReader& reader) {
+        for (uint32_t start = next.fetch_add(run); start < bands && !failed; start = next.fetch_add(run))
+            for (uint32_t band = start; band < std::min(bands, start + run) && !failed; ++band)
+                if (!reader.Read(band, use))
+                    failed = true;
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads); // before any thread starts: nothing can throw past them
+    for (unsigned i = 1; i < threads; ++i) {
+        try {
+            helpers.emplace_back([&] {
+                // A helper that cannot get going leaves its share to the others.
+                MemoryFile memory{file, 0};
+                TiffHandle own = Open(memory);
+                Layout same;
+                if (!own || !ReadLayout(own.get(), same) || same.width != l.width || same.height != l.height)
+                    return;
+                CBandReader reader(own.get(), l);
+                if (reader.Ok() && reader.Bands() == bands)
+                    work(reader);
+            });
+        } catch (const std::system_error&) {
+            break; // no more threads to be had: fewer do the work
+        }
+    }
+    work(first);
+    for (std::thread& helper : helpers)
+        helper.join();
+    return !failed;
 }
 
 // Grey of 9 to 16 bits: every sample is kept until the largest is known,
@@ -567,17 +645,16 @@ bool ReadViaRgba(TIFF* tif, const Layout& l, Dib& dib)
     return ok;
 }
 
-bool ReadPixels(TIFF* tif, const Layout& l, Dib& dib)
+bool ReadPixels(TIFF* tif, const Layout& l, Dib& dib, Bytes file)
 {
     if (l.kind == Kind::viaRgba)
         return ReadViaRgba(tif, l, dib);
     if (l.kind == Kind::deepGrey)
         return ReadDeepGrey(tif, l, dib);
-    if (!TIFFIsTiled(tif) && Identity(l) && TIFFScanlineSize(tif) == tmsize_t(dib.Stride()))
-        return ReadStripsInPlace(tif, l, dib);
     const LineConverter convert(l);
     const size_t rowBytes = dib.RowBytes();
-    return ForEachLine(tif, l, [&](uint32_t y, const uint8_t* line) { convert(line, RowFor(l, dib, y), rowBytes); });
+    return ForEachLine(
+        tif, l, [&](uint32_t y, const uint8_t* line) { convert(line, RowFor(l, dib, y), rowBytes); }, file);
 }
 
 // ---- orientation ----
@@ -684,7 +761,7 @@ std::optional<Dib> ReadTiff(Bytes file)
         return std::nullopt;
     auto dib = Dib::Create(int(layout.width), int(layout.height), layout.outBits,
                            layout.outBits <= 8 ? 1 << layout.outBits : 0);
-    if (!dib || !SetPalette(tif.get(), layout, *dib) || !ReadPixels(tif.get(), layout, *dib))
+    if (!dib || !SetPalette(tif.get(), layout, *dib) || !ReadPixels(tif.get(), layout, *dib, file))
         return std::nullopt;
     dib = Orient(std::move(*dib), layout);
     if (!dib)
