@@ -158,15 +158,6 @@ protected:
         ASSERT_EQ(KalvorApp().m_strScenarioPath, m_scenarioPath.toStdString());
     }
 
-    static CKalvorDoc* OnlyDocument()
-    {
-        const auto docs = KalvorApp().m_pDocManager->GetDocuments();
-        return docs.size() == 1 ? dynamic_cast<CKalvorDoc*>(docs.front()) : nullptr;
-    }
-    static CKalvorView* ViewOf(CKalvorDoc* doc)
-    {
-        return doc && !doc->GetViews().empty() ? dynamic_cast<CKalvorView*>(doc->GetViews().front()) : nullptr;
-    }
 
     // File New: the radiograph chosen, dialog 140 filled in and accepted.
     CKalvorDoc* NewMeasurement()

@@ -80,15 +80,6 @@ protected:
         fs::remove(WorkingFolderPath(kFolderCalques), ec);
     }
 
-    static CKalvorDoc* OnlyDocument()
-    {
-        const auto docs = KalvorApp().m_pDocManager->GetDocuments();
-        return docs.size() == 1 ? dynamic_cast<CKalvorDoc*>(docs.front()) : nullptr;
-    }
-    static CKalvorView* ViewOf(CKalvorDoc* doc)
-    {
-        return doc && !doc->GetViews().empty() ? dynamic_cast<CKalvorView*>(doc->GetViews().front()) : nullptr;
-    }
     static QImage Render(CKalvorView* view)
     {
         QImage image(view->size(), QImage::Format_RGB32);

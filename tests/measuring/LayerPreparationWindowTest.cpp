@@ -105,11 +105,6 @@ protected:
         fs::remove(WorkingFolderPath(kFolderCalques), ec);
     }
 
-    static CKalvorDoc* OnlyDocument()
-    {
-        const auto docs = KalvorApp().m_pDocManager->GetDocuments();
-        return docs.size() == 1 ? dynamic_cast<CKalvorDoc*>(docs.front()) : nullptr;
-    }
 
     // Ctrl+L with dialog 182 answered by `dialog`, and the picture chosen.
     CKalvorDoc* NewLayer(const ModalAnswers::Action& dialog)

@@ -8,8 +8,11 @@
 // Start.
 
 #include "measuring/KalvorApp.h"
+#include "measuring/KalvorDoc.h"
+#include "measuring/KalvorView.h"
 #include "measuring/MainFrame.h"
 #include "model/Helpers.h"
+#include "platform/ui/DocManager.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalAnswers.h"
 
@@ -67,6 +70,17 @@ protected:
     }
 
     static CMainFrame* Frame() { return KalvorApp().m_pMainFrame; }
+    // The program's one open measurement, or null when there is none or more.
+    static CKalvorDoc* OnlyDocument()
+    {
+        const auto docs = KalvorApp().m_pDocManager->GetDocuments();
+        return docs.size() == 1 ? dynamic_cast<CKalvorDoc*>(docs.front()) : nullptr;
+    }
+    // The first view of a measurement, when it has a view of the program's kind.
+    static CKalvorView* ViewOf(CKalvorDoc* doc)
+    {
+        return doc && !doc->GetViews().empty() ? dynamic_cast<CKalvorView*>(doc->GetViews().front()) : nullptr;
+    }
 
     QTemporaryDir m_settings;
     std::vector<SeenDialog> m_seen;
