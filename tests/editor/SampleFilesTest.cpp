@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,9 +24,11 @@ class SampleFilesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // One folder per test: ctest runs them side by side.
+        // One folder per test and process: ctest runs them side by side, and
+        // other builds of the project may run them at the same time.
         dir = fs::path(::testing::TempDir()) /
-              (std::string("sample_files_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              (std::string("sample_files_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+               std::to_string(getpid()));
         fs::remove_all(dir);
     }
     void TearDown() override { fs::remove_all(dir); }

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -275,7 +277,7 @@ TEST(BuiltinScenarios, ElementByElement)
 // whose own writing gives the same bytes.
 TEST(BuiltinScenarios, SavedAndReadBackByteIdentical)
 {
-    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "builtin_scenarios";
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("builtin_scenarios_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     for (const CBuiltinScenario& builtin : BuiltinScenarios()) {
         SCOPED_TRACE(builtin.name);

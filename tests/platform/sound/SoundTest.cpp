@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -26,7 +29,7 @@ TEST(Sound, TheHookRecordsTheCallsAndNothingPlays)
 TEST(Sound, MissingFilesBadFilesAndAbsentDevicesAreQuiet)
 {
     ASSERT_FALSE(CurrentSoundHook());
-    const fs::path dir = fs::temp_directory_path() / "kalvor_sound_test";
+    const fs::path dir = fs::temp_directory_path() / ("kalvor_sound_test_" + std::to_string(getpid()));
     fs::create_directories(dir);
     const fs::path previous = fs::current_path();
     fs::current_path(dir);
