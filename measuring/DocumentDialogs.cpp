@@ -69,7 +69,7 @@ void CNewMeasuresDlg::BuildControls(QDialog* pWnd)
     AddEdit(IDC_SCALE_TEXT, QRect(90, 129, 165, 12), esReadOnly);
 
     AddButton(IDOK, QStringLiteral("OK"), QRect(150, 146, 50, 14), true);
-    AddButton(IDCANCEL, QStringLiteral("Cancel"), QRect(205, 146, 50, 14));
+    AddButton(IDCANCEL, QStringLiteral("Annuler"), QRect(205, 146, 50, 14));
 }
 
 void CNewMeasuresDlg::DoDataExchange(CDataExchange* pDX)
@@ -112,7 +112,7 @@ void CLayerPropertiesDlg::BuildControls(QDialog*)
         ->setWordWrap(true);
     AddEdit(IDC_LAYER_POINTS, QRect(160, 47, 40, 12));
     AddButton(IDOK, QStringLiteral("OK"), QRect(138, 76, 50, 14), true);
-    AddButton(IDCANCEL, QStringLiteral("Cancel"), QRect(193, 76, 50, 14));
+    AddButton(IDCANCEL, QStringLiteral("Annuler"), QRect(193, 76, 50, 14));
 }
 
 void CLayerPropertiesDlg::DoDataExchange(CDataExchange* pDX)
