@@ -59,24 +59,16 @@ constexpr double kFactor = 1.25;
 // The reference length typed in the scale panel, in millimetres.
 constexpr double kReferenceMm = 40.0;
 
-std::unique_ptr<CMyPoint> Point(int id, const char* name)
-{
-    auto point = std::make_unique<CMyPoint>();
-    point->m_nId = id;
-    point->m_strName = name;
-    return point;
-}
-
 // Two points and their distance, with a two-point "Sur mesure" scale.
 void WriteScenario(const std::string& path)
 {
     CScenario scenario;
     scenario.m_strName = "Longueur";
     scenario.m_strText = "Face";
-    scenario.m_points.AddTail(Point(kPointA, "A"));
-    scenario.m_points.AddTail(Point(kPointB, "B"));
-    scenario.m_points.AddTail(Point(kScale1, "E1"));
-    scenario.m_points.AddTail(Point(kScale2, "E2"));
+    testscenario::Add(scenario.m_points, kPointA, "A");
+    testscenario::Add(scenario.m_points, kPointB, "B");
+    testscenario::Add(scenario.m_points, kScale1, "E1");
+    testscenario::Add(scenario.m_points, kScale2, "E2");
     scenario.m_scale.m_nMode = smTwoPoints;
     scenario.m_scale.m_nId1 = kScale1;
     scenario.m_scale.m_nId2 = kScale2;

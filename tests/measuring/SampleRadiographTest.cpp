@@ -47,24 +47,16 @@ const CPoint kRulerTo{int(std::lround(kRulerLeft + kRulerLengthMm * kPixelsPerMm
 const CPoint kBallFrom{int(std::lround(kBallCentreX - kBallDiameterMm * kPixelsPerMm / 2)), kBallCentreY};
 const CPoint kBallTo{int(std::lround(kBallCentreX + kBallDiameterMm * kPixelsPerMm / 2)), kBallCentreY};
 
-std::unique_ptr<CMyPoint> Point(int id, const char* name)
-{
-    auto point = std::make_unique<CMyPoint>();
-    point->m_nId = id;
-    point->m_strName = name;
-    return point;
-}
-
 // The ruler's length, with a two-point "Sur mesure" scale across the ball.
 void WriteRulerScenario(const std::string& path)
 {
     CScenario scenario;
     scenario.m_strName = "Regle";
     scenario.m_strText = "Exemple";
-    scenario.m_points.AddTail(Point(kRulerStart, "R1"));
-    scenario.m_points.AddTail(Point(kRulerEnd, "R2"));
-    scenario.m_points.AddTail(Point(kBallLeft, "B1"));
-    scenario.m_points.AddTail(Point(kBallRight, "B2"));
+    testscenario::Add(scenario.m_points, kRulerStart, "R1");
+    testscenario::Add(scenario.m_points, kRulerEnd, "R2");
+    testscenario::Add(scenario.m_points, kBallLeft, "B1");
+    testscenario::Add(scenario.m_points, kBallRight, "B2");
     scenario.m_scale.m_nMode = smTwoPoints;
     scenario.m_scale.m_nId1 = kBallLeft;
     scenario.m_scale.m_nId2 = kBallRight;
