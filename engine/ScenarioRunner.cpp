@@ -750,6 +750,12 @@ void CScenarioRunner::EnterMeasure()
     RefreshPanel(rpPoint);
 }
 
+// A value as the measure panel shows it: hidden in blind measurements.
+double CScenarioRunner::ShownResult(double value) const
+{
+    return m_pDoc == nullptr || m_pDoc->ShowsResults() ? value : kHiddenResult;
+}
+
 void CScenarioRunner::RecomputeMeasure()
 {
     if (m_bIdle || m_pCurMeasure == nullptr || m_pTokenList == nullptr)
@@ -764,6 +770,17 @@ void CScenarioRunner::RecomputeMeasure()
     const bool drawn = EvaluateTokens();
     if (!drawn)
         Tell(RunnerTexts::kDrawingError);
+
+    // Without its radiograph a measurement cannot be changed, and its scale
+    // may need the picture ("Prédéfinie"): the stored value and state stay
+    // as they are, and the panel shows them.
+    if (!m_bImageLoaded) {
+        const bool done = measure.m_nState == stateDone;
+        m_measurePanel.m_dResult = !done ? 0.0 : ShownResult(measure.m_dValue);
+        RefreshPanel(rpMeasure);
+        SelectPoint();
+        return;
+    }
 
     // Every function must have given its value in this walk; after a walk
     // that stopped early, the functions it never reached have none.
@@ -784,7 +801,7 @@ void CScenarioRunner::RecomputeMeasure()
         valued = std::isfinite(value);
         if (valued) {
             measure.m_dValue = value;
-            m_measurePanel.m_dResult = m_pDoc == nullptr || m_pDoc->ShowsResults() ? value : kHiddenResult;
+            m_measurePanel.m_dResult = ShownResult(value);
             RefreshPanel(rpMeasure);
             if (measure.m_nState != stateDone) {
                 measure.m_nState = stateDone;

@@ -251,6 +251,7 @@ private:
 
     void Tell(const char* text);
     void Play(const char* waveFile);
+    double ShownResult(double value) const;
     // Creates, shows again or destroys a panel, when there are panels.
     void CreatePanel(RunnerPanel panel);
     void RefreshPanel(RunnerPanel panel);

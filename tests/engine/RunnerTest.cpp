@@ -580,7 +580,9 @@ TEST_F(RunnerScaleTest, ScalePhaseRunsOnlyOnAReferenceLengthWithTheImage)
         EXPECT_EQ(Panels().IsCreated(rpInfo), !c.scalePhase);
         EXPECT_TRUE(Panels().IsCreated(rpScenario));
         EXPECT_TRUE(Panels().IsCreated(rpPoint));
-        EXPECT_EQ(S().m_measures.front()->m_nState, c.scalePhase ? 0 : 1);
+        // The measure phase evaluates at once, except without the image,
+        // where the measures keep the states they were stored with.
+        EXPECT_EQ(S().m_measures.front()->m_nState, c.scalePhase || !c.imageLoaded ? 0 : 1);
     }
 }
 
@@ -1001,6 +1003,58 @@ TEST_F(RunnerTest, BlindModeShowsTheMarkerAndStoresTheValue)
         EXPECT_EQ(m->m_dValue, 90.0);
         EXPECT_EQ(P().m_measurePanel.m_dResult, c.shown);
         EXPECT_EQ(sounds.Played(), (std::vector<std::string>{"All.wav"}));
+        prompts.ClearSounds();
+    }
+}
+
+// A measurement opened without its radiograph keeps what it stored under
+// every scale type: no value is recomputed (under "Prédéfinie" the scale
+// needs the picture's resolution), the panels show the stored values, and
+// stepping through the measures changes nothing either.
+TEST_F(RunnerTest, WithoutItsImageAMeasurementKeepsWhatItStored)
+{
+    struct Case {
+        const char* name;
+        int scaleType;
+        bool showResults;
+        double shownFirst; // the first measure, done and stored as 99.87
+    };
+    const Case cases[] = {
+        {"Sur mesure", stOnImage, true, 99.87},
+        {"Calculée", stComputed, true, 99.87},
+        {"Prédéfinie", stPredefined, true, 99.87},
+        {"Prédéfinie, blind", stPredefined, false, 999999.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset(c.scaleType);
+        H().m_bShowResults = c.showResults;
+        H().m_nXPelsPerMeter = 0; // no picture
+        Point(1, 10, 10, true);
+        Point(2, 110, 10, true);
+        CMeasure* done = Measure(1, {Fn(mfDistance), Obj(okPoint, 1), Obj(okPoint, 2)});
+        done->m_nState = 1;
+        done->m_dValue = 99.87;
+        // Stored not done, though a constant gives it a value at once.
+        CMeasure* notDone = Measure(2, {C(4.0)});
+        notDone->m_dValue = 0.0;
+        R().SetImageLoaded(false);
+        R().StartScenario();
+        EXPECT_FALSE(P().m_bScalePhase);
+        EXPECT_EQ(P().m_nDone, 1);
+        EXPECT_EQ(P().m_scenarioPanel.m_nDone, 1);
+        EXPECT_EQ(P().m_measurePanel.m_dResult, c.shownFirst);
+        R().StepMeasure(true);
+        EXPECT_EQ(P().m_measurePanel.m_dResult, 0.0);
+        R().StepMeasure(true);
+        EXPECT_EQ(P().m_measurePanel.m_dResult, c.shownFirst);
+        EXPECT_EQ(done->m_nState, 1);
+        EXPECT_EQ(done->m_dValue, 99.87);
+        EXPECT_EQ(notDone->m_nState, 0);
+        EXPECT_EQ(notDone->m_dValue, 0.0);
+        EXPECT_EQ(P().m_nDone, 1);
+        EXPECT_EQ(messages.Count(), 0);
+        EXPECT_EQ(sounds.Played(), (std::vector<std::string>{"Change.wav", "Change.wav"}));
         prompts.ClearSounds();
     }
 }

@@ -208,11 +208,19 @@ protected:
         QTest::mouseClick(view, Qt::RightButton, Qt::ShiftModifier, QPoint(5, 5));
     }
 
+    // A new measurement placed, checked on the screen and saved under
+    // m_savePath; the document stays open.
+    struct Placed {
+        CKalvorDoc* doc = nullptr;
+        CPoint a, b;
+    };
+    void MeasureAndSave(Placed& placed);
+
     QTemporaryDir m_files;
     QString m_scenarioPath, m_imagePath, m_savePath;
 };
 
-TEST_P(EndToEnd, ANewMeasurementIsPlacedShownSavedAndReopenedWhole)
+void EndToEnd::MeasureAndSave(Placed& placed)
 {
     const int scaleType = GetParam();
     CKalvorDoc* doc = NewMeasurement();
@@ -270,11 +278,22 @@ TEST_P(EndToEnd, ANewMeasurementIsPlacedShownSavedAndReopenedWhole)
     // Save: the first time the file name is asked, with the default proposed.
     {
         FileDialogAnswers saveAs({m_savePath});
-        ASSERT_TRUE(Frame()->OnCommand(ID_FILE_SAVE));
-        ASSERT_EQ(saveAs.Requests().size(), 1u);
+        EXPECT_TRUE(Frame()->OnCommand(ID_FILE_SAVE));
+        EXPECT_EQ(saveAs.Requests().size(), 1u);
     }
-    ASSERT_TRUE(QFileInfo::exists(m_savePath));
+    EXPECT_TRUE(QFileInfo::exists(m_savePath));
     EXPECT_FALSE(doc->IsModified());
+    placed = {doc, a, b};
+}
+
+TEST_P(EndToEnd, ANewMeasurementIsPlacedShownSavedAndReopenedWhole)
+{
+    Placed placed;
+    ASSERT_NO_FATAL_FAILURE(MeasureAndSave(placed));
+    ASSERT_NE(placed.doc, nullptr);
+    CKalvorDoc* doc = placed.doc;
+    const CPoint a = placed.a, b = placed.b;
+    const CMeasure* measure = doc->m_scenario.m_measures.front().get();
 
     struct Kept {
         std::string patient, imagePath;
@@ -321,6 +340,79 @@ TEST_P(EndToEnd, ANewMeasurementIsPlacedShownSavedAndReopenedWhole)
         EXPECT_EQ(point->m_nState, 1);
     }
     EXPECT_FALSE(reopened->IsModified());
+}
+
+// The radiograph of a saved measurement is moved away, or replaced by a
+// file no reader takes: the measurement opens with the values it stored,
+// shows them, and a save writes them back as they were, byte for byte.
+TEST_P(EndToEnd, AMeasurementWhoseRadiographIsGoneKeepsItsValuesAndSavesThemBack)
+{
+    Placed placed;
+    ASSERT_NO_FATAL_FAILURE(MeasureAndSave(placed));
+    ASSERT_NE(placed.doc, nullptr);
+    const double stored = placed.doc->m_scenario.m_measures.front()->m_dValue;
+    ASSERT_GT(stored, 0.0);
+    ASSERT_TRUE(Frame()->OnCommand(ID_FILE_CLOSE));
+    ASSERT_EQ(OnlyDocument(), nullptr);
+
+    QFile saved(m_savePath);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray before = saved.readAll();
+    saved.close();
+
+    const struct {
+        const char* what;
+        bool unreadable; // a file is there, but not a picture
+    } cases[] = {{"radiograph moved away", false}, {"radiograph unreadable", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(m_imagePath);
+        if (c.unreadable) {
+            QFile junk(m_imagePath);
+            ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+            junk.write("BM not a picture");
+        }
+        {
+            MessageRecorder messages;
+            FileDialogAnswers open({m_savePath});
+            Frame()->OnCommand(ID_FILE_OPEN);
+            ASSERT_EQ(messages.Count(), 1);
+            EXPECT_EQ(messages.Last(), QStringLiteral("Fichier image correspondant non trouvé"));
+        }
+        CKalvorDoc* doc = OnlyDocument();
+        ASSERT_NE(doc, nullptr);
+        ASSERT_FALSE(doc->m_runner.IsImageLoaded());
+        const CMeasure* measure = doc->m_scenario.m_measures.front().get();
+        EXPECT_EQ(measure->m_dValue, stored);
+        EXPECT_EQ(measure->m_nState, 1);
+
+        // The panels show what was stored, also after stepping to the
+        // next measure and back round to it.
+        for (int step = 0; step < 2; ++step) {
+            auto* result = qobject_cast<QLineEdit*>(doc->SidePanels().m_measurePanel.GetDlgItem(1022));
+            auto* done = qobject_cast<QLineEdit*>(doc->SidePanels().m_scenarioPanel.GetDlgItem(1036));
+            ASSERT_NE(result, nullptr);
+            ASSERT_NE(done, nullptr);
+            EXPECT_NEAR(result->text().toDouble(), stored, 0.005) << result->text().toStdString();
+            EXPECT_EQ(done->text(), QStringLiteral("1"));
+            EXPECT_EQ(measure->m_dValue, stored);
+            EXPECT_EQ(measure->m_nState, 1);
+            doc->m_runner.StepMeasure(true);
+        }
+
+        {
+            MessageRecorder messages;
+            FileDialogAnswers none;
+            ASSERT_TRUE(Frame()->OnCommand(ID_FILE_SAVE));
+            EXPECT_EQ(none.Requests().size(), 0u);
+            EXPECT_EQ(messages.Count(), 0);
+        }
+        QFile again(m_savePath);
+        ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(again.readAll() == before) << "the saved measurement changed";
+        ASSERT_TRUE(Frame()->OnCommand(ID_FILE_CLOSE));
+        ASSERT_EQ(OnlyDocument(), nullptr);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EachScaleType, EndToEnd, testing::Values(0, 1, 2),
