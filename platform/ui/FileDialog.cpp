@@ -113,13 +113,58 @@ FileDialogRequest CFileDialog::Request() const
     return req;
 }
 
-// The chosen name made absolute, with the default extension when it has none.
+namespace {
+
+// The plain extensions of a filter's patterns ("*.bmp" gives "bmp"; "*.*"
+// and other wildcards give none).
+std::vector<QString> FilterExtensions(const std::vector<FileFilter>& filters)
+{
+    std::vector<QString> extensions;
+    for (const FileFilter& f : filters) {
+        for (const QString& pattern : f.patterns) {
+            if (!pattern.startsWith(QLatin1String("*.")))
+                continue;
+            const QString ext = pattern.mid(2);
+            const bool wild = ext.contains(QLatin1Char('*')) || ext.contains(QLatin1Char('?')) ||
+                              ext.contains(QLatin1Char('['));
+            if (!ext.isEmpty() && !wild)
+                extensions.push_back(ext);
+        }
+    }
+    return extensions;
+}
+
+QString WithDefaultExtension(const QString& name, const QString& defaultExt, const std::vector<FileFilter>& filters)
+{
+    std::vector<QString> known = FilterExtensions(filters);
+    known.push_back(defaultExt);
+    for (const QString& ext : known)
+        if (name.endsWith(QLatin1Char('.') + ext, Qt::CaseInsensitive))
+            return name;
+    // A final dot already stands for the extension's separator.
+    QString base = name;
+    while (base.endsWith(QLatin1Char('.')))
+        base.chop(1);
+    return base + QLatin1Char('.') + defaultExt;
+}
+
+} // namespace
+
+// The chosen name made absolute; a save dialog's name takes the default
+// extension unless it already ends with one its filter lists.
 QString CFileDialog::Finish(const QString& chosen, const QString& folder) const
 {
     QString path = QDir::cleanPath(QDir(folder).absoluteFilePath(Slashes(chosen)));
-    if (!m_strDefExt.isEmpty() && QFileInfo(path).suffix().isEmpty() && !path.endsWith(QLatin1Char('.')))
-        path += QLatin1Char('.') + m_strDefExt;
-    return path;
+    if (m_strDefExt.isEmpty())
+        return path;
+    if (m_bOpen) {
+        // An open dialog only completes a name without any extension.
+        if (QFileInfo(path).suffix().isEmpty() && !path.endsWith(QLatin1Char('.')))
+            path += QLatin1Char('.') + m_strDefExt;
+        return path;
+    }
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return path.left(slash + 1) + WithDefaultExtension(path.mid(slash + 1), m_strDefExt, ParseFileFilter(m_strFilter));
 }
 
 int CFileDialog::DoModal()
