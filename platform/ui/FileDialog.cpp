@@ -3,9 +3,20 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QScreen>
+#include <QStyle>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -26,6 +37,101 @@ QStringList QtFilters(const std::vector<FileFilter>& filters)
     return lines;
 }
 
+// The detail view's sizes, dates and folder type in the dialog's language.
+// Qt's file model formats sizes and dates in the system's locale (the C
+// locale on many desktops, whatever language the program speaks) and calls
+// every folder by an English word its French translations lack; the MIME
+// data names folders in the program's language, as it names the files.
+class LocalisedDetails : public QIdentityProxyModel {
+public:
+    LocalisedDetails(const QLocale& locale, QObject* parent)
+        : QIdentityProxyModel(parent), m_locale(locale),
+          m_folderType(QMimeDatabase().mimeTypeForName(QStringLiteral("inode/directory")).comment())
+    {
+    }
+
+    enum Column { kName, kSize, kType, kModified };
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || index.column() == kName)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        switch (index.column()) {
+        case kSize:
+            return files->isDir(source) ? QString() : m_locale.formattedDataSize(files->size(source));
+        case kType:
+            return files->isDir(source) && !m_folderType.isEmpty() ? m_folderType : files->type(source);
+        case kModified: {
+            const QDateTime modified = files->lastModified(source);
+            return modified.isValid() ? m_locale.toString(modified, QLocale::ShortFormat) : QString();
+        }
+        default:
+            return QIdentityProxyModel::data(index, role);
+        }
+    }
+
+private:
+    QLocale m_locale;
+    QString m_folderType;
+};
+
+// Widens each column of the detail view to its header and its widest value
+// (the name column as far as a share of the screen); returns the width the
+// view needs to show them all.
+int FitDetailColumns(QTreeView* tree)
+{
+    QHeaderView* header = tree->header();
+    const QScreen* screen = tree->screen();
+    const int nameCap = screen ? screen->availableGeometry().width() * 2 / 5 : 600;
+    int total = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        const QAbstractItemView* view = tree;   // the tree's own hint, public through its base
+        int width = std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
+        if (column == LocalisedDetails::kName)
+            width = std::max(header->sectionSize(column), std::min(width, nameCap));
+        header->resizeSection(column, width);
+        total += width;
+    }
+    const int scrollBar = tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);
+    return total + 2 * tree->frameWidth() + scrollBar;
+}
+
+// The dialog's detail view speaks its language and shows every column whole:
+// its columns follow each folder that loads, and the first folder sets the
+// default width of the dialog so that they all show.
+void LocaliseDetailView(QFileDialog& dlg)
+{
+    auto* tree = dlg.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* views = dlg.findChild<QWidget*>(QStringLiteral("stackedWidget"));
+    if (!tree || !views)
+        return;
+    auto* details = new LocalisedDetails(dlg.locale(), &dlg);
+    dlg.setProxyModel(details);
+    auto* files = qobject_cast<QFileSystemModel*>(details->sourceModel());
+    if (!files)
+        return;
+    QObject::connect(files, &QFileSystemModel::directoryLoaded, &dlg,
+                     [&dlg, tree, views, sized = false](const QString& folder) mutable {
+                         const int needed = FitDetailColumns(tree);
+                         // The default width follows the folder the dialog opens
+                         // on, not another one loaded on the way.
+                         const bool shown = QDir::cleanPath(folder) == QDir::cleanPath(dlg.directory().absolutePath());
+                         if (shown && !sized) {
+                             sized = true;
+                             const int wider = needed - views->width();
+                             const QScreen* screen = dlg.screen();
+                             const int most = screen ? screen->availableGeometry().width() : dlg.width() + wider;
+                             if (wider > 0)
+                                 dlg.resize(std::min(dlg.width() + wider, most), dlg.height());
+                         }
+                         dlg.setProperty(kFittedFolderProperty, QDir::cleanPath(folder));
+                     });
+}
+
 std::optional<QString> AskOnScreen(const FileDialogRequest& req, QWidget* parent)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -34,6 +140,7 @@ std::optional<QString> AskOnScreen(const FileDialogRequest& req, QWidget* parent
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setOption(QFileDialog::DontConfirmOverwrite); // asked by CFileDialog itself
     dlg.setOption(QFileDialog::HideNameFilterDetails);
+    LocaliseDetailView(dlg);
     dlg.setAcceptMode(req.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dlg.setFileMode(req.open && (req.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!req.filters.empty())
