@@ -100,6 +100,22 @@ int FitDetailColumns(QTreeView* tree)
     return total + 2 * tree->frameWidth() + scrollBar;
 }
 
+// Widens the dialog by that much, as far as the screen allows, on both
+// sides so that it stays centred.
+void Widen(QWidget& dlg, int wider)
+{
+    if (wider <= 0)
+        return;
+    const QScreen* screen = dlg.screen();
+    const int most = screen ? screen->availableGeometry().width() : dlg.width() + wider;
+    const int left = screen ? screen->availableGeometry().left() : dlg.x() - wider;
+    const int grown = std::min(dlg.width() + wider, most) - dlg.width();
+    if (grown <= 0)
+        return;
+    dlg.resize(dlg.width() + grown, dlg.height());
+    dlg.move(std::max(left, dlg.x() - grown / 2), dlg.y());
+}
+
 // The dialog's detail view speaks its language and shows every column whole:
 // its columns follow each folder that loads, and the first folder sets the
 // default width of the dialog so that they all show.
@@ -122,11 +138,7 @@ void LocaliseDetailView(QFileDialog& dlg)
                          const bool shown = QDir::cleanPath(folder) == QDir::cleanPath(dlg.directory().absolutePath());
                          if (shown && !sized) {
                              sized = true;
-                             const int wider = needed - views->width();
-                             const QScreen* screen = dlg.screen();
-                             const int most = screen ? screen->availableGeometry().width() : dlg.width() + wider;
-                             if (wider > 0)
-                                 dlg.resize(std::min(dlg.width() + wider, most), dlg.height());
+                             Widen(dlg, needed - views->width());
                          }
                          dlg.setProperty(kFittedFolderProperty, QDir::cleanPath(folder));
                      });
