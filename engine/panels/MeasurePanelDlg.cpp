@@ -30,14 +30,17 @@ void CMeasurePanelDlg::BuildControls(QDialog*)
     AddStatic(QStringLiteral("Mesure"), QRect(3, 4, 28, 8));
     AddEdit(IDC_MEASURE_NAME, QRect(31, 2, 66, 12), esReadOnly);
     AddEdit(IDC_MEASURE_TEXT, QRect(3, 16, 94, 24), esReadOnly | esMultiLine | esVScroll);
-    AddStatic(QStringLiteral("Résultat : "), QRect(3, 45, 34, 8));
-    AddEdit(IDC_RESULT, QRect(37, 43, 36, 12), esReadOnly);
-    AddStatic(QStringLiteral("N°"), QRect(75, 45, 10, 8));
-    AddEdit(IDC_MEASURE_NUMBER, QRect(85, 43, 12, 12), esReadOnly | esNumber);
-    AddStatic(QStringLiteral("Point : "), QRect(3, 63, 26, 8));
-    AddButton(IDC_NEXT_POINT, QStringLiteral("Suivant"), QRect(29, 60, 34, 14))
+    AddStatic(QStringLiteral("Résultat : "), QRect(3, 45, 33, 8));
+    AddEdit(IDC_RESULT, QRect(36, 43, 34, 12), esReadOnly);
+    AddStatic(QStringLiteral("N°"), QRect(72, 45, 11, 8));
+    AddEdit(IDC_MEASURE_NUMBER, QRect(83, 43, 14, 12), esReadOnly | esNumber);
+    // A result of four digits and two decimals, and the blind mode's 999999.
+    ReserveEditText(IDC_RESULT, QStringLiteral("-1234.56"));
+    ReserveEditText(IDC_MEASURE_NUMBER, QStringLiteral("99"));
+    AddStatic(QStringLiteral("Point : "), QRect(3, 63, 22, 8));
+    AddButton(IDC_NEXT_POINT, QStringLiteral("Suivant"), QRect(25, 60, 36, 14))
         ->setToolTip(QStringLiteral("Maj+Bouton Droit"));
-    AddButton(IDC_PREVIOUS_POINT, QStringLiteral("Précédent"), QRect(63, 60, 34, 14));
+    AddButton(IDC_PREVIOUS_POINT, QStringLiteral("Précédent"), QRect(61, 60, 36, 14));
 }
 
 void CMeasurePanelDlg::DoDataExchange(CDataExchange* pDX)

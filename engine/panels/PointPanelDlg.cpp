@@ -20,10 +20,13 @@ void CPointPanelDlg::BuildControls(QDialog*)
     AddStatic(QStringLiteral("Point : "), QRect(3, 4, 26, 8));
     AddEdit(IDC_POINT_NAME, QRect(29, 2, 68, 12), esReadOnly | esUpperCase);
     AddEdit(IDC_POINT_TEXT, QRect(3, 16, 94, 30), esReadOnly | esMultiLine | esVScroll);
-    AddStatic(QStringLiteral("Coordonnées : X"), QRect(3, 52, 53, 8));
-    AddEdit(IDC_X, QRect(56, 50, 18, 12), esReadOnly | esNumber);
-    AddStatic(QStringLiteral(", "), QRect(74, 52, 5, 8), Qt::AlignHCenter);
-    AddEdit(IDC_Y, QRect(79, 50, 18, 12), esReadOnly | esNumber);
+    AddStatic(QStringLiteral("Coordonnées : X"), QRect(3, 52, 50, 8));
+    AddEdit(IDC_X, QRect(53, 50, 20, 12), esReadOnly | esNumber);
+    AddStatic(QStringLiteral(", "), QRect(73, 52, 4, 8), Qt::AlignHCenter);
+    AddEdit(IDC_Y, QRect(77, 50, 20, 12), esReadOnly | esNumber);
+    // Four-digit coordinates show whole.
+    ReserveEditText(IDC_X, QStringLiteral("9999"));
+    ReserveEditText(IDC_Y, QStringLiteral("9999"));
 }
 
 void CPointPanelDlg::DoDataExchange(CDataExchange* pDX)

@@ -23,6 +23,7 @@ void CScaleRefPanelDlg::BuildControls(QDialog*)
     AddStatic(QStringLiteral("Echelle :  \"Sur mesure\""), QRect(3, 3, 94, 8));
     AddStatic(QStringLiteral("Valeur :"), QRect(3, 16, 28, 8));
     AddEdit(IDC_VALUE, QRect(31, 14, 42, 12));
+    ReserveEditText(IDC_VALUE, QStringLiteral("999.75"));
     AddStatic(QStringLiteral("mm."), QRect(76, 16, 21, 8));
     AddButton(IDC_OTHER_POINT, QStringLiteral("Autre point"), QRect(3, 28, 46, 12))
         ->setToolTip(QStringLiteral("Maj+Bouton Droit"));

@@ -29,10 +29,12 @@ void CScenarioPanelDlg::BuildControls(QDialog*)
 {
     AddStatic(QStringLiteral("Scénario"), QRect(3, 4, 30, 8));
     AddEdit(IDC_SCENARIO_NAME, QRect(33, 2, 64, 12), esReadOnly);
-    AddStatic(QStringLiteral("Mesure(s) définie(s) "), QRect(3, 18, 61, 8));
-    AddEdit(IDC_DONE, QRect(64, 16, 14, 12), esReadOnly);
-    AddStatic(QStringLiteral("/"), QRect(78, 18, 5, 8), Qt::AlignHCenter);
-    AddEdit(IDC_MEASURE_TOTAL, QRect(83, 16, 14, 12), esReadOnly);
+    AddStatic(QStringLiteral("Mesure(s) définie(s) "), QRect(3, 18, 63, 8));
+    AddEdit(IDC_DONE, QRect(66, 16, 13, 12), esReadOnly);
+    AddStatic(QStringLiteral("/"), QRect(79, 18, 5, 8), Qt::AlignHCenter);
+    AddEdit(IDC_MEASURE_TOTAL, QRect(84, 16, 13, 12), esReadOnly);
+    ReserveEditText(IDC_DONE, QStringLiteral("99"));
+    ReserveEditText(IDC_MEASURE_TOTAL, QStringLiteral("99"));
     AddButton(IDC_NEXT_MEASURE, QStringLiteral("Suivante"), QRect(3, 30, 46, 13))
         ->setToolTip(QStringLiteral("Ctrl+Bouton Droit"));
     AddButton(IDC_PREVIOUS_MEASURE, QStringLiteral("Précedente"), QRect(51, 30, 46, 13));

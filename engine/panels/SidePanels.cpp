@@ -86,6 +86,7 @@ void CSidePanels::TakeFields(RunnerPanel panel)
 
 void CSidePanels::Create(RunnerPanel panel)
 {
+    FitColumnWidth();
     CSidePanelDlg& dialog = Dialog(panel);
     QWidget* frame = m_mainWindow ? m_mainWindow() : nullptr;
     dialog.m_pFrame = frame;
@@ -120,6 +121,9 @@ std::optional<double> CSidePanels::ReadScaleValue()
 
 void CSidePanels::FitColumnWidth()
 {
+    if (m_bColumnFitted)
+        return;
+    m_bColumnFitted = true;
     for (RunnerPanel panel : {rpScenario, rpMeasure, rpInfo, rpScale, rpPoint})
         Dialog(panel).FitTemplateTexts();
 }

@@ -32,8 +32,9 @@ public:
     std::optional<double> ReadScaleValue() override;
 
     // The column has one width, the widest its panels' texts need: each
-    // panel's texts are measured once, so that a window of the column made
-    // before them (the contrast panel) is as wide as they will be.
+    // panel's texts are measured once, before the first panel is made, so
+    // that every window of the column (the contrast panel, made before them,
+    // included) is as wide as the widest will be.
     void FitColumnWidth();
 
     CScenarioPanelDlg m_scenarioPanel;
@@ -50,4 +51,5 @@ private:
 
     CScenarioRunner& m_runner;
     std::function<QWidget*()> m_mainWindow;
+    bool m_bColumnFitted = false;
 };

@@ -29,6 +29,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace {
@@ -102,47 +103,78 @@ int StretchedX(int x, double stretch)
 
 constexpr double kMaxStretch = 1.25;
 
-// The room a control's text has beside its frame, margins and indicator:
-// its width minus what it takes of that.
-int TextRoomLost(const QWidget* w)
+// The widest text an edit must show whole, as its template reserves it.
+constexpr char kWidestTextProperty[] = "widestText";
+
+// What a control's text needs beside it in the window: the text's width, and
+// the control's own pixels that its frame, margins or indicator take.
+struct TextRoom {
+    QString text;          // as shown, mnemonics left out
+    bool wrapped = false;
+    int frame = 0;         // the control's width that the text cannot use
+    int margin = 0;        // on each side of the text, in dialog units
+};
+
+std::optional<TextRoom> RoomOf(const QWidget* w)
 {
-    if (auto* label = qobject_cast<const QLabel*>(w))
-        return w->width() - label->contentsRect().width() + 2 * label->margin();
-    QStyleOptionButton option;
-    option.initFrom(w);
-    QStyle::SubElement contents = QStyle::SE_PushButtonContents;
-    if (qobject_cast<const QCheckBox*>(w))
-        contents = QStyle::SE_CheckBoxContents;
-    else if (qobject_cast<const QRadioButton*>(w))
-        contents = QStyle::SE_RadioButtonContents;
-    return w->width() - w->style()->subElementRect(contents, &option, w).width();
+    TextRoom room;
+    if (auto* label = qobject_cast<const QLabel*>(w)) {
+        room.text = label->text();
+        room.wrapped = label->wordWrap();
+        room.frame = w->width() - label->contentsRect().width() + 2 * label->margin();
+        room.margin = CDialog::TextMarginUnits(CDialog::tmStatic);
+    } else if (auto* edit = qobject_cast<const QLineEdit*>(w)) {
+        room.text = edit->property(kWidestTextProperty).toString();
+        if (edit->hasFrame())
+            room.frame = 2 * w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
+        room.margin = CDialog::TextMarginUnits(CDialog::tmEdit);
+    } else if (auto* button = qobject_cast<const QAbstractButton*>(w)) {
+        room.text = button->text();
+        room.text.remove(QLatin1Char('&'));
+        QStyleOptionButton option;
+        option.initFrom(w);
+        QStyle::SubElement contents = QStyle::SE_PushButtonContents;
+        room.margin = CDialog::TextMarginUnits(CDialog::tmButton);
+        if (qobject_cast<const QCheckBox*>(w)) {
+            contents = QStyle::SE_CheckBoxContents;
+            room.margin = CDialog::TextMarginUnits(CDialog::tmCheck);
+        } else if (qobject_cast<const QRadioButton*>(w)) {
+            contents = QStyle::SE_RadioButtonContents;
+            room.margin = CDialog::TextMarginUnits(CDialog::tmCheck);
+        }
+        room.frame = w->width() - w->style()->subElementRect(contents, &option, w).width();
+    } else {
+        return std::nullopt;
+    }
+    if (room.text.trimmed().isEmpty())
+        return std::nullopt;
+    return room;
 }
 
-// Whether every static text and caption among the window's controls fits
-// its control once the window is stretched by that much.
-bool TextsFit(const QList<QWidget*>& controls, double stretch)
+// Whether every static text, caption and reserved edit text among the
+// window's controls fits its control, with the margins its kind keeps, once
+// the window is stretched by that much. Margins are counted at the font's
+// own base units.
+bool TextsFit(const QList<QWidget*>& controls, double stretch, const QSize& units)
 {
     for (const QWidget* w : controls) {
-        auto* label = qobject_cast<const QLabel*>(w);
-        auto* button = qobject_cast<const QAbstractButton*>(w);
-        if (!label && !button)
-            continue;
-        QString text = label ? label->text() : button->text();
-        if (button)
-            text.remove(QLatin1Char('&'));
-        if (text.trimmed().isEmpty())
+        const std::optional<TextRoom> room = RoomOf(w);
+        if (!room)
             continue;
         const QRect r = w->geometry();
-        const int room = StretchedX(r.left() + r.width(), stretch) - StretchedX(r.left(), stretch) - TextRoomLost(w);
+        const int margins = 2 * MulDivRound(room->margin, units.width(), 4);
+        const int width =
+            StretchedX(r.left() + r.width(), stretch) - StretchedX(r.left(), stretch) - room->frame - margins;
         const QFontMetrics fm(w->font());
-        if (label && label->wordWrap()) {
+        if (room->wrapped) {
+            auto* label = static_cast<const QLabel*>(w);
             const int height = label->contentsRect().height() - 2 * label->margin();
-            if (fm.boundingRect(QRect(0, 0, room, 100000), Qt::TextWordWrap, text).height() > height)
+            if (fm.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, room->text).height() > height)
                 return false;
             continue;
         }
-        for (const QString& line : text.split(QLatin1Char('\n')))
-            if (fm.horizontalAdvance(line.trimmed()) > room)   // trailing blanks take no room
+        for (const QString& line : room->text.split(QLatin1Char('\n')))
+            if (fm.horizontalAdvance(line.trimmed()) > width)   // trailing blanks take no room
                 return false;
     }
     return true;
@@ -521,7 +553,7 @@ void CDialog::FitTexts(QDialog* pWnd)
 {
     const QList<QWidget*> children = pWnd->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     double stretch = 1.0;
-    while (stretch < kMaxStretch && !TextsFit(children, stretch))
+    while (stretch < kMaxStretch && !TextsFit(children, stretch, m_baseUnits))
         stretch += 0.01;
     if (m_template.stretchGroup) {
         static std::map<std::string, double> groups;
@@ -538,6 +570,25 @@ void CDialog::FitTexts(QDialog* pWnd)
         child->setGeometry(left, r.top(), StretchedX(r.left() + r.width(), stretch) - left, r.height());
     }
     pWnd->setFixedWidth(StretchedX(pWnd->width(), stretch));
+}
+
+int CDialog::TextMarginUnits(TextMargin kind)
+{
+    switch (kind) {
+    case tmStatic:
+    case tmCheck:
+        return 1;
+    case tmEdit:
+    case tmButton:
+        return 2;
+    }
+    return 0;
+}
+
+void CDialog::ReserveEditText(int nID, const QString& widest)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(nID)))
+        edit->setProperty(kWidestTextProperty, widest);
 }
 
 void CDialog::AddControl(int nID, QWidget* pControl)

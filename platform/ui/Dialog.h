@@ -107,6 +107,13 @@ public:
     static QSize BaseUnits(const QFont& font);
     // 1 unless the texts of the window needed more room.
     double HorizontalStretch() const { return m_dStretch; }
+    // The room a control keeps between its text and its frame, in dialog
+    // units on each side at the template's font: a static's text and a check
+    // box's stop a unit short of the next control; an edit's text and a
+    // button's caption stand two units inside the frame. The window widens
+    // (HorizontalStretch) until its texts have it.
+    enum TextMargin { tmStatic, tmCheck, tmEdit, tmButton };
+    static int TextMarginUnits(TextMargin kind);
     // Builds the template's controls once, neither initialised nor shown,
     // and destroys them: the stretch group then knows how much this
     // template's texts need, before a window of the group is made. Nothing
@@ -164,6 +171,9 @@ protected:
     // A scroll bar, horizontal unless told otherwise; its actions come to
     // OnHScroll or OnVScroll.
     QScrollBar* AddScrollBar(int nID, const QRect& du, Qt::Orientation orientation = Qt::Horizontal);
+    // The widest text a one-line edit of the template must show whole (a
+    // coordinate's "9999"): the window widens for it as for its static texts.
+    void ReserveEditText(int nID, const QString& widest);
 
 private:
     friend class CDataExchange;
@@ -171,8 +181,9 @@ private:
     friend void DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
 
     bool BuildWindow(QWidget* pParentWnd, bool bModal);
-    // Widens the built window and its controls until every static text and
-    // caption fits at the window's font (at most by a quarter).
+    // Widens the built window and its controls until every static text,
+    // caption and reserved edit text fits at the window's font with its
+    // margins (at most by a quarter).
     void FitTexts(QDialog* pWnd);
     void DetachWindow(bool bDeleteNow);
     void Dispatch(int nID);

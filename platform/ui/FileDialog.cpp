@@ -3,9 +3,20 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QScreen>
+#include <QStyle>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -26,6 +37,113 @@ QStringList QtFilters(const std::vector<FileFilter>& filters)
     return lines;
 }
 
+// The detail view's sizes, dates and folder type in the dialog's language.
+// Qt's file model formats sizes and dates in the system's locale (the C
+// locale on many desktops, whatever language the program speaks) and calls
+// every folder by an English word its French translations lack; the MIME
+// data names folders in the program's language, as it names the files.
+class LocalisedDetails : public QIdentityProxyModel {
+public:
+    LocalisedDetails(const QLocale& locale, QObject* parent)
+        : QIdentityProxyModel(parent), m_locale(locale),
+          m_folderType(QMimeDatabase().mimeTypeForName(QStringLiteral("inode/directory")).comment())
+    {
+    }
+
+    enum Column { kName, kSize, kType, kModified };
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || index.column() == kName)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        switch (index.column()) {
+        case kSize:
+            return files->isDir(source) ? QString() : m_locale.formattedDataSize(files->size(source));
+        case kType:
+            return files->isDir(source) && !m_folderType.isEmpty() ? m_folderType : files->type(source);
+        case kModified: {
+            const QDateTime modified = files->lastModified(source);
+            return modified.isValid() ? m_locale.toString(modified, QLocale::ShortFormat) : QString();
+        }
+        default:
+            return QIdentityProxyModel::data(index, role);
+        }
+    }
+
+private:
+    QLocale m_locale;
+    QString m_folderType;
+};
+
+// Widens each column of the detail view to its header and its widest value
+// (the name column as far as a share of the screen); returns the width the
+// view needs to show them all.
+int FitDetailColumns(QTreeView* tree)
+{
+    QHeaderView* header = tree->header();
+    const QScreen* screen = tree->screen();
+    const int nameCap = screen ? screen->availableGeometry().width() * 2 / 5 : 600;
+    int total = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        const QAbstractItemView* view = tree;   // the tree's own hint, public through its base
+        int width = std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
+        if (column == LocalisedDetails::kName)
+            width = std::max(header->sectionSize(column), std::min(width, nameCap));
+        header->resizeSection(column, width);
+        total += width;
+    }
+    const int scrollBar = tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);
+    return total + 2 * tree->frameWidth() + scrollBar;
+}
+
+// Widens the dialog by that much, as far as the screen allows, on both
+// sides so that it stays centred.
+void Widen(QWidget& dlg, int wider)
+{
+    if (wider <= 0)
+        return;
+    const QScreen* screen = dlg.screen();
+    const int most = screen ? screen->availableGeometry().width() : dlg.width() + wider;
+    const int left = screen ? screen->availableGeometry().left() : dlg.x() - wider;
+    const int grown = std::min(dlg.width() + wider, most) - dlg.width();
+    if (grown <= 0)
+        return;
+    dlg.resize(dlg.width() + grown, dlg.height());
+    dlg.move(std::max(left, dlg.x() - grown / 2), dlg.y());
+}
+
+// The dialog's detail view speaks its language and shows every column whole:
+// its columns follow each folder that loads, and the first folder sets the
+// default width of the dialog so that they all show.
+void LocaliseDetailView(QFileDialog& dlg)
+{
+    auto* tree = dlg.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* views = dlg.findChild<QWidget*>(QStringLiteral("stackedWidget"));
+    if (!tree || !views)
+        return;
+    auto* details = new LocalisedDetails(dlg.locale(), &dlg);
+    dlg.setProxyModel(details);
+    auto* files = qobject_cast<QFileSystemModel*>(details->sourceModel());
+    if (!files)
+        return;
+    QObject::connect(files, &QFileSystemModel::directoryLoaded, &dlg,
+                     [&dlg, tree, views, sized = false](const QString& folder) mutable {
+                         const int needed = FitDetailColumns(tree);
+                         // The default width follows the folder the dialog opens
+                         // on, not another one loaded on the way.
+                         const bool shown = QDir::cleanPath(folder) == QDir::cleanPath(dlg.directory().absolutePath());
+                         if (shown && !sized) {
+                             sized = true;
+                             Widen(dlg, needed - views->width());
+                         }
+                         dlg.setProperty(kFittedFolderProperty, QDir::cleanPath(folder));
+                     });
+}
+
 std::optional<QString> AskOnScreen(const FileDialogRequest& req, QWidget* parent)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -34,6 +152,7 @@ std::optional<QString> AskOnScreen(const FileDialogRequest& req, QWidget* parent
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setOption(QFileDialog::DontConfirmOverwrite); // asked by CFileDialog itself
     dlg.setOption(QFileDialog::HideNameFilterDetails);
+    LocaliseDetailView(dlg);
     dlg.setAcceptMode(req.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dlg.setFileMode(req.open && (req.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!req.filters.empty())
@@ -113,13 +232,58 @@ FileDialogRequest CFileDialog::Request() const
     return req;
 }
 
-// The chosen name made absolute, with the default extension when it has none.
+namespace {
+
+// The plain extensions of a filter's patterns ("*.bmp" gives "bmp"; "*.*"
+// and other wildcards give none).
+std::vector<QString> FilterExtensions(const std::vector<FileFilter>& filters)
+{
+    std::vector<QString> extensions;
+    for (const FileFilter& f : filters) {
+        for (const QString& pattern : f.patterns) {
+            if (!pattern.startsWith(QLatin1String("*.")))
+                continue;
+            const QString ext = pattern.mid(2);
+            const bool wild = ext.contains(QLatin1Char('*')) || ext.contains(QLatin1Char('?')) ||
+                              ext.contains(QLatin1Char('['));
+            if (!ext.isEmpty() && !wild)
+                extensions.push_back(ext);
+        }
+    }
+    return extensions;
+}
+
+QString WithDefaultExtension(const QString& name, const QString& defaultExt, const std::vector<FileFilter>& filters)
+{
+    std::vector<QString> known = FilterExtensions(filters);
+    known.push_back(defaultExt);
+    for (const QString& ext : known)
+        if (name.endsWith(QLatin1Char('.') + ext, Qt::CaseInsensitive))
+            return name;
+    // A final dot already stands for the extension's separator.
+    QString base = name;
+    while (base.endsWith(QLatin1Char('.')))
+        base.chop(1);
+    return base + QLatin1Char('.') + defaultExt;
+}
+
+} // namespace
+
+// The chosen name made absolute; a save dialog's name takes the default
+// extension unless it already ends with one its filter lists.
 QString CFileDialog::Finish(const QString& chosen, const QString& folder) const
 {
     QString path = QDir::cleanPath(QDir(folder).absoluteFilePath(Slashes(chosen)));
-    if (!m_strDefExt.isEmpty() && QFileInfo(path).suffix().isEmpty() && !path.endsWith(QLatin1Char('.')))
-        path += QLatin1Char('.') + m_strDefExt;
-    return path;
+    if (m_strDefExt.isEmpty())
+        return path;
+    if (m_bOpen) {
+        // An open dialog only completes a name without any extension.
+        if (QFileInfo(path).suffix().isEmpty() && !path.endsWith(QLatin1Char('.')))
+            path += QLatin1Char('.') + m_strDefExt;
+        return path;
+    }
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return path.left(slash + 1) + WithDefaultExtension(path.mid(slash + 1), m_strDefExt, ParseFileFilter(m_strFilter));
 }
 
 int CFileDialog::DoModal()

@@ -1,8 +1,10 @@
 #pragma once
 // Open and save file dialogs as the programs ask them: a filter written as
 // "Name|patterns|Name|patterns||", a default extension, a proposed name and a
-// starting folder (the current directory unless another is given). Tests
-// install a hook that answers instead of the screen.
+// starting folder (the current directory unless another is given). On the
+// screen, the dialog's detail view shows sizes, dates and types in the
+// program's language, in columns as wide as their texts. Tests install a
+// hook that answers instead of the screen.
 
 #include <QString>
 #include <QStringList>
@@ -47,6 +49,9 @@ struct FileDialogRequest {
 // The hook gives the path chosen (absolute, or relative to the starting
 // folder), or nothing for Cancel.
 using FileDialogHook = std::function<std::optional<QString>(const FileDialogRequest&)>;
+// The on-screen dialog's property naming the last folder whose detail
+// columns were fitted to their texts (the folders load in the background).
+inline constexpr char kFittedFolderProperty[] = "fittedFolder";
 void SetFileDialogHook(FileDialogHook hook);
 FileDialogHook CurrentFileDialogHook();
 

@@ -1,5 +1,6 @@
-// Every static text and button caption of the editor's dialogs and panels
-// fits its control at the default font.
+// Every static text and button caption of the editor's dialogs and panels,
+// and the widest value of their number edits, fits its control at the
+// default font with the room a text keeps clear of its frame.
 
 #include "editor/AboutDlg.h"
 #include "editor/BuilderDlgs.h"
@@ -14,16 +15,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 TEST(KalpenTextFit, EveryTextOfEveryDialogAndPanelFitsItsControl)
 {
+    using Widest = std::vector<std::pair<int, QString>>;   // edits and the widest values they show
     struct Case {
         const char* what;
         std::function<std::unique_ptr<CDialog>()> make;
+        Widest widest = {};
     } cases[] = {
-        {"SCENARIO", [] { return std::make_unique<CScenarioDlg>(); }},
+        {"SCENARIO", [] { return std::make_unique<CScenarioDlg>(); }, Widest{{1030, "99"}, {1024, "99"}}},
         {"REFERENCES", [] { return std::make_unique<CReferencesDlg>(); }},
         {"pick dialog", [] { return std::make_unique<CPickRefsDlg>(); }},
         {"value dialog", [] { return std::make_unique<CValueDlg>(); }},
@@ -40,5 +47,11 @@ TEST(KalpenTextFit, EveryTextOfEveryDialogAndPanelFitsItsControl)
         std::unique_ptr<CDialog> dlg = c.make();
         ASSERT_TRUE(dlg->Create(dlg->GetTemplateId(), nullptr)) << c.what;
         EXPECT_EQ(textfit::Misfits(dlg->GetWindow()), QStringList()) << c.what;
+        for (const auto& [id, value] : c.widest) {
+            auto* edit = qobject_cast<QLineEdit*>(dlg->GetDlgItem(id));
+            ASSERT_NE(edit, nullptr) << c.what << " " << id;
+            edit->setText(value);
+            EXPECT_EQ(textfit::EditMisfit(edit), QString()) << c.what << " " << id;
+        }
     }
 }

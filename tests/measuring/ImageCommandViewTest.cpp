@@ -613,6 +613,15 @@ TEST_F(ImageCommandView, F4WritesTheWindowAsABmp)
             << p.x() << "," << p.y();
     }
 
+    // The proposed name accepted as it stands: its value's decimals and final
+    // blank are no extension, so ".bmp" follows and the BMP filter lists it.
+    const FileDialogHook previous = CurrentFileDialogHook();
+    SetFileDialogHook([&](const FileDialogRequest& req) { return std::optional(folder.filePath(req.proposedName)); });
+    Command(ID_CAPTURE_WINDOW);
+    SetFileDialogHook(previous);
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.bmp")}, QDir::Files),
+              (QStringList{QStringLiteral("AB 0.00 .bmp"), QStringLiteral("vue.bmp")}));
+
     // Blind measurements: the name alone. Cancel writes nothing.
     KalvorApp().m_bShowResults = false;
     {
@@ -621,7 +630,7 @@ TEST_F(ImageCommandView, F4WritesTheWindowAsABmp)
         ASSERT_EQ(answers.Requests().size(), size_t(1));
         EXPECT_EQ(answers.Requests().front().proposedName, QStringLiteral("AB"));
     }
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 2);
 
     // A file that cannot be written is reported.
     {

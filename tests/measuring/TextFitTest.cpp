@@ -1,5 +1,7 @@
 // Every static text and button caption of the measuring program's dialogs
-// and side panels fits its control at the default font.
+// and side panels, and the widest value of each of their number edits, fits
+// its control at the default font with the room a text keeps clear of its
+// frame.
 
 #include "engine/panels/InfoPanelDlg.h"
 #include "engine/panels/MeasurePanelDlg.h"
@@ -16,27 +18,44 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 TEST(KalvorTextFit, EveryTextOfEveryDialogAndPanelFitsItsControl)
 {
+    using Widest = std::vector<std::pair<int, QString>>;   // edits and the widest values they show
     struct Case {
         const char* what;
         std::function<std::unique_ptr<CDialog>()> make;
+        Widest widest = {};
     } cases[] = {
         {"reminder", [] { return std::make_unique<CReminderDlg>(); }},
         {"about", [] { return std::make_unique<CAboutDlg>(); }},
         {"new measurement", [] { return std::make_unique<CNewMeasuresDlg>(); }},
-        {"image information", [] { return std::make_unique<CImageInfoDlg>(); }},
+        {"image information", [] { return std::make_unique<CImageInfoDlg>(); },
+         Widest{{CImageInfoDlg::IDC_WIDTH, "10000"},
+                {CImageInfoDlg::IDC_HEIGHT, "10000"},
+                {CImageInfoDlg::IDC_COLOURS, "16777216"},
+                {CImageInfoDlg::IDC_RESOLUTION, "1200"}}},
         {"scale information", [] { return std::make_unique<CScaleInfoDlg>(); }},
-        {"scenario panel", [] { return std::make_unique<CScenarioPanelDlg>(); }},
-        {"measure panel", [] { return std::make_unique<CMeasurePanelDlg>(); }},
+        {"scenario panel", [] { return std::make_unique<CScenarioPanelDlg>(); },
+         Widest{{CScenarioPanelDlg::IDC_DONE, "99"}, {CScenarioPanelDlg::IDC_MEASURE_TOTAL, "99"}}},
+        {"measure panel", [] { return std::make_unique<CMeasurePanelDlg>(); },
+         Widest{{CMeasurePanelDlg::IDC_RESULT, "-1234.56"}, {CMeasurePanelDlg::IDC_MEASURE_NUMBER, "99"}}},
+        {"measure panel, blind", [] { return std::make_unique<CMeasurePanelDlg>(); },
+         Widest{{CMeasurePanelDlg::IDC_RESULT, "999999"}}},
         {"information panel", [] { return std::make_unique<CInfoPanelDlg>(); }},
-        {"point panel", [] { return std::make_unique<CPointPanelDlg>(); }},
-        {"scale panel", [] { return std::make_unique<CScaleRefPanelDlg>(); }},
+        {"point panel", [] { return std::make_unique<CPointPanelDlg>(); },
+         Widest{{CPointPanelDlg::IDC_X, "9999"}, {CPointPanelDlg::IDC_Y, "9999"}}},
+        {"scale panel", [] { return std::make_unique<CScaleRefPanelDlg>(); },
+         Widest{{CScaleRefPanelDlg::IDC_VALUE, "999.75"}}},
         {"wait message", [] { return std::make_unique<CWaitDlg>(); }},
-        {"scale type", [] { return std::make_unique<CScaleTypeDlg>(); }},
+        {"scale type", [] { return std::make_unique<CScaleTypeDlg>(); },
+         Widest{{CScaleTypeDlg::IDC_RESOLUTION, "1200"}, {CScaleTypeDlg::IDC_FACTOR, "1.015"}}},
         {"graphics preferences", [] { return std::make_unique<CGraphicsPrefsDlg>(); }},
         {"contrast panel", [] { return std::make_unique<CContrastPanelDlg>(); }},
     };
@@ -44,5 +63,11 @@ TEST(KalvorTextFit, EveryTextOfEveryDialogAndPanelFitsItsControl)
         std::unique_ptr<CDialog> dlg = c.make();
         ASSERT_TRUE(dlg->Create(dlg->GetTemplateId(), nullptr)) << c.what;
         EXPECT_EQ(textfit::Misfits(dlg->GetWindow()), QStringList()) << c.what;
+        for (const auto& [id, value] : c.widest) {
+            auto* edit = qobject_cast<QLineEdit*>(dlg->GetDlgItem(id));
+            ASSERT_NE(edit, nullptr) << c.what << " " << id;
+            edit->setText(value);
+            EXPECT_EQ(textfit::EditMisfit(edit), QString()) << c.what << " " << id;
+        }
     }
 }

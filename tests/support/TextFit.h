@@ -1,12 +1,18 @@
 #pragma once
-// Tests: the static texts and button captions of a window that do not fit
-// their control at the window's font, measured with that font's metrics.
+// Tests: the static texts, button captions and edit texts of a window that
+// do not fit their control at the window's font, measured with that font's
+// metrics, with the room a text keeps clear of its frame: a unit of the
+// dialog's horizontal measure on each side of a static's or a check box's
+// text, two inside the frame of an edit or a button.
+
+#include "platform/ui/Dialog.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QString>
@@ -16,6 +22,13 @@
 #include <QWidget>
 
 namespace textfit {
+
+// Pixels of that many horizontal dialog units at the font of that control.
+inline int Units(const QWidget* control, int units)
+{
+    const int base = CDialog::BaseUnits(control->window()->font()).width();
+    return (units * base + 2) / 4;
+}
 
 inline QString Describe(const QString& text, int needW, int needH, const QRect& has)
 {
@@ -30,8 +43,9 @@ inline QString LabelMisfit(const QLabel* label)
     if (text.trimmed().isEmpty() || !label->isVisibleTo(label->window()))
         return {};
     const QFontMetrics fm(label->font());
-    const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
-                                                      -label->margin());
+    const int clear = Units(label, 1);
+    const QRect room = label->contentsRect().adjusted(label->margin() + clear, label->margin(),
+                                                      -label->margin() - clear, -label->margin());
     if (label->wordWrap()) {
         const QRect needed = fm.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, text);
         if (needed.width() > room.width() || needed.height() > room.height())
@@ -67,8 +81,24 @@ inline QString ButtonMisfit(const QAbstractButton* button)
         room = button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button);
     else
         room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    const int clear = qobject_cast<const QPushButton*>(button) ? Units(button, 2) : Units(button, 1);
+    room.adjust(clear, 0, -clear, 0);
     if (width > room.width() || fm.height() > room.height())
         return Describe(text, width, fm.height(), room);
+    return {};
+}
+
+// A one-line edit's text inside its frame.
+inline QString EditMisfit(const QLineEdit* edit)
+{
+    const QString text = edit->text();
+    if (text.isEmpty())
+        return {};
+    const QFontMetrics fm(edit->font());
+    const int frame = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
+    const QRect room = edit->rect().adjusted(frame + Units(edit, 2), 0, -frame - Units(edit, 2), 0);
+    if (fm.horizontalAdvance(text) > room.width())
+        return Describe(text, fm.horizontalAdvance(text), fm.height(), room);
     return {};
 }
 

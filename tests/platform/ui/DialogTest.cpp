@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -461,8 +462,10 @@ TEST(DialogTextFit, ATextWiderThanItsControlStretchesTheHorizontalUnitJustEnough
     // Its width in dialog units at the window's font, as the mapping counts them.
     LabelDlg probe(text, 100);
     ASSERT_TRUE(probe.Create(501, nullptr));
-    const int needed = QFontMetrics(probe.Label()->font()).horizontalAdvance(text.trimmed());
     const QSize units = probe.BaseUnits(probe.GetWindow()->font());
+    // The text, and the unit it keeps clear on each side.
+    const int clear = (CDialog::TextMarginUnits(CDialog::tmStatic) * units.width() + 2) / 4;
+    const int needed = QFontMetrics(probe.Label()->font()).horizontalAdvance(text.trimmed()) + 2 * clear;
     const int exact = needed * 4 / units.width();   // the widest control it does not fit
 
     struct Case {
@@ -502,4 +505,56 @@ TEST(DialogTextFit, ATextWiderThanItsControlStretchesTheHorizontalUnitJustEnough
     EXPECT_GT(wide.HorizontalStretch(), 1.0);
     EXPECT_EQ(roomy.HorizontalStretch(), wide.HorizontalStretch());
     EXPECT_EQ(roomy.GetWindow()->width(), wide.GetWindow()->width());
+}
+
+namespace {
+
+// A one-line edit of that width, and a caption button, reserving room for
+// the widest text the edit shows (none when empty).
+class EditDlg : public CDialog {
+public:
+    EditDlg(QString widest, int width) : CDialog(502), m_widest(std::move(widest)), m_width(width)
+    {
+        m_template.cx = 100;
+        m_template.cy = 20;
+    }
+    QLineEdit* Edit() const { return qobject_cast<QLineEdit*>(GetDlgItem(kName)); }
+
+protected:
+    void BuildControls(QDialog*) override
+    {
+        AddEdit(kName, QRect(4, 4, m_width, 12), esReadOnly | esNumber);
+        if (!m_widest.isEmpty())
+            ReserveEditText(kName, m_widest);
+    }
+
+private:
+    QString m_widest;
+    int m_width;
+};
+
+} // namespace
+
+// An edit's text stands two units inside its frame: the window widens for
+// the widest value its template reserves, and only for that.
+TEST(DialogTextFit, AnEditWidensForTheWidestValueItsTemplateReserves)
+{
+    struct Case {
+        QString widest;
+        int width;        // of the edit, in dialog units
+        bool stretched;
+    } cases[] = {{"", 12, false}, {"9999", 20, true}, {"9999", 40, false}};
+    for (const Case& c : cases) {
+        EditDlg dlg(c.widest, c.width);
+        ASSERT_TRUE(dlg.Create(502, nullptr));
+        EXPECT_EQ(dlg.HorizontalStretch() > 1.0, c.stretched) << c.widest.toStdString() << " " << c.width;
+        if (c.widest.isEmpty())
+            continue;
+        QLineEdit* edit = dlg.Edit();
+        const QSize units = CDialog::BaseUnits(dlg.GetWindow()->font());
+        const int clear = (2 * units.width() + 2) / 4;
+        const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+        EXPECT_LE(QFontMetrics(edit->font()).horizontalAdvance(c.widest) + 2 * clear, edit->width() - 2 * frame)
+            << c.width;
+    }
 }

@@ -105,7 +105,7 @@ TEST_F(InTempFolder, ChosenNamesAreMadeAbsoluteAndTakeTheDefaultExtension)
     const std::vector<Case> cases = {
         {"Dupont", Path("Dupont.kvr"), "Dupont.kvr", "Dupont", "kvr"},
         {"Dupont.kvr", Path("Dupont.kvr"), "Dupont.kvr", "Dupont", "kvr"},
-        {"Dupont.txt", Path("Dupont.txt"), "Dupont.txt", "Dupont", "txt"},   // an extension of its own stays
+        {"Dupont.txt", Path("Dupont.txt.kvr"), "Dupont.txt.kvr", "Dupont.txt", "kvr"},   // not the filter's
         {"a.b/c", Path("a.b/c.kvr"), "c.kvr", "c", "kvr"},
         {Path("x/../y"), Path("y.kvr"), "y.kvr", "y", "kvr"},
     };
@@ -117,6 +117,54 @@ TEST_F(InTempFolder, ChosenNamesAreMadeAbsoluteAndTakeTheDefaultExtension)
         EXPECT_EQ(dlg.GetFileName(), c.name);
         EXPECT_EQ(dlg.GetFileTitle(), c.title);
         EXPECT_EQ(dlg.GetFileExt(), c.ext);
+    }
+}
+
+// The save dialogs of the programs, with their filters and default
+// extensions: a name keeps its extension only when the filter lists it.
+TEST_F(InTempFolder, SaveDialogsAddTheDefaultExtensionUnlessTheNameEndsWithOneOfTheFilter)
+{
+    const QString capture = "Images (BMP)|*.bmp||";
+    const QString measures = "Fichier Mesures (*.kvr)|*.kvr|Tous les fichiers (*.*)|*.*||";
+    const QString scenarios = "Fichiers Kalpen (*.sce)|*.sce|Tous les fichiers (*.*)|*.*||";
+    struct Case {
+        QString filter, ext, answer, name;
+    };
+    const std::vector<Case> cases = {
+        {capture, "bmp", "Angle 12.50 ", "Angle 12.50 .bmp"},   // ".50 " is no extension of the filter
+        {capture, "bmp", "Capture", "Capture.bmp"},
+        {capture, "bmp", "vue.BMP", "vue.BMP"},                 // case does not matter
+        {capture, "bmp", "vue.bmp", "vue.bmp"},
+        {capture, "bmp", "vue.jpg", "vue.jpg.bmp"},
+        {capture, "bmp", "D -3.46 ", "D -3.46 .bmp"},
+        {capture, "bmp", "fin.", "fin.bmp"},                    // a final dot asks for the default one
+        {measures, "kvr", "mesure.2026", "mesure.2026.kvr"},    // "*.*" lists no extension
+        {measures, "kvr", "Dupont_20010315_rx1_c0.kvr", "Dupont_20010315_rx1_c0.kvr"},
+        {measures, "kvr", "Dupont.KVR", "Dupont.KVR"},
+        {scenarios, "sce", "Hanche V2.1", "Hanche V2.1.sce"},
+        {scenarios, "sce", "Hanche.sce", "Hanche.sce"},
+        {"Deux|*.a;*.b||", "a", "x.B", "x.B"},                   // any of the filter's extensions
+    };
+    for (const Case& c : cases) {
+        FileDialogAnswers answers({c.answer});
+        CFileDialog dlg(false, c.ext, "", OFN_HIDEREADONLY | OFN_NOCHANGEDIR, c.filter);
+        ASSERT_EQ(dlg.DoModal(), IDOK) << c.answer.toStdString();
+        EXPECT_EQ(dlg.GetPathName(), Path(c.name)) << c.answer.toStdString();
+    }
+}
+
+// An open dialog completes only a name without an extension.
+TEST_F(InTempFolder, OpenDialogsCompleteOnlyANameWithoutExtension)
+{
+    struct Case {
+        QString answer, name;
+    };
+    const std::vector<Case> cases = {{"Hanche", "Hanche.sce"}, {"Hanche.old", "Hanche.old"}};
+    for (const Case& c : cases) {
+        FileDialogAnswers answers({c.answer});
+        CFileDialog dlg(true, "sce", "", OFN_HIDEREADONLY | OFN_NOCHANGEDIR, "S|*.sce||");
+        ASSERT_EQ(dlg.DoModal(), IDOK) << c.answer.toStdString();
+        EXPECT_EQ(dlg.GetPathName(), Path(c.name)) << c.answer.toStdString();
     }
 }
 
