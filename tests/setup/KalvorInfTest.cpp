@@ -4,6 +4,7 @@
 // opens the measurement file named on its command line; the uninstallation
 // takes everything away again.
 
+#include "platform/database/Database.h"
 #include "platform/settings/Profile.h"
 #include "platform/settings/Registry.h"
 #include "tests/setup/SetupFixture.h"
@@ -89,8 +90,7 @@ TEST_F(KalvorInfTest, InstallsTheWholeSystemThatStartsAndOpensAMeasurementThenUn
     EXPECT_TRUE(QFileInfo(Folder() + "/kalvor").isExecutable());
     for (const char* name : {"icons/hicolor/48x48/apps/kalvor.png", "icons/hicolor/256x256/apps/kalpen.png"})
         EXPECT_TRUE(QFileInfo(Data(name)).isFile()) << name;
-    EXPECT_EQ(CRegistry::LocalMachine().GetValue("Software\\ODBC\\ODBCINST.INI\\ODBC Drivers",
-                                                 "Microsoft Excel Driver (*.xls)"),
+    EXPECT_EQ(CRegistry::LocalMachine().GetValue("Software\\ODBC\\ODBCINST.INI\\ODBC Drivers", kWorkbookDriverName),
               "Installed");
 
     // The desktop's menu entries and file types.
@@ -144,7 +144,7 @@ TEST_F(KalvorInfTest, InstallsTheWholeSystemThatStartsAndOpensAMeasurementThenUn
     EXPECT_FALSE(QFileInfo::exists(Data("icons/hicolor/48x48/apps/kalvor.png")));
     EXPECT_FALSE(ReadFile(Data("applications/mimeinfo.cache")).contains("kalvor"));
     EXPECT_FALSE(CRegistry::LocalMachine().GetValue("Software\\ODBC\\ODBCINST.INI\\ODBC Drivers",
-                                                    "Microsoft Excel Driver (*.xls)"));
+                                                    kWorkbookDriverName));
 }
 
 } // namespace

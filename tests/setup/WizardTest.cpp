@@ -179,6 +179,35 @@ TEST_F(WizardTest, EveryRoadOfNextAndBackEndsOnAPageWithItsButtons)
     }
 }
 
+// The components and the last page say what is true on this system: no
+// restart, and each component named by what it does here.
+TEST_F(WizardTest, ComponentsAndLastPageSayWhatIsTrueHere)
+{
+    QStringList components, ready;
+    RunWizard([&](QDialog* sheet) {
+        Click(sheet, "next");
+        ClickControl(sheet, IDC_CONFIGURED);
+        Click(sheet, "next");
+        Click(sheet, "next");
+        auto* page = static_cast<CPropertySheet*>(sheet)->CurrentPage();
+        for (int id : {IDC_OPTION1, IDC_OPTION2, IDC_OPTION3})
+            components << GetDlgItemText(page, id);
+        Click(sheet, "next");
+        for (QLabel* label : static_cast<CPropertySheet*>(sheet)->CurrentPage()->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                ready << label->text();
+        Click(sheet, "cancel");
+    });
+    EXPECT_EQ(components, (QStringList{"Les applications principales.",
+                                       "Les librairies Qt 6 et C++ (fournies par le système).",
+                                       "L'inscription du pilote de classeurs Excel 97-2003 (*.xls)."}));
+    EXPECT_EQ(ready, (QStringList{"Le programme d'installation est prêt à copier les fichiers.",
+                                  "Pour installer maintenant cliquez Terminer\nou appuyez sur Entrer.\n\n"
+                                  "Pour sortir sans installer cliquez Annuler.",
+                                  "Aucun redémarrage n'est nécessaire après l'installation :\n"
+                                  "tous les paramètres sont pris en compte aussitôt."}));
+}
+
 TEST_F(WizardTest, LicenceRefusedEndsTheWizard)
 {
     std::vector<SeenDialog> seen;
