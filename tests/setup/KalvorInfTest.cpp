@@ -8,7 +8,10 @@
 #include "platform/settings/Profile.h"
 #include "platform/settings/Registry.h"
 #include "tests/setup/SetupFixture.h"
+#include "tools/make-samples/SampleFiles.h"
 
+#include <QCryptographicHash>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -42,7 +45,48 @@ protected:
     }
     QString Folder() const { return m_root.path() + "/Programmes/Kalvor"; }
     QString Data(const QString& name) const { return m_desktop.path() + "/" + name; }
+    // A configured installation of every component into Folder().
+    BOOL InstallAll()
+    {
+        QDir().mkpath(m_root.path() + "/Programmes");
+        return Run([&](QDialog* sheet) {
+            ClickControl(sheet, IDC_CONFIGURED);
+            Click(sheet, "next");
+            SetDlgItemText(static_cast<CPropertySheet*>(sheet)->CurrentPage(), IDC_DESTINATION, Folder());
+            Click(sheet, "next");
+            Click(sheet, "next");
+            Click(sheet, "finish");
+        });
+    }
+    BOOL Uninstall()
+    {
+        return Run([](QDialog* sheet) {
+            ClickControl(sheet, IDC_UNINSTALL);
+            Click(sheet, "finish");
+        });
+    }
+    QString FirstMessage() const { return m_messages.empty() ? QString() : m_messages[0].text; }
 };
+
+// Every file and folder below `root`, by its path from there (folders end
+// with /), with a digest of each file's bytes when asked.
+QStringList Listing(const QString& root, bool contents = false)
+{
+    QStringList list;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        QString entry = info.filePath().mid(root.size() + 1) + (info.isDir() ? "/" : "");
+        if (contents && info.isFile())
+            entry += " " + QCryptographicHash::hash(SetupFixture::ReadFile(info.filePath()), QCryptographicHash::Sha256)
+                               .toHex()
+                               .left(16);
+        list << entry;
+    }
+    list.sort();
+    return list;
+}
 
 QString Validate(const QString& desktopFile)
 {
@@ -145,6 +189,31 @@ TEST_F(KalvorInfTest, InstallsTheWholeSystemThatStartsAndOpensAMeasurementThenUn
     EXPECT_FALSE(ReadFile(Data("applications/mimeinfo.cache")).contains("kalvor"));
     EXPECT_FALSE(CRegistry::LocalMachine().GetValue("Software\\ODBC\\ODBCINST.INI\\ODBC Drivers",
                                                     kWorkbookDriverName));
+}
+
+// The installed program folder holds every sample file that the build lays
+// into the program folder (build/bin), byte for byte, and the empty data
+// folders; the driver the third component enters is the one the export
+// lists.
+TEST_F(KalvorInfTest, InstalledCopyHoldsEverySampleFileOfTheProgramFolder)
+{
+    ASSERT_TRUE(InstallAll()) << FirstMessage().toStdString();
+    QTemporaryDir program;
+    std::string error;
+    ASSERT_TRUE(WriteSampleFiles(program.path().toStdString(), error)) << error;
+    for (const char* folder : {"Mesures", "Database"})
+        QDir().mkpath(program.path() + "/" + folder);
+    for (const char* folder : {"Scenarios", "Radios", "Calques", "Mesures", "Database"}) {
+        SCOPED_TRACE(folder);
+        EXPECT_TRUE(QFileInfo(Folder() + "/" + folder).isDir());
+        EXPECT_EQ(Listing(Folder() + "/" + folder, true), Listing(program.path() + "/" + folder, true));
+    }
+
+    std::array<char, 2000> drivers{};
+    ASSERT_TRUE(SQLGetInstalledDrivers(drivers.data(), uint16_t(drivers.size()), nullptr));
+    EXPECT_EQ(CRegistry::LocalMachine().GetValue("Software\\ODBC\\ODBCINST.INI\\ODBC Drivers",
+                                                 QString::fromUtf8(drivers.data())),
+              "Installed");
 }
 
 } // namespace
