@@ -121,8 +121,8 @@ TEST_F(WizardTest, EveryRoadOfNextAndBackEndsOnAPageWithItsButtons)
     struct Road {
         const char* clicks;
         const char* trail;
-        int pages;      // the pages left in the wizard at the end
-        int type;       // after Finish
+        int pages; // the pages left in the wizard at the end
+        int type;  // after Finish
         const char* components;
     };
     const Road roads[] = {
@@ -137,8 +137,7 @@ TEST_F(WizardTest, EveryRoadOfNextAndBackEndsOnAPageWithItsButtons)
         {"N S N B C N", "105BN 105BN 101BF 105BN 105BN 101BF", 4, IDC_CONFIGURED, "111"},
         {"N S N B U", "105BN 105BN 101BF 105BN 105BF", 4, IDC_UNINSTALL, "110"},
         {"N C N B S N", "105BN 105BN 107BN 105BN 105BN 101BF", 4, IDC_STANDARD, "110"},
-        {"N C N N B B S N B N", "105BN 105BN 107BN 103BN 107BN 105BN 105BN 101BF 105BN 101BF", 4, IDC_STANDARD,
-         "110"},
+        {"N C N N B B S N B N", "105BN 105BN 107BN 103BN 107BN 105BN 105BN 101BF 105BN 101BF", 4, IDC_STANDARD, "110"},
         {"N C N N N B B B N N N", "105BN 105BN 107BN 103BN 101BF 103BN 107BN 105BN 107BN 103BN 101BF", 6,
          IDC_CONFIGURED, "111"},
         {"N C N B U", "105BN 105BN 107BN 105BN 105BF", 6, IDC_UNINSTALL, "111"},
@@ -171,7 +170,10 @@ TEST_F(WizardTest, EveryRoadOfNextAndBackEndsOnAPageWithItsButtons)
         EXPECT_EQ(pages, road.pages);
         EXPECT_EQ(result, 1) << "Finish ends the wizard";
         EXPECT_EQ(setupInfo.iInstall_Type, road.type);
-        EXPECT_EQ(QString("%1%2%3").arg(setupInfo.iCustom_Options1).arg(setupInfo.iCustom_Options2).arg(setupInfo.iCustom_Options3),
+        EXPECT_EQ(QString("%1%2%3")
+                      .arg(setupInfo.iCustom_Options1)
+                      .arg(setupInfo.iCustom_Options2)
+                      .arg(setupInfo.iCustom_Options3),
                   road.components);
         if (road.type != IDC_UNINSTALL) {
             EXPECT_EQ(setupInfo.pszDestPath, Dest());
@@ -198,9 +200,9 @@ TEST_F(WizardTest, ComponentsAndLastPageSayWhatIsTrueHere)
                 ready << label->text();
         Click(sheet, "cancel");
     });
-    EXPECT_EQ(components, (QStringList{"Les applications principales.",
-                                       "Les librairies Qt 6 et C++ (fournies par le système).",
-                                       "L'inscription du pilote de classeurs Excel 97-2003 (*.xls)."}));
+    EXPECT_EQ(components,
+              (QStringList{"Les applications principales.", "Les librairies Qt 6 et C++ (fournies par le système).",
+                           "L'inscription du pilote de classeurs Excel 97-2003 (*.xls)."}));
     EXPECT_EQ(ready, (QStringList{"Le programme d'installation est prêt à copier les fichiers.",
                                   "Pour installer maintenant cliquez Terminer\nou appuyez sur Entrer.\n\n"
                                   "Pour sortir sans installer cliquez Annuler.",
