@@ -164,6 +164,11 @@ void PropSheet_RemovePage(HWND hPage, int index)
         hPage->Sheet()->RemovePage(index);
 }
 
+int PropSheet_IdToIndex(HWND hPage, int templateId)
+{
+    return hPage && hPage->Sheet() ? hPage->Sheet()->IdToIndex(templateId) : -1;
+}
+
 void PropSheet_PressButton(HWND hPage, int button)
 {
     if (hPage && hPage->Sheet())
@@ -295,6 +300,14 @@ void CPropertySheet::RemovePage(int index)
         --m_current;
 }
 
+int CPropertySheet::IdToIndex(int templateId) const
+{
+    for (size_t i = 0; i < m_pages.size(); ++i)
+        if (m_pages[i].psp.pszTemplate == templateId)
+            return int(i);
+    return -1;
+}
+
 void CPropertySheet::Move(intptr_t notification, int step)
 {
     CDlgWindow* page = CurrentPage();
@@ -305,10 +318,8 @@ void CPropertySheet::Move(intptr_t notification, int step)
     if (m_ending || answer == -1 || m_current != from)
         return;
     int to = m_current + step;
-    if (answer != 0)
-        for (size_t i = 0; i < m_pages.size(); ++i)
-            if (m_pages[i].psp.pszTemplate == answer)
-                to = int(i);
+    if (answer != 0 && IdToIndex(int(answer)) >= 0)
+        to = IdToIndex(int(answer));
     if (to < 0 || to >= int(m_pages.size()))
         return;
     Show(to);

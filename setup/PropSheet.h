@@ -111,7 +111,11 @@ void SetMsgResult(HWND hDlg, intptr_t result);
 
 // The sheet that holds a page.
 void PropSheet_SetWizButtons(HWND hPage, unsigned flags);
+// Removes the page at that index (not the page shown).
 void PropSheet_RemovePage(HWND hPage, int index);
+// The index of the page made from that dialog template; -1 when the sheet
+// has no such page (or it was removed).
+int PropSheet_IdToIndex(HWND hPage, int templateId);
 void PropSheet_PressButton(HWND hPage, int button);
 
 class CPropertySheet : public QDialog {
@@ -120,6 +124,7 @@ public:
 
     void SetWizButtons(unsigned flags);
     void RemovePage(int index);
+    int IdToIndex(int templateId) const;
     void PressButton(int button);
     // The page shown and its window (nullptr before the sheet runs).
     int CurrentTemplate() const;

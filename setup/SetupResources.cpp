@@ -69,8 +69,11 @@ void Options(CDlgWindow& w)
     w.m_caption = U("Eléments à installer");
     w.AddText(U("Sélectionnez les éléments désirés ."));
     w.AddControl(IDC_OPTION1, new QCheckBox(U("Les applications principales.")));
-    w.AddControl(IDC_OPTION2, new QCheckBox(U("Les librairies Mfc42.dll et Msvcrt.dll.")));
-    w.AddControl(IDC_OPTION3, new QCheckBox(U("Les drivers ODBC.")));
+    // What each component does on this system: the libraries come with the
+    // system's packages; the workbook driver is built into kalvor, and the
+    // third component enters its name in the list of installed drivers.
+    w.AddControl(IDC_OPTION2, new QCheckBox(U("Les librairies Qt 6 et C++ (fournies par le système).")));
+    w.AddControl(IDC_OPTION3, new QCheckBox(U("L'inscription du pilote de classeurs Excel 97-2003 (*.xls).")));
 }
 
 void Ready(CDlgWindow& w)
@@ -82,8 +85,8 @@ void Ready(CDlgWindow& w)
     w.AddText(U("Pour installer maintenant cliquez Terminer\nou appuyez sur Entrer.\n\n"
                 "Pour sortir sans installer cliquez Annuler."));
     w.AddSpacing(16);
-    w.AddText(U("APRES la fin de l'installation, REDEMAREZ WINDOWS\n"
-                "afin que tous les paramètres soient pris en comptes."));
+    w.AddText(U("Aucun redémarrage n'est nécessaire après l'installation :\n"
+                "tous les paramètres sont pris en compte aussitôt."));
 }
 
 } // namespace

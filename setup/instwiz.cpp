@@ -165,7 +165,11 @@ intptr_t License(HWND hDlg, unsigned message, uintptr_t wParam, intptr_t lParam)
         }
         return TRUE;
     case WM_NOTIFY:
-        if (lParam == PSN_WIZNEXT && !gLicenseAccepted)
+        // The buttons the welcome page leaves, also when Back comes here
+        // from the type page (whose Finish must not start the work here).
+        if (lParam == PSN_SETACTIVE)
+            PropSheet_SetWizButtons(hDlg, PSWIZB_NEXT);
+        else if (lParam == PSN_WIZNEXT && !gLicenseAccepted)
             SetMsgResult(hDlg, -1);
         return TRUE;
     default:
@@ -205,9 +209,12 @@ intptr_t Install_Type(HWND hDlg, unsigned message, uintptr_t wParam, intptr_t lP
             CheckRadioButton(hDlg, IDC_UNINSTALL, IDC_STANDARD, setupInfo.iInstall_Type);
             buttons();
         } else if (lParam == PSN_WIZNEXT && setupInfo.iInstall_Type == IDC_STANDARD) {
-            // A standard installation goes straight to the last page.
-            PropSheet_RemovePage(hDlg, 4);
-            PropSheet_RemovePage(hDlg, 3);
+            // A standard installation goes straight to the last page: the
+            // components and folder pages go, each once, found by what they
+            // are (after a Back, the indexes are no longer theirs).
+            for (int page : {IDD_OPTIONS, IDD_DESTINATION})
+                if (const int index = PropSheet_IdToIndex(hDlg, page); index >= 0)
+                    PropSheet_RemovePage(hDlg, index);
             setupInfo.pszDestPath = DefaultDestPath();
         }
         return TRUE;

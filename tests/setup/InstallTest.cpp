@@ -6,6 +6,7 @@
 #include "tests/setup/SetupFixture.h"
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -140,7 +141,8 @@ TEST_F(InstallTest, UninstallRemovesTheRecordedInstallationAndNothingElse)
     EXPECT_FALSE(Machine("Software\\Test", "Program")) << "the uninstallation's own registry lines are";
     EXPECT_EQ(Machine("Software\\Test", "Driver"), "installed") << "the install's are not";
     EXPECT_FALSE(Machine(kUserInfo, "DestinationPath"));
-    EXPECT_EQ(m_tools, Refreshes());
+    EXPECT_TRUE(m_tools.isEmpty()) << "no menu entry is left to feed the menu database";
+    EXPECT_FALSE(QFileInfo::exists(m_desktop.path() + "/applications")) << "its cache went with the folder it made";
 }
 
 TEST_F(InstallTest, UninstallOfAnEmptiedFolderRemovesTheFolder)
@@ -167,6 +169,62 @@ TEST_F(InstallTest, UninstallRefusesWithoutARecordOrWithoutAnInstalledProgram)
     EXPECT_EQ(m_messages[0].text, "No installed program of Kalvor was found in " + Dest() + ": nothing was uninstalled.");
     EXPECT_EQ(Machine(kUserInfo, "DestinationPath"), Dest());
     EXPECT_TRUE(m_tools.isEmpty());
+}
+
+// A desktop tool that fails, at the installation and at the uninstallation
+// (where another program's menu entry still feeds the database): its
+// answer is shown and the outcome is not success.
+TEST_F(InstallTest, FailedRefreshOfTheDesktopIsReportedAndNotSuccess)
+{
+    m_toolFailure = "update-desktop-database: cannot write the cache";
+    EXPECT_FALSE(Run(Standard));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].text, "Kalvor was installed, but the desktop's menus and file types could not be brought "
+                                  "up to date:\n\nupdate-desktop-database: cannot write the cache");
+    EXPECT_EQ(m_messages[0].caption, "Kalvor Install Error");
+    EXPECT_EQ(ReadFile(Dest("prog")), "program") << "the files stay installed";
+
+    m_messages.clear();
+    m_tools.clear();
+    WriteFile(m_desktop.path() + "/applications/other.desktop", "[Desktop Entry]\n");
+    gLicenseAccepted = 0;
+    EXPECT_FALSE(Run(Uninstall));
+    EXPECT_EQ(m_tools, Refreshes());
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(m_messages[0].text.startsWith("Kalvor was uninstalled, but the desktop's menus and file types could "
+                                              "not be brought up to date:"))
+        << m_messages[0].text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Dest("prog")));
+}
+
+// The tools themselves: one that ends with an error is reported with what it
+// said, one that is missing by its name and package.
+TEST_F(InstallTest, RealToolThatFailsOrIsMissingIsReported)
+{
+    SetDesktopToolRunner({});
+    const QByteArray path = qgetenv("PATH");
+    const std::unique_ptr<const QByteArray, void (*)(const QByteArray*)> restore(
+        &path, [](const QByteArray* p) { qputenv("PATH", *p); });
+    const QString tools = m_root.path() + "/tools";
+    WriteFile(tools + "/update-desktop-database", "#!/bin/sh\necho 'the cache cannot be written' >&2\nexit 3\n");
+    QFile::setPermissions(tools + "/update-desktop-database", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", tools.toLocal8Bit() + ":" + path);
+    EXPECT_FALSE(Run(Standard));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(m_messages[0].text.endsWith("update-desktop-database " + m_desktop.path() +
+                                            "/applications: the cache cannot be written"))
+        << m_messages[0].text.toStdString();
+
+    m_messages.clear();
+    QFile::remove(tools + "/update-desktop-database");
+    qputenv("PATH", tools.toLocal8Bit());
+    gLicenseAccepted = 0;
+    EXPECT_FALSE(Run(Standard));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(m_messages[0].text.endsWith("update-desktop-database " + m_desktop.path() +
+                                            "/applications: the program was not found (the package "
+                                            "desktop-file-utils installs it)."))
+        << m_messages[0].text.toStdString();
 }
 
 TEST_F(InstallTest, FailedCopyGivesTheFailureMessageAndNoRegistryLines)

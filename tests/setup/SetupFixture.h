@@ -50,6 +50,7 @@ public:
             m_tools << tool + " " + args.join(' ');
             if (tool == "update-desktop-database")
                 WriteFile(args.value(0) + "/mimeinfo.cache", "[MIME Cache]\n");
+            return m_toolFailure;
         });
         Write("license.txt", "Licence du test.");
     }
@@ -134,4 +135,5 @@ public:
     QByteArray m_previousSettings, m_previousData;
     std::vector<SetupMessage> m_messages;
     QStringList m_tools;
+    QString m_toolFailure; // what the recorded tools answer: empty, they did their work
 };

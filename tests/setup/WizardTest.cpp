@@ -111,6 +111,105 @@ TEST_F(WizardTest, BackAfterTheStandardChoiceLeavesTheFolderAndComponentPagesOut
     EXPECT_EQ(setupInfo.pszDestPath, Dest());
 }
 
+// Every road of Next and Back through the wizard, from the licence page:
+// each ends on a page that exists, with the buttons of that page; the pages
+// the standard choice removes go once and stay gone, and no later Next
+// removes another. Clicks: N Next, B Back, S C U the type's radio buttons;
+// after each, the page and its buttons (B Back, N Next, F Finish).
+TEST_F(WizardTest, EveryRoadOfNextAndBackEndsOnAPageWithItsButtons)
+{
+    struct Road {
+        const char* clicks;
+        const char* trail;
+        int pages; // the pages left in the wizard at the end
+        int type;  // after Finish
+        const char* components;
+    };
+    const Road roads[] = {
+        {"N S N", "105BN 105BN 101BF", 4, IDC_STANDARD, "110"},
+        {"N C N N N", "105BN 105BN 107BN 103BN 101BF", 6, IDC_CONFIGURED, "111"},
+        {"N U", "105BN 105BF", 6, IDC_UNINSTALL, "110"},
+        // Back to the type page, then Next again: once, twice, three times.
+        {"N S N B N", "105BN 105BN 101BF 105BN 101BF", 4, IDC_STANDARD, "110"},
+        {"N S N B N B N", "105BN 105BN 101BF 105BN 101BF 105BN 101BF", 4, IDC_STANDARD, "110"},
+        {"N S N B N B N B N", "105BN 105BN 101BF 105BN 101BF 105BN 101BF 105BN 101BF", 4, IDC_STANDARD, "110"},
+        // The type changed after Back.
+        {"N S N B C N", "105BN 105BN 101BF 105BN 105BN 101BF", 4, IDC_CONFIGURED, "111"},
+        {"N S N B U", "105BN 105BN 101BF 105BN 105BF", 4, IDC_UNINSTALL, "110"},
+        {"N C N B S N", "105BN 105BN 107BN 105BN 105BN 101BF", 4, IDC_STANDARD, "110"},
+        {"N C N N B B S N B N", "105BN 105BN 107BN 103BN 107BN 105BN 105BN 101BF 105BN 101BF", 4, IDC_STANDARD, "110"},
+        {"N C N N N B B B N N N", "105BN 105BN 107BN 103BN 101BF 103BN 107BN 105BN 107BN 103BN 101BF", 6,
+         IDC_CONFIGURED, "111"},
+        {"N C N B U", "105BN 105BN 107BN 105BN 105BF", 6, IDC_UNINSTALL, "111"},
+        // Back to the licence page: its own buttons, whatever the type page left.
+        {"N U B N", "105BN 105BF 104N 105BF", 6, IDC_UNINSTALL, "110"},
+        {"N S N B B N N", "105BN 105BN 101BF 105BN 104N 105BN 101BF", 4, IDC_STANDARD, "110"},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.clicks);
+        setupInfo = INSTALLINFO{};
+        setupInfo.hInst = Source("setup");
+        gLicenseAccepted = 0;
+        QStringList trail;
+        int pages = 0;
+        const int result = RunWizard([&](QDialog* sheet) {
+            for (const QString& click : QString(road.clicks).split(' ')) {
+                if (click == "N")
+                    Click(sheet, "next");
+                else if (click == "B")
+                    Click(sheet, "back");
+                else
+                    ClickControl(sheet, click == "S" ? IDC_STANDARD : click == "C" ? IDC_CONFIGURED : IDC_UNINSTALL);
+                trail << QString::number(Page(sheet)) + Buttons(sheet);
+            }
+            pages = static_cast<CPropertySheet*>(sheet)->PageCount();
+            // A road that strands the wizard leaves only Cancel.
+            Click(sheet, Button(sheet, "finish")->isVisible() ? "finish" : "cancel");
+        });
+        EXPECT_EQ(trail.join(' '), QString(road.trail));
+        EXPECT_EQ(pages, road.pages);
+        EXPECT_EQ(result, 1) << "Finish ends the wizard";
+        EXPECT_EQ(setupInfo.iInstall_Type, road.type);
+        EXPECT_EQ(QString("%1%2%3")
+                      .arg(setupInfo.iCustom_Options1)
+                      .arg(setupInfo.iCustom_Options2)
+                      .arg(setupInfo.iCustom_Options3),
+                  road.components);
+        if (road.type != IDC_UNINSTALL) {
+            EXPECT_EQ(setupInfo.pszDestPath, Dest());
+        }
+    }
+}
+
+// The components and the last page say what is true on this system: no
+// restart, and each component named by what it does here.
+TEST_F(WizardTest, ComponentsAndLastPageSayWhatIsTrueHere)
+{
+    QStringList components, ready;
+    RunWizard([&](QDialog* sheet) {
+        Click(sheet, "next");
+        ClickControl(sheet, IDC_CONFIGURED);
+        Click(sheet, "next");
+        Click(sheet, "next");
+        auto* page = static_cast<CPropertySheet*>(sheet)->CurrentPage();
+        for (int id : {IDC_OPTION1, IDC_OPTION2, IDC_OPTION3})
+            components << GetDlgItemText(page, id);
+        Click(sheet, "next");
+        for (QLabel* label : static_cast<CPropertySheet*>(sheet)->CurrentPage()->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                ready << label->text();
+        Click(sheet, "cancel");
+    });
+    EXPECT_EQ(components,
+              (QStringList{"Les applications principales.", "Les librairies Qt 6 et C++ (fournies par le système).",
+                           "L'inscription du pilote de classeurs Excel 97-2003 (*.xls)."}));
+    EXPECT_EQ(ready, (QStringList{"Le programme d'installation est prêt à copier les fichiers.",
+                                  "Pour installer maintenant cliquez Terminer\nou appuyez sur Entrer.\n\n"
+                                  "Pour sortir sans installer cliquez Annuler.",
+                                  "Aucun redémarrage n'est nécessaire après l'installation :\n"
+                                  "tous les paramètres sont pris en compte aussitôt."}));
+}
+
 TEST_F(WizardTest, LicenceRefusedEndsTheWizard)
 {
     std::vector<SeenDialog> seen;
