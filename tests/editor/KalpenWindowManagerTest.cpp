@@ -206,18 +206,7 @@ TEST_F(KalpenOnTheDesktop, DialogsStandCentredAboveTheirOwner)
     };
     for (const auto& c : cases) {
         ModalAnswers answers({[&](QDialog* dlg) {
-            const QPoint centre = x.Screen().center();
-            EXPECT_TRUE(WaitFor(
-                "centred on the screen",
-                [&] {
-                    const QPoint at = x.Frame(dlg).center();
-                    return std::abs(at.x() - centre.x()) <= 1 && std::abs(at.y() - centre.y()) <= 1;
-                },
-                [&] { return x.Frame(dlg); }))
-                << c.what;
-            EXPECT_TRUE(WaitFor("above the main window", [&] { return x.IsAbove(dlg, Frame()); })) << c.what;
-            EXPECT_TRUE(WaitForEqual([&] { return x.TransientFor(dlg); }, uint32_t(Frame()->winId()))) << c.what;
-            EXPECT_TRUE(WaitFor("an icon", [&] { return x.HasIcon(dlg); })) << c.what;
+            xtest::ExpectCentredDialog(x, dlg, Frame(), c.what);
             ModalAnswers::Key(Qt::Key_Escape)(dlg);
         }});
         c.open();

@@ -49,22 +49,7 @@ protected:
     ModalAnswers::Action Look(const char* what, Qt::Key key)
     {
         return [this, what, key](QDialog* dlg) {
-            using xtest::WaitFor;
-            const QPoint centre = x.Screen().center();
-            EXPECT_TRUE(WaitFor(
-                "centred on the screen",
-                [&] {
-                    const QPoint at = x.Frame(dlg).center();
-                    return std::abs(at.x() - centre.x()) <= 1 && std::abs(at.y() - centre.y()) <= 1;
-                },
-                [&] { return x.Frame(dlg); }))
-                << what;
-            if (CMainFrame* main = KalvorApp().m_pMainFrame) {
-                EXPECT_TRUE(WaitFor("above the main window", [&] { return x.IsAbove(dlg, main); })) << what;
-                EXPECT_TRUE(xtest::WaitForEqual([&] { return x.TransientFor(dlg); }, uint32_t(main->winId())))
-                    << what;
-            }
-            EXPECT_TRUE(WaitFor("an icon", [&] { return x.HasIcon(dlg); })) << what;
+            xtest::ExpectCentredDialog(x, dlg, KalvorApp().m_pMainFrame, what);
             ModalAnswers::Key(key)(dlg);
         };
     }

@@ -335,6 +335,24 @@ bool Contains(const std::vector<std::string>& names, const char* name)
 
 } // namespace
 
+void ExpectCentredDialog(const XServer& x, const QWidget* dialog, const QWidget* owner, const std::string& what)
+{
+    const QPoint centre = x.Screen().center();
+    EXPECT_TRUE(WaitFor(
+        "centred on the screen",
+        [&] {
+            const QPoint at = x.Frame(dialog).center();
+            return std::abs(at.x() - centre.x()) <= 1 && std::abs(at.y() - centre.y()) <= 1;
+        },
+        [&] { return x.Frame(dialog); }))
+        << what;
+    EXPECT_TRUE(WaitFor("an icon", [&] { return x.HasIcon(dialog); })) << what;
+    if (!owner)
+        return;
+    EXPECT_TRUE(WaitFor("above its owner", [&] { return x.IsAbove(dialog, owner); })) << what;
+    EXPECT_TRUE(WaitForEqual([&] { return x.TransientFor(dialog); }, uint32_t(owner->winId()))) << what;
+}
+
 void ExpectPanel(const XServer& x, const QWidget* panel, const QWidget* owner, bool titleBar, const std::string& what)
 {
     EXPECT_TRUE(WaitForEqual([&] { return x.TransientFor(panel); }, uint32_t(owner->winId()))) << what;

@@ -204,6 +204,11 @@ testing::AssertionResult WaitFor(const std::string& expected, Condition holds)
     return WaitFor(expected, holds, [] { return std::string("otherwise"); });
 }
 
+// A dialog as the server holds it: its whole window centred on the screen
+// (to a pixel), with the program's icon, and when it has an owner, above it
+// and transient for it.
+void ExpectCentredDialog(const XServer& x, const QWidget* dialog, const QWidget* owner, const std::string& what);
+
 // A panel as the server holds it (platform/ui/WindowPlacement.h): transient
 // for its owner, a toolbar's window type ahead of a utility window's, the
 // Motif hints of a title bar without buttons (or of no title bar at all),
