@@ -31,7 +31,7 @@ CReferencesDlg::CReferencesDlg() : CDialog(IDD)
     m_template.cx = 296;
     m_template.cy = 313;
     m_template.caption = QStringLiteral("REFERENCES du Scénario");
-    m_template.tool = true;
+    m_template.tool = true;   // a floating tool window: its caption, no button on it
 
     for (const ReferenceListLayout& l : ReferenceLists()) {
         const int kind = l.kind;
@@ -62,9 +62,6 @@ CReferencesDlg::~CReferencesDlg() = default;
 
 void CReferencesDlg::BuildControls(QDialog* pWnd)
 {
-    // A floating tool window with its caption and no close box.
-    pWnd->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-
     auto group = [this, pWnd](const QString& title, const QRect& du) {
         auto* box = new QGroupBox(title, pWnd);
         box->setGeometry(MapDialogRect(du));

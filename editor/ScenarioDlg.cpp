@@ -16,15 +16,13 @@ CScenarioDlg::CScenarioDlg() : CDialog(IDD)
     m_template.cx = 230;
     m_template.cy = 249;
     m_template.caption = QStringLiteral("SCENARIO");
-    m_template.tool = true;
+    m_template.tool = true;   // a floating tool window: its caption, no button on it
 }
 
 CScenarioDlg::~CScenarioDlg() = default;
 
 void CScenarioDlg::BuildControls(QDialog* pWnd)
 {
-    pWnd->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-
     auto group = [this, pWnd](const QString& title, const QRect& du) {
         auto* box = new QGroupBox(title, pWnd);
         box->setGeometry(MapDialogRect(du));

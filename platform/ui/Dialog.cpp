@@ -3,6 +3,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ScrollBar.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -305,15 +306,17 @@ bool CDialog::BuildWindow(QWidget* pParentWnd, bool bModal)
     if (m_pWnd || !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return false;
 
-    Qt::WindowFlags flags = m_template.tool ? Qt::Tool : Qt::Dialog;
-    int border = 0;
-    if (m_template.hasCaption) {
+    Qt::WindowFlags flags = Qt::Dialog;
+    if (m_template.tool)
+        flags = PanelWindowFlags(m_template.hasCaption);
+    else if (m_template.hasCaption)
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    } else {
+    else
         flags |= Qt::FramelessWindowHint;
-        border = m_template.thinBorder ? 1 : 2;
-    }
+    const int border = m_template.hasCaption ? 0 : m_template.thinBorder ? 1 : 2;
     auto* w = new CDialogWindow(this, pParentWnd, flags, border);
+    if (m_template.tool)
+        SetUpPanelWindow(w);
     QFont font(m_template.fontFamily);
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(m_template.fontPoints);

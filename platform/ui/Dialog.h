@@ -127,7 +127,7 @@ protected:
         QString caption;                  // shown when hasCaption
         bool hasCaption = true;           // false: no title bar, a drawn border
         bool thinBorder = false;          // without caption: one-pixel border, else a dialog frame
-        bool tool = false;                // a tool window over its owner (modeless side panels)
+        bool tool = false;                // a panel over its owner (WindowPlacement.h): modeless side panels
         bool centred = false;             // centred on the screen
         bool paintAtOnce = false;         // modeless: painted before Create returns (no input processed)
         QString fontFamily = QStringLiteral("MS Sans Serif");

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -20,7 +21,49 @@ bool PlacedAtOnce()
 // long has none (no manager, or a manager that does not frame it).
 constexpr int kFrameGraceMs = 150;
 
+// What a panel's window needs beyond its flags. Its window type goes with
+// its native window, once that exists and before it is mapped: the window
+// manager reads it when it takes the window on. Close requests that come
+// from the window system (a window manager's close button, its window menu
+// or its key) are refused; close() from the program is not one of them.
+class PanelWindowSetup : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WinIdChange) {
+            if (auto* w = qobject_cast<QWidget*>(watched); w && w->internalWinId()) {
+                // Listed before the utility type that Qt::Tool brings; set
+                // again for a native window made anew.
+                w->setAttribute(Qt::WA_X11NetWmWindowTypeToolBar, false);
+                w->setAttribute(Qt::WA_X11NetWmWindowTypeToolBar, true);
+            }
+        } else if (event->type() == QEvent::Close && event->spontaneous()) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
+
+Qt::WindowFlags PanelWindowFlags(bool bTitleBar)
+{
+    // Without WindowMinMaxButtonsHint and WindowCloseButtonHint: nothing
+    // but the title on the bar, and no function beyond moving it.
+    return bTitleBar ? Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                     : Qt::Tool | Qt::FramelessWindowHint;
+}
+
+void SetUpPanelWindow(QWidget* window)
+{
+    if (!window)
+        return;
+    window->installEventFilter(new PanelWindowSetup(window));
+}
 
 bool WaitUntilPlaced(QWidget* window, int timeoutMs)
 {

@@ -7,6 +7,8 @@
 // known, move() places the whole window, frame included. Without a window
 // manager (the offscreen platform) a window stands where it was put at once.
 
+#include <Qt>
+
 class QWidget;
 
 // Processes events until the window is shown with its frame known and, when
@@ -14,3 +16,17 @@ class QWidget;
 // stands placed (a hidden window counts as placed).
 bool WaitUntilPlaced(QWidget* window, int timeoutMs = 2000);
 
+// Panels: small windows that stand over their owner (transient for it) for
+// as long as the program keeps them, with a title bar or without one. The
+// user moves them but neither minimises, maximises, resizes nor closes them;
+// minimising a window that stands over another would take that one away with
+// it. The window manager is told so three ways: the flags of a tool window
+// whose title bar has no button (what the Motif hints say), a fixed size,
+// and a toolbar's window type ahead of the utility window's, since a
+// manager may let a utility window be minimised and maximised (openbox
+// does) but lets a toolbar do neither. A manager that still offers to close
+// a panel is not obeyed: the panel stays.
+Qt::WindowFlags PanelWindowFlags(bool bTitleBar);
+// Gives a panel's window, not created yet, its window type and its refusal
+// to be closed by the window manager (closing from the program still works).
+void SetUpPanelWindow(QWidget* window);

@@ -3,8 +3,9 @@
 // above the maximised main window; a new measurement's dialog centred above
 // it; the side panels in a column at the main window's right edge, above it
 // whatever is clicked, the contrast panel in its bottom-right corner under
-// them, and the document window beside them; every window with the
-// program's icon.
+// them, and the document window beside them; the panels tool windows of the
+// main window without title bar, which cannot be minimised, maximised or
+// closed; every window with the program's icon.
 
 #include "engine/panels/SidePanels.h"
 #include "measuring/KalvorApp.h"
@@ -33,14 +34,6 @@
 
 namespace {
 
-// What the server showed of one modal dialog, read while it was up.
-struct SeenOnScreen {
-    QRect frame;
-    bool aboveMain = false;
-    bool transient = false;
-    bool icon = false;
-};
-
 class KalvorOnTheDesktop : public kalvor::test::KalvorAppFixture<> {
 protected:
     void SetUp() override
@@ -50,28 +43,57 @@ protected:
         ASSERT_TRUE(m_files.isValid());
     }
 
-    // A modal dialog as the server shows it, then the key that ends it.
-    ModalAnswers::Action Look(SeenOnScreen& seen, Qt::Key key)
+    // A modal dialog as the server shows it: centred on the screen, and when
+    // the main window exists, above it and transient for it; then the key
+    // that ends it.
+    ModalAnswers::Action Look(const char* what, Qt::Key key)
     {
-        return [this, &seen, key](QDialog* dlg) {
-            x.Settle();
-            seen.frame = x.Frame(dlg);
-            if (CMainFrame* main = KalvorApp().m_pMainFrame) {
-                seen.aboveMain = x.IsAbove(dlg, main);
-                seen.transient = x.TransientFor(dlg) == uint32_t(main->winId());
-            }
-            seen.icon = x.HasIcon(dlg);
+        return [this, what, key](QDialog* dlg) {
+            xtest::ExpectCentredDialog(x, dlg, KalvorApp().m_pMainFrame, what);
             ModalAnswers::Key(key)(dlg);
         };
     }
 
-    void ExpectCentred(const SeenOnScreen& seen, const char* what)
+    // The program started (OK at the splash and at the reminder), with a
+    // scenario, and a new measurement of a radiograph made; its document.
+    CKalvorDoc* NewMeasurement()
     {
-        const QPoint centre = x.Screen().center();
-        EXPECT_LE(std::abs(seen.frame.center().x() - centre.x()), 1) << what;
-        EXPECT_LE(std::abs(seen.frame.center().y() - centre.y()), 1) << what;
+        {
+            ModalAnswers answers({ModalAnswers::Key(Qt::Key_Return), ModalAnswers::Key(Qt::Key_Return)});
+            EXPECT_TRUE(KalvorApp().InitInstance());
+        }
+        CKalvorApp& app = KalvorApp();
+        const QString scenario = m_files.filePath("hanche.sce");
+        WriteScenario(scenario, "Hanche", false);
+        app.m_strScenarioPath = scenario.toStdString();
+        app.m_nScaleType = stComputed;
+        const QString image = m_files.filePath("Dupont_20010315.bmp");
+        WriteImage(image, 400, 300);
+        {
+            FileDialogAnswers files{image};
+            ModalAnswers answers({Look("dialog 140", Qt::Key_Return)});
+            app.OnFileNew();
+            EXPECT_EQ(answers.Pending(), 0u);
+        }
+        const auto& documents = app.m_pDocManager->GetDocuments();
+        return documents.size() == 1 ? static_cast<CKalvorDoc*>(documents.front()) : nullptr;
     }
 
+    // The four side panels of a measurement past its scale phase, and the
+    // contrast panel, by name.
+    struct Panel {
+        const char* name;
+        QDialog* window;
+    };
+    static std::vector<Panel> Panels(CKalvorDoc* doc)
+    {
+        CSidePanels& side = doc->SidePanels();
+        return {{"scenario panel", side.m_scenarioPanel.GetWindow()},
+                {"measure panel", side.m_measurePanel.GetWindow()},
+                {"information panel", side.m_infoPanel.GetWindow()},
+                {"point panel", side.m_pointPanel.GetWindow()},
+                {"contrast panel", doc->m_contrastPanel.GetWindow()}};
+    }
 
     QTemporaryDir m_files;
     xtest::XServer x;
@@ -81,98 +103,99 @@ protected:
 
 TEST_F(KalvorOnTheDesktop, TheFirstStartCentresItsSplashAndItsReminderAboveTheMaximisedMainWindow)
 {
-    SeenOnScreen splash, reminder;
     {
-        ModalAnswers answers({Look(splash, Qt::Key_Return), Look(reminder, Qt::Key_Return)});
+        // The splash has no frame: its picture is the whole window.
+        ModalAnswers answers({Look("splash", Qt::Key_Return), Look("reminder", Qt::Key_Return)});
         ASSERT_TRUE(KalvorApp().InitInstance());
         EXPECT_EQ(answers.Pending(), 0u);
     }
-    x.Settle();
-    // The splash has no frame: its picture is the whole window.
-    ExpectCentred(splash, "splash");
-    EXPECT_TRUE(splash.icon);
-    ExpectCentred(reminder, "reminder");
-    EXPECT_TRUE(reminder.aboveMain);
-    EXPECT_TRUE(reminder.transient);
-    EXPECT_TRUE(reminder.icon);
-    EXPECT_EQ(x.Frame(Frame()), x.Screen());
-    EXPECT_TRUE(x.HasIcon(Frame()));
+    EXPECT_TRUE(xtest::WaitForEqual([&] { return x.Frame(Frame()); }, [&] { return x.Screen(); }));
+    EXPECT_TRUE(xtest::WaitFor("an icon", [&] { return x.HasIcon(Frame()); }));
 }
 
 TEST_F(KalvorOnTheDesktop, ANewMeasurementsPanelsStandAtTheRightEdgeAboveTheMainWindowBesideTheDocument)
 {
-    {
-        ModalAnswers answers({ModalAnswers::Key(Qt::Key_Return), ModalAnswers::Key(Qt::Key_Return)});
-        ASSERT_TRUE(KalvorApp().InitInstance());
-    }
-    x.Settle();
-    CKalvorApp& app = KalvorApp();
-    const QString scenario = m_files.filePath("hanche.sce");
-    WriteScenario(scenario, "Hanche", false);
-    app.m_strScenarioPath = scenario.toStdString();
-    app.m_nScaleType = stComputed;
-    const QString image = m_files.filePath("Dupont_20010315.bmp");
-    WriteImage(image, 400, 300);
-
-    SeenOnScreen dialog;
-    {
-        FileDialogAnswers files{image};
-        ModalAnswers answers({Look(dialog, Qt::Key_Return)});
-        app.OnFileNew();
-        EXPECT_EQ(answers.Pending(), 0u);
-    }
-    x.Settle();
-    ExpectCentred(dialog, "dialog 140");
-    EXPECT_TRUE(dialog.aboveMain);
-    EXPECT_TRUE(dialog.transient);
-    ASSERT_EQ(app.m_pDocManager->GetDocuments().size(), 1u);
-    auto* doc = static_cast<CKalvorDoc*>(app.m_pDocManager->GetDocuments().front());
+    using xtest::WaitFor;
+    using xtest::WaitForEqual;
+    CKalvorDoc* doc = NewMeasurement();
+    ASSERT_NE(doc, nullptr);
     CScenarioRunner& runner = doc->m_runner;
+    const std::vector<Panel> panels = Panels(doc);
+    for (const Panel& p : panels)
+        ASSERT_TRUE(p.window && p.window->isVisible()) << p.name;
+    QDialog* contrast = panels.back().window;
 
-    // F, the main window's whole window, as the server has it; the column at
-    // its right edge, 4 pixels in, from half its non-client height down.
+    // F, the main window's whole window, as the server has it once
+    // maximised; the column at its right edge, 4 pixels in, from half its
+    // non-client height down.
+    EXPECT_TRUE(WaitForEqual([&] { return x.Frame(Frame()); }, [&] { return x.Screen(); }));
     const QRect f = x.Frame(Frame());
     const int clientHeight = x.Client(Frame()).height() - Frame()->menuBar()->height();
     const int right = f.x() + f.width() - 4;
-    CSidePanels& side = doc->SidePanels();
-    QDialog* panels[] = {side.m_scenarioPanel.GetWindow(), side.m_measurePanel.GetWindow(),
-                         side.m_infoPanel.GetWindow(), side.m_pointPanel.GetWindow()};
-    for (QDialog* panel : panels) {
-        ASSERT_TRUE(panel && panel->isVisible());
-        const QRect p = x.Frame(panel);
-        EXPECT_EQ(p.x() + p.width(), right) << panel->objectName().toStdString();
-        EXPECT_EQ(x.TransientFor(panel), uint32_t(Frame()->winId()));
-        EXPECT_TRUE(x.HasIcon(panel));
+    for (const auto& [name, panel] : panels) {
+        EXPECT_TRUE(WaitForEqual([&] { return x.Frame(panel).x() + x.Frame(panel).width(); },
+                                 panel == contrast ? right + 2 : right))
+            << name;
+        EXPECT_TRUE(WaitFor("an icon", [&] { return x.HasIcon(panel); })) << name;
     }
-    const QRect s = x.Frame(panels[0]), m = x.Frame(panels[1]), i = x.Frame(panels[2]), pt = x.Frame(panels[3]);
-    EXPECT_EQ(s.y(), f.y() + (f.height() - clientHeight) / 2);
-    EXPECT_EQ(m.y(), s.y() + s.height());
-    EXPECT_EQ(i.y(), m.y() + m.height());
+    QDialog* scenario = panels[0].window;
+    QDialog* measure = panels[1].window;
+    QDialog* info = panels[2].window;
+    QDialog* point = panels[3].window;
+    EXPECT_TRUE(WaitForEqual([&] { return x.Frame(scenario).y(); }, f.y() + (f.height() - clientHeight) / 2));
+    EXPECT_TRUE(WaitForEqual([&] { return x.Frame(measure).y(); }, [&] { return x.Frame(scenario).bottom() + 1; }));
+    EXPECT_TRUE(WaitForEqual([&] { return x.Frame(info).y(); }, [&] { return x.Frame(measure).bottom() + 1; }));
     // The contrast panel 2 pixels inside the main window's bottom-right
     // corner, the point panel docked on it, one width for the column.
-    QDialog* contrast = doc->m_contrastPanel.GetWindow();
-    ASSERT_TRUE(contrast && contrast->isVisible());
-    const QRect c = x.Frame(contrast);
     const int w = runner.PanelWidth(), h = runner.BottomPanelHeight();
-    EXPECT_EQ(c, QRect(f.x() + f.width() - w - 4, f.y() + f.height() - h - 4, w + 2, h + 2));
-    EXPECT_EQ(x.TransientFor(contrast), uint32_t(Frame()->winId()));
-    EXPECT_EQ(pt.y() + pt.height(), c.y());
-    EXPECT_EQ(w, s.width());
+    EXPECT_TRUE(WaitForEqual([&] { return x.Frame(contrast); },
+                             QRect(f.x() + f.width() - w - 4, f.y() + f.height() - h - 4, w + 2, h + 2)));
+    EXPECT_TRUE(WaitForEqual([&] { return x.Frame(point).bottom() + 1; }, [&] { return x.Frame(contrast).y(); }));
+    EXPECT_TRUE(WaitForEqual([&] { return x.Frame(scenario).width(); }, w));
 
     // The document window beside the column, not under it: the client
     // area's width less the column's, so that it reaches no further than
     // the panels' 4-pixel inset from the edge.
     CMDIChildWnd* child = Frame()->MDIGetActive();
     ASSERT_NE(child, nullptr);
-    const QPoint area = x.Client(Frame()).topLeft() + Frame()->GetMDIClient()->viewport()->mapTo(Frame(), QPoint(0, 0));
-    const QRect document(area + child->geometry().topLeft(), child->geometry().size());
-    EXPECT_EQ(document.width(), Frame()->GetMDIClient()->viewport()->width() - runner.PanelWidth());
-    EXPECT_LE(document.x() + document.width(), s.x() + 4);
+    QWidget* viewport = Frame()->GetMDIClient()->viewport();
+    const auto document = [&] {
+        const QPoint area = x.Client(Frame()).topLeft() + viewport->mapTo(Frame(), QPoint(0, 0));
+        return QRect(area + child->geometry().topLeft(), child->geometry().size());
+    };
+    EXPECT_TRUE(WaitForEqual([&] { return document().width(); }, viewport->width() - runner.PanelWidth()));
+    EXPECT_TRUE(WaitFor("the document window left of the column",
+                        [&] { return document().x() + document().width() <= x.Frame(scenario).x() + 4; },
+                        [&] { return std::vector<QRect>{document(), x.Frame(scenario)}; }));
     EXPECT_FALSE(child->windowIcon().isNull());
 
     // A click in the document window leaves the panels above the main window.
-    x.Click(document.center());
-    for (QDialog* panel : panels)
-        EXPECT_TRUE(x.IsAbove(panel, Frame()));
-    EXPECT_TRUE(x.IsAbove(contrast, Frame()));
+    x.Click(document().center());
+    for (const auto& [name, panel] : panels)
+        EXPECT_TRUE(WaitFor("above the main window", [&] { return x.IsAbove(panel, Frame()); })) << name;
+}
+
+// The side panels and the contrast panel have no title bar, hence no
+// button to minimise, maximise or close them; the window manager neither
+// offers these in its menu nor obeys a request to close them (a task bar's,
+// or its own key's).
+TEST_F(KalvorOnTheDesktop, TheSidePanelsAreToolWindowsThatStayWhateverTheWindowManagerIsAsked)
+{
+    CKalvorDoc* doc = NewMeasurement();
+    ASSERT_NE(doc, nullptr);
+    const std::vector<Panel> panels = Panels(doc);
+    for (const auto& [name, panel] : panels) {
+        ASSERT_TRUE(panel && panel->isVisible()) << name;
+        xtest::ExpectPanel(x, panel, Frame(), false, name);
+    }
+    for (const auto& [name, panel] : panels) {
+        xtest::CloseRequests closes(panel);
+        x.RequestClose(panel);
+        EXPECT_TRUE(xtest::WaitFor("the close request", [&] { return closes.Count() > 0; })) << name;
+        for (const Panel& p : panels) {
+            EXPECT_TRUE(p.window->isVisible()) << name << " asked to close: " << p.name;
+            EXPECT_EQ(x.State(p.window), xtest::WmState::Normal) << name << " asked to close: " << p.name;
+        }
+        EXPECT_EQ(x.State(Frame()), xtest::WmState::Normal) << name << " asked to close";
+    }
 }
