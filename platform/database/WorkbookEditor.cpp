@@ -294,18 +294,20 @@ Structure ReadStructure(std::span<const uint8_t> stream)
     s.g = ReadGlobals(stream, s.sheets);
     if (s.sheets.empty())
         Damaged("aucune feuille");
+    // Each part of the stream belongs to one sheet at most: walked in the
+    // order they stand, each must begin after the one before ends.
     std::vector<ListedSheet*> byPlace;
-    for (ListedSheet& sheet : s.sheets) {
-        if (sheet.begin < s.g.end || sheet.begin >= stream.size())
-            Damaged("position de feuille");
-        sheet.end = SubstreamEnd(stream, sheet);
+    for (ListedSheet& sheet : s.sheets)
         byPlace.push_back(&sheet);
-    }
-    // Each part of the stream belongs to one sheet at most.
     std::sort(byPlace.begin(), byPlace.end(), [](auto* a, auto* b) { return a->begin < b->begin; });
-    for (size_t i = 1; i < byPlace.size(); ++i)
-        if (byPlace[i]->begin < byPlace[i - 1]->end)
+    size_t next = s.g.end;
+    for (ListedSheet* sheet : byPlace) {
+        if (sheet->begin < s.g.end || sheet->begin >= stream.size())
+            Damaged("position de feuille");
+        if (sheet->begin < next)
             Damaged("feuilles qui se chevauchent");
+        sheet->end = next = SubstreamEnd(stream, *sheet);
+    }
     return s;
 }
 

@@ -253,7 +253,7 @@ protected:
         // the strings and the sheets' positions, byte for byte.
         const Bytes beforeStream = *ReadCompoundStream(before, u"Workbook");
         const Bytes afterStream = *ReadCompoundStream(after, u"Workbook");
-        biff::CheckOnlyTheRowChanged(beforeStream, afterStream, 1);
+        EXPECT_EQ(biff::CheckOnlyTheRowChanged(beforeStream, afterStream, 1).problem, "");
         auto count = [](const Bytes& stream, uint16_t type) {
             const std::vector<biff::Placed> records = biff::RecordsOf(stream);
             return std::count_if(records.begin(), records.end(),

@@ -10,10 +10,9 @@
 #include "platform/database/WorkbookFile.h"
 #include "tests/support/Bytes.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -324,8 +323,12 @@ inline std::vector<std::string> RowIndexProblems(const Bytes& stream)
 // sheet its range, its row index, and the column span of an existing row;
 // in other sheets only the positions of their row index. Records added may
 // be cell and number formats in the globals, strings, and rows, cells and
-// row blocks in that sheet. Gives the records added, or a failure.
-inline std::vector<Placed> CheckOnlyTheRowChanged(const Bytes& before, const Bytes& after, size_t changed)
+// row blocks in that sheet.
+struct RowChange {
+    std::vector<Placed> added;
+    std::string problem; // empty when only that changed
+};
+inline RowChange CheckOnlyTheRowChanged(const Bytes& before, const Bytes& after, size_t changed)
 {
     const std::vector<Placed> old = RecordsOf(before);
     const std::vector<Placed> now = RecordsOf(after);
@@ -335,7 +338,12 @@ inline std::vector<Placed> CheckOnlyTheRowChanged(const Bytes& before, const Byt
     std::vector<bool> inStrings(old.size(), false);
     for (size_t i = 0; i < old.size(); ++i)
         inStrings[i] = old[i].type == 0x00FC || (old[i].type == 0x003C && i > 0 && inStrings[i - 1]);
-    std::vector<Placed> added;
+    RowChange result;
+    auto where = [](const Placed& r) {
+        char text[96];
+        std::snprintf(text, sizeof text, "record %04x at %zu (part %zu)", unsigned(r.type), r.pos, r.part);
+        return std::string(text);
+    };
     size_t i = 0;
     for (const Placed& r : now) {
         if (i < old.size() && r.type == old[i].type && r.part == old[i].part) {
@@ -361,16 +369,14 @@ inline std::vector<Placed> CheckOnlyTheRowChanged(const Bytes& before, const Byt
                                 ? (r.type == 0x0208 || r.type == 0x0203 || r.type == 0x00FD || r.type == 0x00D7)
                                 : false;
         if (!mayAdd) {
-            ADD_FAILURE() << "record " << std::hex << r.type << " at " << std::dec << r.pos << " (part " << r.part
-                          << ") is neither kept nor one an append adds";
-            return added;
+            result.problem = where(r) + " is neither kept nor one an append adds";
+            return result;
         }
-        added.push_back(r);
+        result.added.push_back(r);
     }
     if (i < old.size())
-        ADD_FAILURE() << "record " << std::hex << old[i].type << " at " << std::dec << old[i].pos << " (part "
-                      << old[i].part << ") is lost or changed";
-    return added;
+        result.problem = where(old[i]) + " is lost or changed";
+    return result;
 }
 
 } // namespace biff

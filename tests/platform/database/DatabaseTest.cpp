@@ -281,8 +281,9 @@ TEST_F(Driver, AWorkbookEditedElsewhereTakesRowsBelowEverything)
     ASSERT_TRUE(db.OpenEx(Connect(path)));
     db.ExecuteSQL("INSERT INTO [Hanche] ([Nom],[Date RX],[Coté],[Angle AB]) VALUES ('Zoé','01/04/2001','Gauche',7.5)");
     const Bytes after = ReadWholeFile(path, 1 << 20);
-    const std::vector<biff::Placed> added = biff::CheckOnlyTheRowChanged(biff::StreamOf(edited), biff::StreamOf(after),
-                                                                         1);
+    const biff::RowChange change = biff::CheckOnlyTheRowChanged(biff::StreamOf(edited), biff::StreamOf(after), 1);
+    EXPECT_EQ(change.problem, "");
+    const std::vector<biff::Placed>& added = change.added;
     // The row below the formula: its row record and four cells.
     ASSERT_EQ(added.size(), 5u);
     EXPECT_EQ(biff::Get16(added[0].body, 0), 3);

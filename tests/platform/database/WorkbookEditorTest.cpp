@@ -171,7 +171,9 @@ TEST_F(Editor, RowsGoBelowEverythingAndTheRestStaysAsItWas)
         const Bytes before = c.edit ? biff::Edited(Measurements(), c.edit) : EncodeWorkbook(Measurements());
         const Bytes after = Append(before, kRows);
 
-        const std::vector<biff::Placed> added = biff::CheckOnlyTheRowChanged(StreamOf(before), StreamOf(after), 1);
+        const biff::RowChange change = biff::CheckOnlyTheRowChanged(StreamOf(before), StreamOf(after), 1);
+        EXPECT_EQ(change.problem, "");
+        const std::vector<biff::Placed>& added = change.added;
         // Two rows of four cells, and the two texts the workbook lacked.
         std::vector<uint16_t> types;
         for (const biff::Placed& r : added)
@@ -218,7 +220,7 @@ TEST_F(Editor, TheRowIndexFollowsTheRows)
         ASSERT_EQ(biff::RowIndexProblems(StreamOf(before)), std::vector<std::string>{});
         const Bytes after = Append(before, kRows);
         EXPECT_EQ(biff::RowIndexProblems(StreamOf(after)), std::vector<std::string>{});
-        biff::CheckOnlyTheRowChanged(StreamOf(before), StreamOf(after), 1);
+        EXPECT_EQ(biff::CheckOnlyTheRowChanged(StreamOf(before), StreamOf(after), 1).problem, "");
         ExpectRowsAdded(before, after, ListedRows(uint32_t(c.rows + 1)));
         if (c.formatted) {
             // The row kept its height.
@@ -260,7 +262,7 @@ TEST_F(Editor, AMissingDateFormatIsAddedOnce)
     const Bytes after = Append(before, kRows);
     EXPECT_EQ(count(after, 0x041E), count(before, 0x041E) + 1);
     EXPECT_EQ(count(after, 0x00E0), count(before, 0x00E0) + 1);
-    biff::CheckOnlyTheRowChanged(StreamOf(before), StreamOf(after), 1);
+    EXPECT_EQ(biff::CheckOnlyTheRowChanged(StreamOf(before), StreamOf(after), 1).problem, "");
     ExpectRowsAdded(before, after, ListedRows(3));
     const std::vector<std::string> listing = Listing(after);
     EXPECT_NE(std::find(listing.begin(), listing.end(), "cell 1 1 3 36965.0 'yyyy-mm-dd' 400 0 Arial 200"),
@@ -276,7 +278,7 @@ TEST_F(Editor, StringsAndDatesTakeTheWorkbooksForm)
     Workbook many = Measurements(1500);
     const Bytes before = EncodeWorkbook(many);
     const Bytes after = Append(before, kRows);
-    biff::CheckOnlyTheRowChanged(StreamOf(before), StreamOf(after), 1);
+    EXPECT_EQ(biff::CheckOnlyTheRowChanged(StreamOf(before), StreamOf(after), 1).problem, "");
     ExpectRowsAdded(before, after, ListedRows(1501));
     // Each entry of the index names the stream position where its string
     // begins: the one xlrd lists at that place of the table.
@@ -331,7 +333,7 @@ while True:
                       globals.end());
     });
     const Bytes named = Append(plain, {{T("a"), T("b")}});
-    biff::CheckOnlyTheRowChanged(StreamOf(plain), StreamOf(named), 1);
+    EXPECT_EQ(biff::CheckOnlyTheRowChanged(StreamOf(plain), StreamOf(named), 1).problem, "");
     ExpectRowsAdded(plain, named,
                     {"cell 1 0 1 'a' 'General' 400 0 Arial 200", "cell 1 1 1 'b' 'General' 400 0 Arial 200"});
 
@@ -379,16 +381,25 @@ TEST_F(Editor, ARowTheSheetCannotTakeIsRefused)
             EXPECT_NE(std::string(e.what()).find(c.cause), std::string::npos) << e.what();
         }
     }
-    // A damaged one: the sheet list points past the stream.
-    Bytes stream = StreamOf(EncodeWorkbook(Measurements()));
+    // Damaged ones: the sheet list points past the stream, or lists one
+    // sheet twice.
+    const Bytes stream = StreamOf(EncodeWorkbook(Measurements()));
+    std::vector<size_t> listed;
     for (const biff::Placed& r : biff::RecordsOf(stream))
         if (r.type == 0x0085)
-            biff::Put32(stream, r.pos + 4, 0x7FFFFFF0);
-    try {
-        Append(biff::FileOf(stream), kRows);
-        ADD_FAILURE() << "appended";
-    } catch (const WorkbookError& e) {
-        EXPECT_NE(std::string(e.what()).find("position de feuille"), std::string::npos) << e.what();
+            listed.push_back(r.pos + 4);
+    ASSERT_EQ(listed.size(), 2u);
+    Bytes past = stream, twice = stream;
+    biff::Put32(past, listed[0], 0x7FFFFFF0);
+    biff::Put32(twice, listed[1], biff::Get32(twice, listed[0]));
+    for (const auto& [damaged, cause] :
+         {std::pair{past, "position de feuille"}, std::pair{twice, "feuilles qui se chevauchent"}}) {
+        try {
+            Append(biff::FileOf(damaged), kRows);
+            ADD_FAILURE() << "appended";
+        } catch (const WorkbookError& e) {
+            EXPECT_NE(std::string(e.what()).find(cause), std::string::npos) << e.what();
+        }
     }
     // Merged cells beside where the row goes do not hold it.
     const Bytes beside = biff::Edited(Measurements(),
@@ -422,7 +433,7 @@ for name in sys.argv[1:]:
         RunCommand("/usr/bin/python3 " + ShellQuoted(script) + " " + ShellQuoted(b)).output);
     EXPECT_EQ(before.size(), 4u); // CompObj, Ole and the two property sets
     EXPECT_EQ(now, before);
-    biff::CheckOnlyTheRowChanged(StreamOf(original), StreamOf(after), 1);
+    EXPECT_EQ(biff::CheckOnlyTheRowChanged(StreamOf(original), StreamOf(after), 1).problem, "");
 }
 
 } // namespace
