@@ -40,6 +40,7 @@ enum : uint16_t {
     rtBackup = 0x0040,
     rtCodePage = 0x0042,
     rtDefColWidth = 0x0055,
+    rtFileSharing = 0x005B,
     rtWriteAccess = 0x005C,
     rtObj = 0x005D,
     rtColInfo = 0x007D,

@@ -196,6 +196,11 @@ Globals ReadGlobals(std::span<const uint8_t> stream, std::vector<ListedSheet>& s
             Damaged("feuille imbriquée");
         case rtFilePass:
             Refuse("classeur chiffré par un mot de passe");
+        case rtFileSharing:
+            // A password to modify it: the owner keeps it from changes.
+            if (Get16(r.body, 2) != 0)
+                Refuse("classeur protégé en écriture par un mot de passe");
+            break;
         case rtBoundSheet: {
             if (r.body.size() < 8)
                 Damaged("liste des feuilles");

@@ -21,7 +21,8 @@
 class WorkbookEditor {
 public:
     // Takes the file apart and checks its structure. Throws WorkbookError
-    // (French): not an Excel 97-2003 workbook, damaged, or encrypted.
+    // (French): not an Excel 97-2003 workbook, damaged, encrypted, or kept
+    // from changes by a password.
     explicit WorkbookEditor(std::span<const uint8_t> file);
     ~WorkbookEditor();
     WorkbookEditor(const WorkbookEditor&) = delete;

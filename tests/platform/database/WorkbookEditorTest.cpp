@@ -364,6 +364,11 @@ TEST_F(Editor, ARowTheSheetCannotTakeIsRefused)
              s.InsertBefore(0, 0x0042, Record{0x002F, Bytes(54, 0)});
          },
          "chiffré"},
+        {"a password to modify",
+         [](biff::Substreams& s) {
+             s.InsertBefore(0, 0x0042, Record{0x005B, Concat({Word(0), Word(0xCE4B), Word(1), Byte(0), Text("Z")})});
+         },
+         "protégé en écriture"},
         {"a protected sheet", sheetRecord(0x0012, Word(1)), "protégée"},
         {"merged cells over the next row", sheetRecord(0x00E5, Concat({Word(1), Word(2), Word(4), Word(1), Word(2)})),
          "cellules fusionnées"},
