@@ -4,6 +4,7 @@
 #include "measuring/KalvorDoc.h"
 #include "model/Scenario.h"
 #include "platform/archive/Archive.h"
+#include "platform/database/WorkbookEditor.h"
 #include "platform/database/WorkbookFile.h"
 #include "platform/image/Image.h"
 #include "platform/setupapi/Inf.h"
@@ -187,18 +188,75 @@ void ReadInf(std::span<const uint8_t> data)
     SetupCloseInfFile(inf);
 }
 
+// A row appended where the workbook stands: refused, or written so that it
+// opens again with the row one further down, and, where the checking reader
+// takes both, reads as before plus that row.
+void AppendToWorkbook(std::span<const uint8_t> data, const std::optional<Workbook>& read)
+{
+    std::optional<WorkbookEditor> editor;
+    WorkbookEditor::Table table;
+    size_t sheet = 0;
+    try {
+        editor.emplace(data);
+    } catch (const WorkbookError&) {
+        return; // the export reports it and writes nothing
+    }
+    // The first sheet that is a table.
+    for (;; ++sheet) {
+        if (sheet == editor->SheetCount())
+            return;
+        try {
+            table = editor->TableOf(sheet);
+            break;
+        } catch (const WorkbookError&) {
+        }
+    }
+    const std::vector<WorkbookCell> row = {WorkbookCell::Text("Zoé"), WorkbookCell::Date(36982),
+                                           WorkbookCell::Number(1.5)};
+    Bytes appended;
+    try {
+        appended = editor->AppendRow(sheet, row);
+    } catch (const WorkbookError&) {
+        return;
+    }
+    try {
+        const WorkbookEditor again(appended);
+        const WorkbookEditor::Table after = again.TableOf(sheet);
+        Require(after.nextRow == table.nextRow + 1, "appended row not below the others");
+        Require(table.nextRow == 0 || after.header == table.header, "header changed by an append");
+    } catch (const WorkbookError& e) {
+        throw PromiseBroken(std::string("appended workbook cannot be opened again: ") + e.what());
+    }
+    if (!read)
+        return;
+    Workbook expected = *read;
+    std::optional<Workbook> back;
+    try {
+        back = DecodeWorkbook(appended);
+    } catch (const WorkbookError&) {
+        return; // its range may have grown past what the checking reader takes
+    }
+    auto& rows = expected.sheets[sheet].rows;
+    rows.resize(table.nextRow);
+    rows.push_back(row);
+    Require(*back == expected, "appended workbook reads as something else than before plus the row");
+}
+
 void ReadWorkbook(std::span<const uint8_t> data)
 {
-    Workbook book;
+    std::optional<Workbook> book;
     try {
         book = DecodeWorkbook(data);
     } catch (const WorkbookError&) {
-        return; // the append reports it and writes nothing
+        // the creation of a table reports it and writes nothing
     }
+    AppendToWorkbook(data, book);
+    if (!book)
+        return;
     // What was read is written back whole, or refused before writing.
     Bytes again;
     try {
-        again = EncodeWorkbook(book);
+        again = EncodeWorkbook(*book);
     } catch (const WorkbookError&) {
         return;
     }
@@ -208,7 +266,7 @@ void ReadWorkbook(std::span<const uint8_t> data)
     } catch (const WorkbookError& e) {
         throw PromiseBroken(std::string("workbook written back cannot be read again: ") + e.what());
     }
-    Require(back == book, "workbook written back reads as something else");
+    Require(back == *book, "workbook written back reads as something else");
 }
 
 std::span<const Target> Targets()

@@ -592,6 +592,30 @@ void Workbooks()
     // The table, saved again by LibreOffice Calc.
     Put("workbook", "resaved.xls",
         ReadWholeFile(KALVOR_FIXTURES "/workbooks/resaved-by-libreoffice.xls", size_t(1) << 20));
+
+    // The table edited in another program: an average below the rows (a
+    // formula), merged cells, a chart drawn in the sheet, a record of a
+    // later version. Rows are appended below them.
+    Put("workbook", "edited.xls", biff::Edited(table, [](biff::Substreams& s) {
+        using testbytes::Byte;
+        using testbytes::Bytes;
+        s.InsertBefore(1, 0x023E, {0x0006, Concat({biff::Cell(3, 3, 15), testbytes::Double(3), Word(0), Dword(0),
+                                                   Word(3), Byte(0x1E), Word(3)})});
+        s.InsertBefore(1, 0x023E, {0x00E5, Concat({Word(1), Word(3), Word(3), Word(0), Word(2)})});
+        s.InsertBefore(1, 0x023E, {0x0809, Concat({Word(0x0600), Word(0x0020), Bytes(12, 0)})});
+        s.InsertBefore(1, 0x023E, {0x000A, {}});
+        s.InsertBefore(1, 0x023E, {0x0F01, Bytes(9, 0x11)});
+        biff::Put32(s.First(1, 0x0200)->body, 4, 4);
+    }));
+
+    // Rows indexed as spreadsheet programs index them (INDEX and DBCELL),
+    // over two blocks of rows.
+    Workbook indexed = table;
+    for (int i = 0; i < 40; ++i)
+        indexed.sheets[0].rows.push_back({WorkbookCell::Text("Patient " + std::to_string(i)),
+                                          WorkbookCell::Date(36000 + i), Text("Droit"), WorkbookCell::Number(i)});
+    Put("workbook", "row_index.xls",
+        biff::FileOf(biff::WithRowIndex(*ReadCompoundStream(EncodeWorkbook(indexed), u"Workbook"))));
 }
 
 } // namespace

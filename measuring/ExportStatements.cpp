@@ -21,7 +21,7 @@ bool IsBlank(char c)
 
 std::string TableName(const CScenario& scenario)
 {
-    return Utf8FromCp1252(CleanExportName(scenario.m_strName));
+    return Utf8FromCp1252(CleanExportTableName(scenario.m_strName));
 }
 
 // The fixed columns, then one per measure, cleaned, in UTF-8.
@@ -52,13 +52,13 @@ std::string Literal(const std::string& utf8)
     return literal + "'";
 }
 
-} // namespace
-
-std::string CleanExportName(std::string_view cp1252)
+// The name without any of `removed`, then without the blanks at the right
+// end, then at the left end.
+std::string Cleaned(std::string_view cp1252, std::string_view removed)
 {
     std::string name;
     for (char c : cp1252)
-        if (c != '.' && c != '[' && c != ']')
+        if (removed.find(c) == std::string_view::npos)
             name += c;
     while (!name.empty() && IsBlank(name.back()))
         name.pop_back();
@@ -68,12 +68,24 @@ std::string CleanExportName(std::string_view cp1252)
     return name.substr(first);
 }
 
+} // namespace
+
+std::string CleanExportName(std::string_view cp1252)
+{
+    return Cleaned(cp1252, ".[]");
+}
+
+std::string CleanExportTableName(std::string_view cp1252)
+{
+    return Cleaned(cp1252, ".[]:\\/?*");
+}
+
 std::string ExportTableProblem(const CScenario& scenario)
 {
     const std::string table = TableName(scenario);
     if (table.empty())
         return "Le nom du scénario " + Quoted(Utf8FromCp1252(scenario.m_strName)) +
-               " ne donne aucun nom de tableau une fois ôtés les points et les crochets.";
+               " ne donne aucun nom de tableau une fois ôtés les points, les crochets et les caractères : \\ / ? *.";
     if (const std::string problem = SqlTableNameProblem(table); !problem.empty())
         return Capitalised(problem) + ".";
     const std::vector<std::string> columns = ColumnNames(scenario);

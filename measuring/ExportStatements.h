@@ -11,12 +11,16 @@
 #include <string>
 #include <string_view>
 
-// A table or column name as the export uses it: every ".", "[" and "]"
-// removed, then the blanks at the right end, then at the left end.
+// A column name as the export uses it: every ".", "[" and "]" removed, then
+// the blanks at the right end, then at the left end.
 std::string CleanExportName(std::string_view cp1252);
+// A table name: the same, and the characters no sheet name can hold (":",
+// "\", "/", "?", "*") removed as well, before the blanks.
+std::string CleanExportTableName(std::string_view cp1252);
 
 // Why the scenario's names cannot make its table (French, a sentence): a
-// cleaned name that is empty, a table name no sheet can bear, or a column
+// cleaned name that is empty, a table name no sheet can bear (too long, an
+// apostrophe at either end, a control character), or a column
 // twice (the three fixed ones included, case aside). Empty when they can.
 std::string ExportTableProblem(const CScenario& scenario);
 

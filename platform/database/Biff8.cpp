@@ -1,5 +1,6 @@
 #include "platform/database/Biff8.h"
 
+#include "platform/database/Biff8Records.h"
 #include "platform/database/WorkbookText.h"
 
 #include <algorithm>
@@ -10,122 +11,12 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-// Record types.
-enum : uint16_t {
-    rtFormula = 0x0006,
-    rtEof = 0x000A,
-    rtCalcCount = 0x000C,
-    rtCalcMode = 0x000D,
-    rtPrecision = 0x000E,
-    rtRefMode = 0x000F,
-    rtProtect = 0x0012,
-    rtPassword = 0x0013,
-    rtName = 0x0018,
-    rtWindowProtect = 0x0019,
-    rtNote = 0x001C,
-    rtDateMode = 0x0022,
-    rtFilePass = 0x002F,
-    rtFont = 0x0031,
-    rtContinue = 0x003C,
-    rtWindow1 = 0x003D,
-    rtBackup = 0x0040,
-    rtCodePage = 0x0042,
-    rtDefColWidth = 0x0055,
-    rtWriteAccess = 0x005C,
-    rtObj = 0x005D,
-    rtColInfo = 0x007D,
-    rtBoundSheet = 0x0085,
-    rtHideObj = 0x008D,
-    rtFilterMode = 0x009B,
-    rtAutoFilterInfo = 0x009D,
-    rtAutoFilter = 0x009E,
-    rtMulRk = 0x00BD,
-    rtMulBlank = 0x00BE,
-    rtMms = 0x00C1,
-    rtRString = 0x00D6,
-    rtBookBool = 0x00DA,
-    rtXf = 0x00E0,
-    rtInterfaceHdr = 0x00E1,
-    rtInterfaceEnd = 0x00E2,
-    rtMergedCells = 0x00E5,
-    rtSst = 0x00FC,
-    rtLabelSst = 0x00FD,
-    rtExtSst = 0x00FF,
-    rtTabId = 0x013D,
-    rtDsf = 0x0161,
-    rtCondFmt = 0x01B0,
-    rtCf = 0x01B1,
-    rtDval = 0x01B2,
-    rtTxo = 0x01B6,
-    rtRefreshAll = 0x01B7,
-    rtHLink = 0x01B8,
-    rtDv = 0x01BE,
-    rtDimensions = 0x0200,
-    rtBlank = 0x0201,
-    rtNumber = 0x0203,
-    rtLabel = 0x0204,
-    rtBoolErr = 0x0205,
-    rtString = 0x0207,
-    rtRow = 0x0208,
-    rtArray = 0x0221,
-    rtWindow2 = 0x023E,
-    rtRk = 0x027E,
-    rtStyle = 0x0293,
-    rtFormat = 0x041E,
-    rtShrFmla = 0x04BC,
-    rtTable = 0x0236,
-    rtBof = 0x0809,
-    rtCondFmt12 = 0x0879,
-    rtCf12 = 0x087A,
-};
-
-constexpr size_t kMaxRecordBody = 8224;
-constexpr uint16_t kBiff8 = 0x0600;
-constexpr uint16_t kGlobalsSubstream = 0x0005;
-constexpr uint16_t kWorksheetSubstream = 0x0010;
-
-// The cell formats the writer puts in every workbook: fifteen style
-// formats, then the cells' general, date and text formats.
-constexpr uint16_t kXfGeneral = 15;
-constexpr uint16_t kXfDate = 16;
-constexpr uint16_t kXfText = 17;
-constexpr uint16_t kDateFormatId = 164;
-constexpr uint16_t kTextFormatId = 49;
-const std::u16string kDateFormat = u"dd/mm/yyyy";
+using namespace biff8;
 
 constexpr uint16_t kColumnWidth = 14 * 256; // in 1/256 of a character
 constexpr uint32_t kRowsPerBlock = 32;
 
 // ---- Writing ------------------------------------------------------------------------
-
-class Body {
-public:
-    Body& U8(uint8_t v)
-    {
-        m_b.push_back(v);
-        return *this;
-    }
-    Body& U16(uint16_t v) { return U8(uint8_t(v)).U8(uint8_t(v >> 8)); }
-    Body& U32(uint32_t v) { return U16(uint16_t(v)).U16(uint16_t(v >> 16)); }
-    Body& F64(double v)
-    {
-        uint64_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        return U32(uint32_t(bits)).U32(uint32_t(bits >> 32));
-    }
-    Body& Raw(const Bytes& bytes)
-    {
-        m_b.insert(m_b.end(), bytes.begin(), bytes.end());
-        return *this;
-    }
-    const Bytes& Get() const { return m_b; }
-    size_t Size() const { return m_b.size(); }
-
-private:
-    Bytes m_b;
-};
 
 class Stream {
 public:
@@ -147,38 +38,6 @@ private:
     }
     Bytes m_out;
 };
-
-bool FitsOneByte(std::u16string_view s)
-{
-    return std::all_of(s.begin(), s.end(), [](char16_t c) { return c < 0x100; });
-}
-
-// The characters of a string as the format stores them: one byte each when
-// every character is below U+0100 (the high bytes, all zero, are left out),
-// else two bytes each, UTF-16 little-endian.
-Bytes Characters(std::u16string_view s, bool highByte)
-{
-    Bytes b;
-    b.reserve(s.size() * (highByte ? 2 : 1));
-    for (char16_t c : s) {
-        b.push_back(uint8_t(c));
-        if (highByte)
-            b.push_back(uint8_t(c >> 8));
-    }
-    return b;
-}
-
-Bytes UnicodeString(std::u16string_view s, bool shortLength)
-{
-    const bool high = !FitsOneByte(s);
-    Body b;
-    if (shortLength)
-        b.U8(uint8_t(s.size()));
-    else
-        b.U16(uint16_t(s.size()));
-    b.U8(high ? 1 : 0).Raw(Characters(s, high));
-    return b.Get();
-}
 
 std::u16string Units(const std::string& utf8, const char* what)
 {
@@ -207,23 +66,6 @@ Bytes Font(uint16_t weight)
         .U8(0)
         .Raw(UnicodeString(u"Arial", true))
         .Get();
-}
-
-// A cell format: font 0, the number format, and for a cell format the
-// general style as its parent and the number format as its own attribute.
-Bytes Xf(uint16_t ifmt, bool style)
-{
-    Body b;
-    b.U16(0).U16(ifmt);
-    b.U16(style ? 0xFFF5 : 0x0001); // locked; a style has no parent (0xFFF), a cell has style 0
-    b.U8(0x20);                     // general alignment, bottom
-    b.U8(0);
-    b.U8(0);
-    b.U8(style ? 0xF4 : (ifmt ? 0x04 : 0x00));
-    b.U32(0);
-    b.U32(0);
-    b.U16(0x20C0); // automatic pattern colours
-    return b.Get();
 }
 
 // The shared strings: the SST record and as many CONTINUE records as the
@@ -428,91 +270,6 @@ std::vector<PreparedSheet> Prepare(const Workbook& book)
 
 // ---- Scanning ------------------------------------------------------------------------
 
-[[noreturn]] void Refuse(const std::string& what)
-{
-    throw WorkbookError(what);
-}
-
-[[noreturn]] void Damaged(const std::string& what)
-{
-    Refuse("classeur endommagé (" + what + ")");
-}
-
-uint16_t Get16(std::span<const uint8_t> d, size_t at)
-{
-    if (at + 2 > d.size())
-        Damaged("enregistrement trop court");
-    return uint16_t(d[at] | d[at + 1] << 8);
-}
-
-uint32_t Get32(std::span<const uint8_t> d, size_t at)
-{
-    return uint32_t(Get16(d, at)) | uint32_t(Get16(d, at + 2)) << 16;
-}
-
-struct Record {
-    uint16_t type = 0;
-    size_t pos = 0; // of its header
-    std::span<const uint8_t> body;
-};
-
-class Records {
-public:
-    explicit Records(std::span<const uint8_t> stream) : m_stream(stream) { }
-
-    bool AtEnd() const { return m_pos + 4 > m_stream.size(); }
-    size_t Pos() const { return m_pos; }
-
-    Record Next()
-    {
-        if (AtEnd())
-            Damaged("fin de flux inattendue");
-        Record r;
-        r.pos = m_pos;
-        r.type = Get16(m_stream, m_pos);
-        const size_t size = Get16(m_stream, m_pos + 2);
-        if (size > kMaxRecordBody || m_pos + 4 + size > m_stream.size())
-            Damaged("longueur d'enregistrement");
-        r.body = m_stream.subspan(m_pos + 4, size);
-        m_pos += 4 + size;
-        return r;
-    }
-
-    uint16_t PeekType() const { return AtEnd() ? 0 : Get16(m_stream, m_pos); }
-
-private:
-    std::span<const uint8_t> m_stream;
-    size_t m_pos = 0;
-};
-
-// A string of the format read from one record: its length (one or two
-// bytes), flags, and characters of one or two bytes.
-std::u16string ReadString(std::span<const uint8_t> body, size_t& at, bool shortLength)
-{
-    size_t count;
-    if (shortLength) {
-        if (at >= body.size())
-            Damaged("chaîne");
-        count = body[at++];
-    } else {
-        count = Get16(body, at);
-        at += 2;
-    }
-    if (at >= body.size())
-        Damaged("chaîne");
-    const uint8_t flags = body[at++];
-    if (flags & 0x0C)
-        Refuse("texte enrichi, que l'exportation ne peut pas conserver");
-    const size_t unit = (flags & 1) ? 2 : 1;
-    if (at + count * unit > body.size())
-        Damaged("chaîne");
-    std::u16string s;
-    for (size_t i = 0; i < count; ++i)
-        s.push_back(unit == 2 ? char16_t(Get16(body, at + 2 * i)) : char16_t(body[at + i]));
-    at += count * unit;
-    return s;
-}
-
 std::string Utf8Name(const std::u16string& units)
 {
     std::optional<std::string> utf8 = Utf8FromUtf16(units);
@@ -520,91 +277,6 @@ std::string Utf8Name(const std::u16string& units)
         Damaged("nom de feuille");
     return *utf8;
 }
-
-// The shared-string table spread over its SST record and the CONTINUE
-// records after it, walked string by string as a reader reads it.
-class StringTableWalk {
-public:
-    StringTableWalk(std::vector<std::span<const uint8_t>> pieces) : m_pieces(std::move(pieces)) { }
-
-    uint32_t Walk()
-    {
-        const uint32_t unique = U32();
-        size_t total = 0;
-        for (auto piece : m_pieces)
-            total += piece.size();
-        if (unique > total / 3)
-            Damaged("table des chaînes");
-        for (uint32_t i = 0; i < unique; ++i) {
-            const size_t count = U16();
-            uint8_t flags = U8();
-            const uint16_t runs = (flags & 0x08) ? U16() : 0;
-            const uint32_t extra = (flags & 0x04) ? U32() : 0;
-            if (runs > 0)
-                Refuse("texte enrichi, que l'exportation ne peut pas conserver");
-            const size_t firstPiece = m_piece;
-            for (size_t done = 0; done < count;) {
-                if (m_at == Current().size()) {
-                    // A string carried into the next record restates its flags there.
-                    NextPiece();
-                    flags = U8();
-                    if (m_piece > firstPiece + 1)
-                        Refuse("texte de plus de 4096 caractères, que l'exportation ne peut pas relire");
-                }
-                const size_t unit = (flags & 1) ? 2 : 1;
-                const size_t n = std::min((Current().size() - m_at) / unit, count - done);
-                if (n == 0)
-                    Damaged("table des chaînes");
-                m_at += n * unit;
-                done += n;
-            }
-            Skip(extra);
-        }
-        return unique;
-    }
-
-private:
-    std::span<const uint8_t> Current() const { return m_pieces[m_piece]; }
-
-    void NextPiece()
-    {
-        if (m_piece + 1 >= m_pieces.size())
-            Damaged("table des chaînes tronquée");
-        ++m_piece;
-        m_at = 0;
-    }
-
-    uint8_t U8()
-    {
-        while (m_at >= Current().size())
-            NextPiece();
-        return Current()[m_at++];
-    }
-    uint16_t U16()
-    {
-        const uint8_t lo = U8();
-        return uint16_t(lo | U8() << 8);
-    }
-    uint32_t U32()
-    {
-        const uint16_t lo = U16();
-        return uint32_t(lo) | uint32_t(U16()) << 16;
-    }
-    void Skip(size_t n)
-    {
-        while (n > 0) {
-            while (m_at >= Current().size())
-                NextPiece();
-            const size_t step = std::min(n, Current().size() - m_at);
-            m_at += step;
-            n -= step;
-        }
-    }
-
-    std::vector<std::span<const uint8_t>> m_pieces;
-    size_t m_piece = 0;
-    size_t m_at = 0;
-};
 
 struct Globals {
     struct Sheet {
@@ -785,10 +457,16 @@ Globals ScanGlobals(Records& records)
             if (r.body.size() < 8)
                 Damaged("table des chaînes");
             // After the count of every use, the count of strings and the strings.
-            std::vector<std::span<const uint8_t>> pieces = {r.body.subspan(4)};
+            std::vector<std::span<const uint8_t>> pieces = {r.body};
             while (records.PeekType() == rtContinue)
                 pieces.push_back(records.Next().body);
-            g.strings = StringTableWalk(std::move(pieces)).Walk();
+            g.strings = Get32(r.body, 4);
+            StringTableWalk(std::move(pieces), 8).Walk(g.strings, [](const SharedString& s) {
+                if (s.runs > 0)
+                    Refuse("texte enrichi, que l'exportation ne peut pas conserver");
+                if (s.pieces > 2)
+                    Refuse("texte de plus de 4096 caractères, que l'exportation ne peut pas relire");
+            });
             break;
         }
         default:
@@ -955,14 +633,6 @@ private:
                        ", que l'exportation ne peut pas conserver");
         }
         m_sheet.cells.push_back(cell);
-    }
-
-    static std::string CellName(uint32_t row, uint16_t column)
-    {
-        std::string letters;
-        for (int c = column + 1; c > 0; c = (c - 1) / 26)
-            letters.insert(letters.begin(), char('A' + (c - 1) % 26));
-        return letters + std::to_string(row + 1);
     }
 
     const Globals& m_g;

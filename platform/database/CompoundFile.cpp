@@ -89,11 +89,23 @@ public:
 
     std::optional<Bytes> Stream(std::u16string_view name)
     {
-        const size_t entries = m_directory.size() * m_sectorSize / kDirEntrySize;
+        for (uint32_t id : RootChildren())
+            if (EntryType(id) == kTypeStream && SameName(EntryName(id), name))
+                return StreamOf(id);
+        return std::nullopt;
+    }
+
+    size_t EntryCount() const { return m_directory.size() * m_sectorSize / kDirEntrySize; }
+
+    // The entries directly under the root, walked through their siblings;
+    // a tree that loops or points outside the directory is refused.
+    std::vector<uint32_t> RootChildren() const
+    {
+        const size_t entries = EntryCount();
         if (entries == 0 || EntryType(0) != kTypeRoot)
             Damaged("racine");
-        // The children of the root form a tree through their siblings.
         std::vector<bool> seen(entries, false);
+        std::vector<uint32_t> children;
         std::vector<uint32_t> pending = {EntryLink(0, 76)};
         while (!pending.empty()) {
             const uint32_t id = pending.back();
@@ -103,12 +115,60 @@ public:
             if (id >= entries || seen[id])
                 Damaged("arbre du répertoire");
             seen[id] = true;
+            children.push_back(id);
             pending.push_back(EntryLink(id, 68));
             pending.push_back(EntryLink(id, 72));
-            if (EntryType(id) == kTypeStream && SameName(EntryName(id), name))
-                return StreamOf(id);
         }
-        return std::nullopt;
+        return children;
+    }
+
+    std::array<uint8_t, kDirEntrySize> RawEntry(uint32_t id) const
+    {
+        std::array<uint8_t, kDirEntrySize> raw{};
+        const std::span<const uint8_t> e = Entry(id);
+        std::copy(e.begin(), e.end(), raw.begin());
+        return raw;
+    }
+
+    uint8_t EntryType(uint32_t id) const { return Entry(id)[66]; }
+
+    // The content of a stream entry: every byte of its chain checked.
+    Bytes StreamOf(uint32_t id) const
+    {
+        std::span<const uint8_t> e = Entry(id);
+        // Version 3 files keep only the low half of the size.
+        const uint64_t size = m_sectorSize == 512 ? Get32(e, 120) : (uint64_t(Get32(e, 124)) << 32 | Get32(e, 120));
+        const uint32_t start = Get32(e, 116);
+        if (size > m_file.size())
+            Damaged("taille du flux");
+        Bytes data;
+        data.reserve(size_t(size));
+        if (size >= kCompoundMiniStreamCutoff) {
+            for (uint32_t sector : Chain(start, m_fat, "flux")) {
+                if (data.size() >= size)
+                    break;
+                std::span<const uint8_t> s = Sector(sector, "flux");
+                data.insert(data.end(), s.begin(), s.begin() + std::min<size_t>(s.size(), size - data.size()));
+            }
+        } else if (size > 0) {
+            // Mini sectors live inside the root's stream, itself in ordinary sectors.
+            std::span<const uint8_t> root = Entry(0);
+            const std::vector<uint32_t> container = Chain(Get32(root, 116), m_fat, "mini-flux");
+            for (uint32_t mini : Chain(start, m_miniFat, "flux")) {
+                if (data.size() >= size)
+                    break;
+                const size_t at = size_t(mini) * kMiniSectorSize;
+                if (at / m_sectorSize >= container.size())
+                    Damaged("mini-flux");
+                std::span<const uint8_t> s = Sector(container[at / m_sectorSize], "mini-flux");
+                std::span<const uint8_t> piece = s.subspan(at % m_sectorSize, kMiniSectorSize);
+                data.insert(data.end(), piece.begin(),
+                            piece.begin() + std::min<size_t>(piece.size(), size - data.size()));
+            }
+        }
+        if (data.size() != size)
+            Damaged("flux tronqué");
+        return data;
     }
 
 private:
@@ -186,7 +246,6 @@ private:
         return s.subspan((id % perSector) * kDirEntrySize, kDirEntrySize);
     }
 
-    uint8_t EntryType(uint32_t id) const { return Entry(id)[66]; }
     uint32_t EntryLink(uint32_t id, size_t at) const { return Get32(Entry(id), at); }
 
     std::u16string EntryName(uint32_t id) const
@@ -199,44 +258,6 @@ private:
         for (size_t i = 0; i + 2 < bytes; i += 2)
             name.push_back(char16_t(Get16(e, i)));
         return name;
-    }
-
-    Bytes StreamOf(uint32_t id) const
-    {
-        std::span<const uint8_t> e = Entry(id);
-        // Version 3 files keep only the low half of the size.
-        const uint64_t size = m_sectorSize == 512 ? Get32(e, 120) : (uint64_t(Get32(e, 124)) << 32 | Get32(e, 120));
-        const uint32_t start = Get32(e, 116);
-        if (size > m_file.size())
-            Damaged("taille du flux");
-        Bytes data;
-        data.reserve(size_t(size));
-        if (size >= kCompoundMiniStreamCutoff) {
-            for (uint32_t sector : Chain(start, m_fat, "flux")) {
-                if (data.size() >= size)
-                    break;
-                std::span<const uint8_t> s = Sector(sector, "flux");
-                data.insert(data.end(), s.begin(), s.begin() + std::min<size_t>(s.size(), size - data.size()));
-            }
-        } else if (size > 0) {
-            // Mini sectors live inside the root's stream, itself in ordinary sectors.
-            std::span<const uint8_t> root = Entry(0);
-            const std::vector<uint32_t> container = Chain(Get32(root, 116), m_fat, "mini-flux");
-            for (uint32_t mini : Chain(start, m_miniFat, "flux")) {
-                if (data.size() >= size)
-                    break;
-                const size_t at = size_t(mini) * kMiniSectorSize;
-                if (at / m_sectorSize >= container.size())
-                    Damaged("mini-flux");
-                std::span<const uint8_t> s = Sector(container[at / m_sectorSize], "mini-flux");
-                std::span<const uint8_t> piece = s.subspan(at % m_sectorSize, kMiniSectorSize);
-                data.insert(data.end(), piece.begin(),
-                            piece.begin() + std::min<size_t>(piece.size(), size - data.size()));
-            }
-        }
-        if (data.size() != size)
-            Damaged("flux tronqué");
-        return data;
     }
 
     std::span<const uint8_t> m_file;
@@ -253,19 +274,27 @@ constexpr size_t kSector = 512;
 constexpr size_t kEntriesPerFatSector = kSector / 4;
 constexpr size_t kEntriesPerDifatSector = kSector / 4 - 1;
 
-void WriteEntry(Bytes& out, size_t at, std::u16string_view name, uint8_t type, uint32_t child, uint32_t start,
-                uint32_t size)
+size_t SectorsFor(size_t bytes, size_t sector)
 {
-    for (size_t i = 0; i < name.size(); ++i)
-        Put16(out, at + 2 * i, uint16_t(name[i]));
-    Put16(out, at + 64, uint16_t(2 * (name.size() + 1)));
-    out[at + 66] = type;
-    out[at + 67] = 1; // black: a tree of one node
-    Put32(out, at + 68, kNoStream);
-    Put32(out, at + 72, kNoStream);
-    Put32(out, at + 76, child);
-    Put32(out, at + 116, start);
-    Put32(out, at + 120, size);
+    return (bytes + sector - 1) / sector;
+}
+
+std::array<uint8_t, kDirEntrySize> NewEntry(std::u16string_view name, uint8_t type, uint32_t child)
+{
+    std::array<uint8_t, kDirEntrySize> e{};
+    for (size_t i = 0; i < name.size(); ++i) {
+        e[2 * i] = uint8_t(name[i]);
+        e[2 * i + 1] = uint8_t(name[i] >> 8);
+    }
+    e[64] = uint8_t(2 * (name.size() + 1));
+    e[66] = type;
+    e[67] = 1; // black: a tree of one node
+    for (size_t link : {68, 72})
+        for (size_t k = 0; k < 4; ++k)
+            e[link + k] = 0xFF;
+    for (size_t k = 0; k < 4; ++k)
+        e[76 + k] = uint8_t(child >> (8 * k));
+    return e;
 }
 
 } // namespace
@@ -275,37 +304,136 @@ bool HasCompoundFileSignature(std::span<const uint8_t> file)
     return file.size() >= kSignature.size() && std::equal(kSignature.begin(), kSignature.end(), file.begin());
 }
 
-std::vector<uint8_t> WriteCompoundFile(std::u16string_view name, std::span<const uint8_t> stream)
+std::optional<std::vector<uint8_t>> ReadCompoundStream(std::span<const uint8_t> file, std::u16string_view name)
+{
+    Reader reader(file);
+    return reader.Stream(name);
+}
+
+CompoundDocument CompoundDocument::Read(std::span<const uint8_t> file)
+{
+    Reader reader(file);
+    CompoundDocument doc;
+    const size_t entries = reader.EntryCount();
+    const std::vector<uint32_t> children = reader.RootChildren();
+    doc.m_rootChildren.assign(children.begin(), children.end());
+    // Streams that share sectors would hold more than the file: refused
+    // before their copies add up.
+    size_t total = 0;
+    for (uint32_t id = 0; id < entries; ++id) {
+        Entry entry;
+        entry.raw = reader.RawEntry(id);
+        if (id > 0 && entry.raw[66] == kTypeStream) {
+            entry.content = reader.StreamOf(id);
+            total += entry.content.size();
+            if (total > file.size())
+                Damaged("flux qui se chevauchent");
+        } else if (id > 0 && entry.raw[66] == kTypeRoot) {
+            Damaged("deux racines");
+        }
+        doc.m_entries.push_back(std::move(entry));
+    }
+    return doc;
+}
+
+CompoundDocument CompoundDocument::WithStream(std::u16string_view name, std::vector<uint8_t> stream)
 {
     if (name.empty() || name.size() > 31)
         throw CompoundFileError("nom de flux invalide");
-    if (stream.size() > 0x7FFF0000)
-        throw CompoundFileError("flux trop grand pour un document composé");
-    const size_t streamSize = std::max(stream.size(), kCompoundMiniStreamCutoff);
-    const size_t dataSectors = (streamSize + kSector - 1) / kSector;
-    const size_t dirSectors = 1;
+    CompoundDocument doc;
+    doc.m_entries.push_back({NewEntry(u"Root Entry", kTypeRoot, 1), {}});
+    doc.m_entries.push_back({NewEntry(name, kTypeStream, kNoStream), std::move(stream)});
+    doc.m_rootChildren = {1};
+    return doc;
+}
+
+std::optional<size_t> CompoundDocument::Find(std::u16string_view name) const
+{
+    for (size_t id : m_rootChildren) {
+        const Entry& e = m_entries[id];
+        if (e.raw[66] != kTypeStream)
+            continue;
+        const size_t bytes = Get16(e.raw, 64);
+        std::u16string entryName;
+        for (size_t i = 0; bytes >= 2 && bytes <= 64 && i + 2 < bytes; i += 2)
+            entryName.push_back(char16_t(Get16(e.raw, i)));
+        if (SameName(entryName, name))
+            return id;
+    }
+    return std::nullopt;
+}
+
+const std::vector<uint8_t>* CompoundDocument::Stream(std::u16string_view name) const
+{
+    const std::optional<size_t> id = Find(name);
+    return id ? &m_entries[*id].content : nullptr;
+}
+
+bool CompoundDocument::ReplaceStream(std::u16string_view name, std::vector<uint8_t> content)
+{
+    const std::optional<size_t> id = Find(name);
+    if (!id)
+        return false;
+    m_entries[*id].content = std::move(content);
+    return true;
+}
+
+std::vector<uint8_t> CompoundDocument::Write() const
+{
+    // Where everything goes: the large streams, the mini stream (the
+    // small ones, each from a mini sector of its own), its allocation
+    // table, the directory, then the allocation table and its extension.
+    struct Place {
+        uint32_t start = kEndOfChain;
+        size_t sectors = 0;
+    };
+    std::vector<Place> places(m_entries.size());
+    size_t next = 0, miniSectors = 0;
+    for (size_t id = 1; id < m_entries.size(); ++id) {
+        const Entry& e = m_entries[id];
+        if (e.raw[66] != kTypeStream || e.content.empty())
+            continue;
+        if (e.content.size() > 0x7FFF0000)
+            throw CompoundFileError("flux trop grand pour un document composé");
+        if (e.content.size() >= kCompoundMiniStreamCutoff) {
+            places[id] = {uint32_t(next), SectorsFor(e.content.size(), kSector)};
+            next += places[id].sectors;
+        } else {
+            places[id] = {uint32_t(miniSectors), SectorsFor(e.content.size(), kMiniSectorSize)};
+            miniSectors += places[id].sectors;
+        }
+    }
+    const size_t miniBytes = miniSectors * kMiniSectorSize;
+    const Place miniStream = miniBytes ? Place{uint32_t(next), SectorsFor(miniBytes, kSector)} : Place{};
+    next += miniStream.sectors;
+    const Place miniFat = miniSectors ? Place{uint32_t(next), SectorsFor(miniSectors * 4, kSector)} : Place{};
+    next += miniFat.sectors;
+    const size_t entries = std::max<size_t>(4, (m_entries.size() + 3) / 4 * 4);
+    const Place directory{uint32_t(next), entries * kDirEntrySize / kSector};
+    next += directory.sectors;
 
     // The allocation table covers every sector, its own and those of its
     // extension included: grow both until they are enough.
     size_t fatSectors = 0, difatSectors = 0;
     for (;;) {
-        const size_t total = dataSectors + dirSectors + fatSectors + difatSectors;
-        const size_t needFat = (total + kEntriesPerFatSector - 1) / kEntriesPerFatSector;
+        const size_t total = next + fatSectors + difatSectors;
+        const size_t needFat = SectorsFor(total, kEntriesPerFatSector);
         const size_t needDifat = needFat > kHeaderDifatEntries
-                                     ? (needFat - kHeaderDifatEntries + kEntriesPerDifatSector - 1) /
-                                           kEntriesPerDifatSector
+                                     ? SectorsFor(needFat - kHeaderDifatEntries, kEntriesPerDifatSector)
                                      : 0;
         if (needFat == fatSectors && needDifat == difatSectors)
             break;
         fatSectors = needFat;
         difatSectors = needDifat;
     }
-    const uint32_t dirStart = uint32_t(dataSectors);
-    const uint32_t fatStart = dirStart + uint32_t(dirSectors);
+    const uint32_t fatStart = uint32_t(next);
     const uint32_t difatStart = fatStart + uint32_t(fatSectors);
     const size_t totalSectors = size_t(difatStart) + difatSectors;
+    if (totalSectors >= kMaxRegularSector / 2)
+        throw CompoundFileError("document composé trop grand");
 
     Bytes out((totalSectors + 1) * kSector, 0);
+    auto at = [](size_t sector) { return (sector + 1) * kSector; };
 
     // Header.
     std::copy(kSignature.begin(), kSignature.end(), out.begin());
@@ -315,52 +443,91 @@ std::vector<uint8_t> WriteCompoundFile(std::u16string_view name, std::span<const
     Put16(out, 30, 9);
     Put16(out, 32, 6);
     Put32(out, 44, uint32_t(fatSectors));
-    Put32(out, 48, dirStart);
+    Put32(out, 48, directory.start);
     Put32(out, 56, uint32_t(kCompoundMiniStreamCutoff));
-    Put32(out, 60, kEndOfChain);
-    Put32(out, 64, 0);
+    Put32(out, 60, miniFat.start);
+    Put32(out, 64, uint32_t(miniFat.sectors));
     Put32(out, 68, difatSectors ? difatStart : kEndOfChain);
     Put32(out, 72, uint32_t(difatSectors));
     for (size_t i = 0; i < kHeaderDifatEntries; ++i)
         Put32(out, 76 + 4 * i, i < fatSectors ? fatStart + uint32_t(i) : kFreeSector);
 
-    // The stream.
-    std::copy(stream.begin(), stream.end(), out.begin() + kSector);
-
-    // Directory: the root, the stream, and two free entries.
-    const size_t dir = (size_t(dirStart) + 1) * kSector;
-    WriteEntry(out, dir, u"Root Entry", kTypeRoot, 1, kEndOfChain, 0);
-    WriteEntry(out, dir + kDirEntrySize, name, kTypeStream, kNoStream, 0, uint32_t(streamSize));
-    for (size_t e = 2; e < kSector / kDirEntrySize; ++e)
-        for (size_t link : {68, 72, 76})
-            Put32(out, dir + e * kDirEntrySize + link, kNoStream);
+    // Contents, the mini stream and its table, and the directory.
+    std::vector<uint32_t> miniTable(miniFat.sectors * kEntriesPerFatSector, kFreeSector);
+    for (size_t id = 1; id < m_entries.size(); ++id) {
+        const Entry& e = m_entries[id];
+        if (places[id].sectors == 0)
+            continue;
+        if (e.content.size() >= kCompoundMiniStreamCutoff) {
+            std::copy(e.content.begin(), e.content.end(), out.begin() + long(at(places[id].start)));
+        } else {
+            const size_t from = at(miniStream.start) + size_t(places[id].start) * kMiniSectorSize;
+            std::copy(e.content.begin(), e.content.end(), out.begin() + long(from));
+            for (size_t s = 0; s < places[id].sectors; ++s)
+                miniTable[places[id].start + s] = s + 1 < places[id].sectors ? places[id].start + uint32_t(s + 1)
+                                                                             : kEndOfChain;
+        }
+    }
+    for (size_t i = 0; i < miniTable.size(); ++i)
+        Put32(out, at(miniFat.start) + 4 * i, miniTable[i]);
+    for (size_t id = 0; id < entries; ++id) {
+        const size_t to = at(directory.start) + id * kDirEntrySize;
+        if (id >= m_entries.size()) {
+            for (size_t link : {68, 72, 76})
+                Put32(out, to + link, kNoStream);
+            continue;
+        }
+        const Entry& e = m_entries[id];
+        std::copy(e.raw.begin(), e.raw.end(), out.begin() + long(to));
+        if (id == 0) {
+            Put32(out, to + 116, miniStream.start);
+            Put32(out, to + 120, uint32_t(miniBytes));
+            Put32(out, to + 124, 0);
+        } else if (e.raw[66] == kTypeStream) {
+            Put32(out, to + 116, places[id].start);
+            Put32(out, to + 120, uint32_t(e.content.size()));
+            Put32(out, to + 124, 0);
+        }
+    }
 
     // Allocation table.
     std::vector<uint32_t> fat(fatSectors * kEntriesPerFatSector, kFreeSector);
-    for (size_t s = 0; s < dataSectors; ++s)
-        fat[s] = s + 1 < dataSectors ? uint32_t(s + 1) : kEndOfChain;
-    fat[dirStart] = kEndOfChain;
+    auto chain = [&fat](const Place& p) {
+        for (size_t s = 0; s < p.sectors; ++s)
+            fat[p.start + s] = s + 1 < p.sectors ? p.start + uint32_t(s + 1) : kEndOfChain;
+    };
+    for (size_t id = 1; id < m_entries.size(); ++id)
+        if (m_entries[id].content.size() >= kCompoundMiniStreamCutoff)
+            chain(places[id]);
+    chain(miniStream);
+    chain(miniFat);
+    chain(directory);
     for (size_t s = 0; s < fatSectors; ++s)
         fat[fatStart + s] = kFatSector;
     for (size_t s = 0; s < difatSectors; ++s)
         fat[difatStart + s] = kDifatSector;
     for (size_t i = 0; i < fat.size(); ++i)
-        Put32(out, (size_t(fatStart) + 1) * kSector + 4 * i, fat[i]);
+        Put32(out, at(fatStart) + 4 * i, fat[i]);
 
     // Its extension: the FAT sectors beyond the 109 of the header.
     for (size_t d = 0; d < difatSectors; ++d) {
-        const size_t at = (size_t(difatStart) + d + 1) * kSector;
+        const size_t to = at(difatStart + d);
         for (size_t i = 0; i < kEntriesPerDifatSector; ++i) {
             const size_t n = kHeaderDifatEntries + d * kEntriesPerDifatSector + i;
-            Put32(out, at + 4 * i, n < fatSectors ? fatStart + uint32_t(n) : kFreeSector);
+            Put32(out, to + 4 * i, n < fatSectors ? fatStart + uint32_t(n) : kFreeSector);
         }
-        Put32(out, at + 4 * kEntriesPerDifatSector, d + 1 < difatSectors ? difatStart + uint32_t(d + 1) : kEndOfChain);
+        Put32(out, to + 4 * kEntriesPerDifatSector, d + 1 < difatSectors ? difatStart + uint32_t(d + 1) : kEndOfChain);
     }
     return out;
 }
 
-std::optional<std::vector<uint8_t>> ReadCompoundStream(std::span<const uint8_t> file, std::u16string_view name)
+std::vector<uint8_t> WriteCompoundFile(std::u16string_view name, std::span<const uint8_t> stream)
 {
-    Reader reader(file);
-    return reader.Stream(name);
+    if (stream.size() > 0x7FFF0000)
+        throw CompoundFileError("flux trop grand pour un document composé");
+    // Padded up to the cutoff, the stream lies in ordinary sectors.
+    Bytes content(stream.begin(), stream.end());
+    if (content.size() < kCompoundMiniStreamCutoff)
+        content.resize(kCompoundMiniStreamCutoff, 0);
+    return CompoundDocument::WithStream(name, std::move(content)).Write();
 }

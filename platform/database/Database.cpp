@@ -3,6 +3,7 @@
 #include "platform/archive/SafeFile.h"
 #include "platform/database/CompoundFile.h"
 #include "platform/database/Sql.h"
+#include "platform/database/WorkbookEditor.h"
 #include "platform/database/WorkbookFile.h"
 #include "platform/database/WorkbookText.h"
 
@@ -226,20 +227,29 @@ std::string KindProblem(const std::string& path)
     return {};
 }
 
-Workbook ReadBook(const std::string& path)
+std::vector<uint8_t> ReadBookBytes(const std::string& path)
 {
-    std::vector<uint8_t> bytes;
     try {
-        bytes = ReadWholeFile(path, kWorkbookMaxFileBytes);
+        return ReadWholeFile(path, kWorkbookMaxFileBytes);
     } catch (const CFileException& e) {
         if (!Exists(path))
             Fail("Le classeur " + Quoted(path) + " est introuvable.");
         Fail("Le classeur " + Quoted(path) + " ne peut pas être lu (" + e.what() + ").");
     }
+}
+
+[[noreturn]] void Unkept(const std::string& path, const WorkbookError& e)
+{
+    Fail("Le classeur " + Quoted(path) + " ne peut pas être repris : " + e.what() + ".");
+}
+
+Workbook ReadBook(const std::string& path)
+{
+    const std::vector<uint8_t> bytes = ReadBookBytes(path);
     try {
         return DecodeWorkbook(bytes);
     } catch (const WorkbookError& e) {
-        Fail("Le classeur " + Quoted(path) + " ne peut pas être repris : " + e.what() + ".");
+        Unkept(path, e);
     }
 }
 
@@ -325,26 +335,38 @@ void CreateTable(const SqlCreateTable& create, const std::string& path, bool may
     WriteBook(path, book, existed);
 }
 
+// The row goes below everything the sheet holds; the rest of the workbook
+// stays as it was, byte for byte.
 void Insert(const SqlInsert& insert, const std::string& path)
 {
-    Workbook book = ReadBook(path);
-    WorkbookSheet* sheet = FindSheet(book, insert.table);
+    const std::vector<uint8_t> bytes = ReadBookBytes(path);
+    std::optional<WorkbookEditor> editor;
+    std::optional<size_t> sheet;
+    WorkbookEditor::Table table;
+    try {
+        editor.emplace(bytes);
+        sheet = editor->FindWorksheet(insert.table);
+        if (sheet)
+            table = editor->TableOf(*sheet);
+    } catch (const WorkbookError& e) {
+        Unkept(path, e);
+    }
     if (!sheet)
         Fail("Le tableau " + Quoted(insert.table) + " n'existe pas dans le classeur " + Quoted(path) + ".");
-    if (sheet->rows.empty())
+    if (table.header.empty())
         Fail("Le tableau " + Quoted(insert.table) + " n'a pas de ligne de noms de colonnes.");
-    if (sheet->rows.size() >= kWorkbookMaxRows)
+    if (table.nextRow >= kWorkbookMaxRows)
         Fail("Le tableau " + Quoted(insert.table) +
              " est plein : une feuille de classeur Excel 97-2003 contient au "
              "plus 65536 lignes.");
-    const std::vector<WorkbookCell>& header = sheet->rows.front();
+    const std::vector<std::string>& header = table.header;
 
     std::vector<WorkbookCell> row;
     for (size_t i = 0; i < insert.columns.size(); ++i) {
         const std::string& name = insert.columns[i];
         size_t column = header.size();
         for (size_t c = 0; c < header.size(); ++c) {
-            if (header[c].kind != WorkbookCell::Kind::Text || !SameNameIgnoringCase(TrimBlanks(header[c].text), name))
+            if (header[c].empty() || !SameNameIgnoringCase(TrimBlanks(header[c]), name))
                 continue;
             if (column != header.size())
                 Fail("Le tableau " + Quoted(insert.table) + " a deux colonnes " + Quoted(name) + ".");
@@ -355,7 +377,7 @@ void Insert(const SqlInsert& insert, const std::string& path)
 
         const SqlValue& value = insert.values[i];
         WorkbookCell cell;
-        const ColumnFormat format = sheet->FormatOf(column);
+        const ColumnFormat format = table.FormatOf(column);
         if (value.kind == SqlValue::Kind::Text && !value.text.empty()) {
             if (format == ColumnFormat::Date) {
                 const std::optional<double> serial = DateSerial(value.text);
@@ -368,18 +390,28 @@ void Insert(const SqlInsert& insert, const std::string& path)
             }
         } else if (value.kind == SqlValue::Kind::Number) {
             if (format != ColumnFormat::General)
-                Fail("La colonne " + Quoted(name) + " attend un texte, pas un nombre.");
+                Fail("La colonne " + Quoted(name) + " attend " +
+                     (format == ColumnFormat::Date ? "une date" : "un texte") + ", pas un nombre.");
             cell = WorkbookCell::Number(value.number);
         }
         if (row.size() <= column)
             row.resize(column + 1);
         row[column] = std::move(cell);
     }
-    while (!row.empty() && row.back().IsEmpty())
-        row.pop_back();
-    if (!row.empty())
-        sheet->rows.push_back(std::move(row));
-    WriteBook(path, book, true);
+    if (std::all_of(row.begin(), row.end(), [](const WorkbookCell& c) { return c.IsEmpty(); }))
+        return; // nothing to add: the workbook stays as it is
+    std::vector<uint8_t> changed;
+    try {
+        changed = editor->AppendRow(*sheet, row);
+    } catch (const WorkbookError& e) {
+        Fail("Le classeur " + Quoted(path) + " ne peut pas recevoir cette ligne : " + e.what() +
+             " ; il reste tel qu'il était.");
+    }
+    try {
+        WriteFileReplacing(path, changed);
+    } catch (const CFileException& e) {
+        Fail("Le classeur " + Quoted(path) + " ne peut pas être écrit (" + e.what() + ") ; il reste tel qu'il était.");
+    }
 }
 
 } // namespace

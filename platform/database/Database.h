@@ -10,7 +10,9 @@
 // Every statement is complete on its own: under a lock on the workbook's
 // folder, the workbook is read back whole, changed, written beside itself
 // and renamed over the old file, so that a statement that fails (or a
-// program that stops) leaves the previous file exactly as it was.
+// program that stops) leaves the previous file exactly as it was. A row is
+// added where the workbook stands: whatever else it holds, from whichever
+// program, stays byte for byte.
 
 #include <cstdint>
 #include <functional>
@@ -79,13 +81,15 @@ public:
 
     // Executes one statement of the driver's grammar (platform/database/Sql.h):
     // CREATE TABLE adds a sheet (creating the workbook when the connection
-    // allows it), INSERT INTO appends a row below the last one of its sheet.
-    // Throws CDBException: a statement refused by the grammar, a read-only
-    // connection, the workbook open in another program (its lock file beside
-    // it) or being written by another export, a table that exists already or
-    // does not exist, a column it does not have, a value of the wrong kind,
-    // a sheet already holding 65536 rows, a workbook that holds what the
-    // driver cannot keep or that cannot be read, a write that fails.
+    // allows it), INSERT INTO appends a row below everything its sheet holds
+    // (see WorkbookEditor). Throws CDBException: a statement refused by the
+    // grammar, a read-only connection, the workbook open in another program
+    // (its lock file beside it) or being written by another export, a table
+    // that exists already or does not exist, a column it does not have, a
+    // value of the wrong kind, a sheet already holding 65536 rows, protected,
+    // or whose next row something already holds, a workbook that cannot be
+    // read or is encrypted (or, for CREATE TABLE, holds what the driver
+    // cannot write back), a write that fails.
     void ExecuteSQL(const std::string& sql);
 
     void Close();

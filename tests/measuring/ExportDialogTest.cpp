@@ -145,6 +145,27 @@ TEST_F(Export, ACreatedWorkbookBecomesCurrentAndTakesTheMeasurement)
                                    WorkbookCell::Number(12.35), WorkbookCell::Number(0.5)}));
 }
 
+// A scenario whose name holds what no sheet name can ("/" here) makes a
+// table without it, and its measurements go there.
+TEST_F(Export, AScenarioNamedWithASlashIsExported)
+{
+    const std::string title = WorkbookName("genou");
+    UseScenario(*MakeScenario("Genou / face", {{"Angle A/B", 0.0}}));
+    Create(title);
+    CExportDlg dlg;
+    MessageRecorder none;
+    auto scenario = MakeScenario("Genou / face", {{"Angle A/B", 4.5}});
+    dlg.ExportMeasures(scenario.get(), Cp("Dupré"), testdates::Local(2001, 3, 15, 12), 0);
+    EXPECT_EQ(none.Count(), 0) << none.Last().toStdString();
+    EXPECT_EQ(m_sounds.Played(), (std::vector<std::string>{"Export.wav"}));
+    const Workbook book = DecodeWorkbook(FileBytes(DatabasePath(title)));
+    ASSERT_EQ(book.sheets.size(), 1u);
+    EXPECT_EQ(book.sheets[0].name, "Genou  face");
+    ASSERT_EQ(book.sheets[0].rows.size(), 2u);
+    EXPECT_EQ(book.sheets[0].rows[0][3], WorkbookCell::Text("Angle A/B"));
+    EXPECT_EQ(book.sheets[0].rows[1][3], WorkbookCell::Number(4.5));
+}
+
 TEST_F(Export, CreationStopsBeforeAnythingChangesWhenItCannotGoOn)
 {
     CKalvorApp& app = KalvorApp();
@@ -221,8 +242,8 @@ TEST_F(Export, ACreationThatFailsLeavesNoCurrentWorkbookAndTheFileAsItWas)
                      "Erreur lors de la création du fichier :La colonne « Angle AB » figurerait deux fois"});
     cases.push_back({"a measure named like a fixed column", MakeScenario("Genou", {{"date rx", 0.0}}),
                      "Erreur lors de la création du fichier :La colonne « date rx » figurerait deux fois"});
-    cases.push_back({"a name no sheet can bear", MakeScenario("Genou / face", {{"a", 0.0}}),
-                     "Erreur lors de la création du fichier :Le nom de feuille « Genou / face » contient"});
+    cases.push_back({"a name no sheet can bear", MakeScenario("'Genou'", {{"a", 0.0}}),
+                     "Erreur lors de la création du fichier :Le nom de feuille « 'Genou' » commence ou finit"});
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         app.m_strWorkbookTitle = title;

@@ -91,6 +91,37 @@ TEST(ExportStatements, InsertCarriesThePatientDateSideAndValues)
               "INSERT INTO [Genou] ([Nom],[Date RX],[Coté],[ab]) VALUES ('''''','31/12/1999','Aucun',1.00)");
 }
 
+// A sheet cannot be named with ":", "\", "/", "?" or "*": the table name
+// loses them (and the blanks they leave at its ends); a column header can
+// hold them, and its name keeps them.
+TEST(ExportStatements, TableNamesLoseWhatNoSheetNameHolds)
+{
+    struct Case {
+        const char* scenario;
+        const char* table;
+    };
+    const std::vector<Case> cases = {
+        {"Genou / face", "Genou  face"},
+        {"Hanche : face", "Hanche  face"},
+        {"Hanche/face", "Hancheface"},
+        {"a\\b?c*d", "abcd"},
+        {" /Hanche* ", "Hanche"},
+        {"[Hanche?]", "Hanche"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        EXPECT_EQ(CleanExportTableName(Cp(c.scenario)), Cp(c.table));
+        CScenario scenario;
+        scenario.m_strName = Cp(c.scenario);
+        AddMeasure(scenario, "Angle A/B : 1*");
+        ASSERT_EQ(ExportTableProblem(scenario), "");
+        EXPECT_EQ(CreateTableStatement(scenario),
+                  std::string("CREATE TABLE [") + c.table +
+                      "] ([Nom] TEXT,[Date RX] DATE,[Coté] TEXT,[Angle A/B : 1*] NUMBER)");
+    }
+    EXPECT_EQ(CleanExportName(Cp(" a/b:c ")), "a/b:c");
+}
+
 TEST(ExportStatements, NamesThatCannotMakeATableAreRefused)
 {
     struct Case {
@@ -101,8 +132,8 @@ TEST(ExportStatements, NamesThatCannotMakeATableAreRefused)
     const std::vector<Case> cases = {
         {"[.]", {"a"}, "aucun nom de tableau"},
         {"  ", {"a"}, "aucun nom de tableau"},
-        {"Hanche : face", {"a"}, ": \\ / ? * [ ]"},
-        {"Hanche/face", {"a"}, ": \\ / ? * [ ]"},
+        {" / ", {"a"}, "aucun nom de tableau"},
+        {"?*", {"a"}, "aucun nom de tableau"},
         {"Un scénario au nom bien trop long", {"a"}, "31 caractères"},
         {"'Hanche'", {"a"}, "apostrophe"},
         {"Hanche", {"a", "[.]"}, "aucun nom de colonne"},

@@ -1,7 +1,10 @@
 #pragma once
 // Tests: a workbook stream taken apart into its records and put together
 // again, so that a test can add, change or drop records of a valid workbook
-// and get a stream whose sheet list still points at its sheets.
+// and get a stream whose sheet list still points at its sheets; the row
+// index of the sheets (INDEX and DBCELL records) as a spreadsheet program
+// writes it; and the check that an append kept every record it did not
+// concern.
 
 #include "platform/database/CompoundFile.h"
 #include "platform/database/WorkbookFile.h"
@@ -9,7 +12,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace biff {
@@ -119,6 +125,258 @@ inline Bytes Edited(const Workbook& book, const std::function<void(Substreams&)>
 inline Bytes Cell(uint16_t row, uint16_t column, uint16_t xf)
 {
     return testbytes::Concat({testbytes::Word(row), testbytes::Word(column), testbytes::Word(xf)});
+}
+
+// ---- Records where they stand ----------------------------------------------------
+
+inline uint16_t Get16(const Bytes& d, size_t at)
+{
+    return uint16_t(d[at] | d[at + 1] << 8);
+}
+inline uint32_t Get32(const Bytes& d, size_t at)
+{
+    return uint32_t(Get16(d, at)) | uint32_t(Get16(d, at + 2)) << 16;
+}
+inline void Put32(Bytes& d, size_t at, uint32_t v)
+{
+    for (int k = 0; k < 4; ++k)
+        d[at + k] = uint8_t(v >> (8 * k));
+}
+
+struct Placed {
+    uint16_t type = 0;
+    size_t pos = 0;
+    Bytes body;
+    size_t part = 0;  // 0 the globals, then each sheet in stream order
+    size_t depth = 0; // 1 in the sheet itself, more in a chart drawn in it
+};
+
+// Every record of the stream, up to the padding after the last sheet.
+inline std::vector<Placed> RecordsOf(const Bytes& stream)
+{
+    std::vector<Placed> records;
+    size_t at = 0, part = 0, depth = 0;
+    bool first = true;
+    while (at + 4 <= stream.size()) {
+        const uint16_t type = Get16(stream, at);
+        const size_t size = Get16(stream, at + 2);
+        if (type == 0 && size == 0)
+            break;
+        if (type == 0x0809 && depth++ == 0 && !first)
+            ++part;
+        first = false;
+        records.push_back(
+            {type, at, Bytes(stream.begin() + long(at + 4), stream.begin() + long(at + 4 + size)), part, depth});
+        if (type == 0x000A)
+            --depth;
+        at += 4 + size;
+    }
+    return records;
+}
+
+inline bool IsCell(uint16_t type)
+{
+    switch (type) {
+    case 0x0201:
+    case 0x00BE:
+    case 0x0203:
+    case 0x027E:
+    case 0x00BD:
+    case 0x00FD:
+    case 0x0204:
+    case 0x00D6:
+    case 0x0205:
+    case 0x0006:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What the row index of each sheet should hold, worked out from where its
+// records stand: the INDEX record (rows with cells, the DEFCOLWIDTH record,
+// every DBCELL record) and each DBCELL (back to the first row record of its
+// block, then from one row's first cell to the next; a row without cells
+// adds nothing).
+inline std::map<size_t, Bytes> ExpectedRowIndex(const Bytes& stream)
+{
+    std::map<size_t, Bytes> expected;
+    const std::vector<Placed> records = RecordsOf(stream);
+    struct Sheet {
+        size_t index = 0, defColWidth = 0;
+        bool any = false;
+        uint32_t first = 0, end = 0;
+        std::vector<uint32_t> dbCells;
+    };
+    std::map<size_t, Sheet> sheets;
+    size_t blockStart = 0;
+    std::vector<uint16_t> rows;
+    std::map<uint16_t, size_t> firstCells;
+    uint16_t previous = 0;
+    for (const Placed& r : records) {
+        if (r.part == 0 || r.depth != 1)
+            continue;
+        Sheet& sheet = sheets[r.part];
+        if (r.type == 0x020B)
+            sheet.index = r.pos;
+        else if (r.type == 0x0055)
+            sheet.defColWidth = r.pos;
+        if (r.type == 0x0208) {
+            if (previous != 0x0208) {
+                blockStart = r.pos;
+                rows.clear();
+                firstCells.clear();
+            }
+            rows.push_back(Get16(r.body, 0));
+        } else if (IsCell(r.type)) {
+            const uint16_t row = Get16(r.body, 0);
+            firstCells.emplace(row, r.pos);
+            sheet.first = sheet.any ? std::min<uint32_t>(sheet.first, row) : row;
+            sheet.end = std::max<uint32_t>(sheet.end, row + 1u);
+            sheet.any = true;
+        } else if (r.type == 0x00D7) {
+            Bytes body = testbytes::Dword(uint32_t(r.pos - blockStart));
+            size_t from = blockStart + 20;
+            for (uint16_t row : rows) {
+                auto it = firstCells.find(row);
+                const size_t cell = it != firstCells.end() ? it->second : from;
+                body = testbytes::Concat({body, testbytes::Word(uint16_t(cell - from))});
+                from = cell;
+            }
+            expected[r.pos] = body;
+            sheet.dbCells.push_back(uint32_t(r.pos));
+        }
+        previous = r.type;
+    }
+    for (const auto& [part, sheet] : sheets) {
+        if (!sheet.index)
+            continue;
+        Bytes body = testbytes::Concat({testbytes::Dword(0), testbytes::Dword(sheet.first), testbytes::Dword(sheet.end),
+                                        testbytes::Dword(uint32_t(sheet.defColWidth))});
+        for (uint32_t at : sheet.dbCells)
+            body = testbytes::Concat({body, testbytes::Dword(at)});
+        expected[sheet.index] = body;
+    }
+    return expected;
+}
+
+// The stream with a row index in each sheet, as a spreadsheet program
+// writes one: an INDEX record after the sheet's BOF, a DBCELL record after
+// each block of rows.
+inline Bytes WithRowIndex(const Bytes& stream)
+{
+    Substreams s = Substreams::Parse(stream);
+    for (size_t p = 1; p < s.parts.size(); ++p) {
+        std::vector<Record> out;
+        size_t blocks = 0, rowsInBlock = 0;
+        bool inBlock = false;
+        uint16_t previous = 0;
+        auto endBlock = [&] {
+            if (inBlock)
+                out.push_back({0x00D7, Bytes(4 + 2 * rowsInBlock)});
+            inBlock = false;
+        };
+        for (const Record& r : s.parts[p]) {
+            if (r.type == 0x0208 && previous != 0x0208) {
+                endBlock();
+                inBlock = true;
+                ++blocks;
+                rowsInBlock = 0;
+            }
+            if (r.type == 0x0208)
+                ++rowsInBlock;
+            else if (!IsCell(r.type))
+                endBlock();
+            out.push_back(r);
+            previous = r.type;
+        }
+        out.insert(out.begin() + 1, Record{0x020B, Bytes(16 + 4 * blocks)});
+        s.parts[p] = std::move(out);
+    }
+    Bytes joined = s.Join();
+    for (const auto& [at, body] : ExpectedRowIndex(joined))
+        std::copy(body.begin(), body.end(), joined.begin() + long(at + 4));
+    return joined;
+}
+
+// What of the row index does not match where the records stand.
+inline std::vector<std::string> RowIndexProblems(const Bytes& stream)
+{
+    std::vector<std::string> problems;
+    const std::vector<Placed> records = RecordsOf(stream);
+    const std::map<size_t, Bytes> expected = ExpectedRowIndex(stream);
+    for (const Placed& r : records) {
+        if (r.type != 0x020B && r.type != 0x00D7)
+            continue;
+        auto it = expected.find(r.pos);
+        if (it == expected.end())
+            problems.push_back("unexpected record at " + std::to_string(r.pos));
+        else if (it->second != r.body)
+            problems.push_back(std::string(r.type == 0x020B ? "INDEX" : "DBCELL") + " at " + std::to_string(r.pos));
+    }
+    return problems;
+}
+
+// Every record of `before` is found in `after`, in order and byte for
+// byte, but for what an append to sheet `changed` (1 the first) adjusts:
+// the sheets' positions, the shared strings and their index, and in that
+// sheet its range, its row index, and the column span of an existing row;
+// in other sheets only the positions of their row index. Records added may
+// be cell and number formats in the globals, strings, and rows, cells and
+// row blocks in that sheet.
+struct RowChange {
+    std::vector<Placed> added;
+    std::string problem; // empty when only that changed
+};
+inline RowChange CheckOnlyTheRowChanged(const Bytes& before, const Bytes& after, size_t changed)
+{
+    const std::vector<Placed> old = RecordsOf(before);
+    const std::vector<Placed> now = RecordsOf(after);
+    auto sameFrom = [](const Bytes& a, const Bytes& b, size_t from) {
+        return a.size() == b.size() && std::equal(a.begin() + long(from), a.end(), b.begin() + long(from));
+    };
+    std::vector<bool> inStrings(old.size(), false);
+    for (size_t i = 0; i < old.size(); ++i)
+        inStrings[i] = old[i].type == 0x00FC || (old[i].type == 0x003C && i > 0 && inStrings[i - 1]);
+    RowChange result;
+    auto where = [](const Placed& r) {
+        char text[96];
+        std::snprintf(text, sizeof text, "record %04x at %zu (part %zu)", unsigned(r.type), r.pos, r.part);
+        return std::string(text);
+    };
+    size_t i = 0;
+    for (const Placed& r : now) {
+        if (i < old.size() && r.type == old[i].type && r.part == old[i].part) {
+            const Placed& o = old[i];
+            bool kept = r.body == o.body;
+            if (!kept && r.part == 0)
+                kept = (r.type == 0x0085 && sameFrom(r.body, o.body, 4)) || inStrings[i] || r.type == 0x00FF;
+            else if (!kept && r.part == changed)
+                kept = r.type == 0x0200 || r.type == 0x020B || r.type == 0x00D7 ||
+                       (r.type == 0x0208 && r.body.size() == o.body.size() && Get16(r.body, 0) == Get16(o.body, 0) &&
+                        std::equal(r.body.begin() + 6, r.body.end(), o.body.begin() + 6));
+            else if (!kept)
+                kept = r.type == 0x020B && r.body.size() == o.body.size() &&
+                       std::equal(r.body.begin(), r.body.begin() + 12, o.body.begin());
+            if (kept) {
+                ++i;
+                continue;
+            }
+        }
+        const bool mayAdd = r.part == 0 ? (r.type == 0x00E0 || r.type == 0x041E || r.type == 0x00FC ||
+                                           r.type == 0x003C || r.type == 0x00FF)
+                            : r.part == changed
+                                ? (r.type == 0x0208 || r.type == 0x0203 || r.type == 0x00FD || r.type == 0x00D7)
+                                : false;
+        if (!mayAdd) {
+            result.problem = where(r) + " is neither kept nor one an append adds";
+            return result;
+        }
+        result.added.push_back(r);
+    }
+    if (i < old.size())
+        result.problem = where(old[i]) + " is lost or changed";
+    return result;
 }
 
 } // namespace biff

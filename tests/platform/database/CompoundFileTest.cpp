@@ -1,14 +1,20 @@
 // Compound documents: one stream written comes back whole, whatever its
 // size (the large ones need the allocation table's extension), a stream
-// kept in mini sectors is read as well, and damaged files are refused
-// rather than followed into loops or past their end.
+// kept in mini sectors is read as well, a document taken apart is written
+// again with one stream changed and all else as it was, and damaged files
+// are refused rather than followed into loops or past their end.
 
 #include "platform/database/CompoundFile.h"
+#include "platform/archive/SafeFile.h"
 #include "tests/support/Bytes.h"
+#include "tests/support/Command.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <numeric>
+#include <unistd.h>
 
 using testbytes::Bytes;
 
@@ -103,6 +109,69 @@ TEST(CompoundFile, AStreamInMiniSectorsIsRead)
     EXPECT_EQ(*back, data);
 }
 
+// A document LibreOffice wrote: its workbook stream, small, in the mini
+// stream, and four streams more. Its workbook replaced by one that stays
+// small, one that needs ordinary sectors and one that needs the allocation
+// table's extension, it is read by xlrd's own reader of compound documents
+// with the same directory (names, kinds, tree) and every other stream byte
+// for byte; taken apart again, it is written the same.
+TEST(CompoundFile, ADocumentTakenApartIsWrittenAgainWithOneStreamChanged)
+{
+    const Bytes original = ReadWholeFile(KALVOR_FIXTURES "/workbooks/resaved-by-libreoffice.xls", 1 << 20);
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("kalvor-compound-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "list.py") << R"(
+import sys, hashlib
+from xlrd import compdoc
+doc = compdoc.CompDoc(open(sys.argv[1], 'rb').read(), logfile=open('/dev/null', 'w'))
+for d in doc.dirlist:
+    data = doc.get_named_stream(d.name) if d.etype == 2 and d.name != sys.argv[2] else b''
+    print(d.name.encode('unicode_escape').decode(), d.etype, d.left_DID, d.right_DID, d.root_DID,
+          hashlib.sha1(data).hexdigest())
+if len(sys.argv) > 3:
+    print(doc.get_named_stream(sys.argv[2]) == open(sys.argv[3], 'rb').read())
+)";
+    auto list = [&](const Bytes& file, const std::string& expected) {
+        const std::string path = (dir / "doc.xls").string();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), long(file.size()));
+        return RunCommand("/usr/bin/python3 " + ShellQuoted((dir / "list.py").string()) + " " + ShellQuoted(path) +
+                          " Workbook " + (expected.empty() ? std::string() : ShellQuoted(expected)))
+            .output;
+    };
+    const std::string before = list(original, {});
+    ASSERT_NE(before.find("SummaryInformation"), std::string::npos) << before;
+
+    const CompoundDocument doc = CompoundDocument::Read(original);
+    ASSERT_NE(doc.Stream(u"WORKBOOK"), nullptr);
+    const std::vector<std::u16string> others = {u"\x01"
+                                                u"CompObj",
+                                                u"\x01"
+                                                u"Ole",
+                                                u"\x05"
+                                                u"SummaryInformation",
+                                                u"\x05"
+                                                u"DocumentSummaryInformation"};
+    for (size_t size : {size_t(3000), size_t(5000), size_t(7500000)}) {
+        SCOPED_TRACE(size);
+        CompoundDocument changed = doc;
+        const Bytes stream = Counting(size);
+        ASSERT_TRUE(changed.ReplaceStream(u"Workbook", stream));
+        const Bytes file = changed.Write();
+        EXPECT_EQ(ReadCompoundStream(file, u"Workbook"), stream);
+        for (const std::u16string& name : others)
+            EXPECT_EQ(ReadCompoundStream(file, name), ReadCompoundStream(original, name));
+        // The same directory, the same streams, and the new one as written.
+        const std::string expected = (dir / "workbook.bin").string();
+        std::ofstream(expected, std::ios::binary)
+            .write(reinterpret_cast<const char*>(stream.data()), long(stream.size()));
+        EXPECT_EQ(list(file, expected), before + "True\n");
+        EXPECT_EQ(CompoundDocument::Read(file).Write(), file);
+    }
+    EXPECT_FALSE(CompoundDocument(doc).ReplaceStream(u"Book", {}));
+    std::filesystem::remove_all(dir);
+}
+
 TEST(CompoundFile, DamagedFilesAreRefused)
 {
     // 40 sectors of stream (0-39), the directory in 40, the allocation
@@ -142,6 +211,21 @@ TEST(CompoundFile, DamagedFilesAreRefused)
         } catch (const CompoundFileError& e) {
             EXPECT_NE(std::string(e.what()).find(c.cause), std::string::npos) << e.what();
         }
+        // Taken apart whole, the document is refused as well.
+        EXPECT_THROW(CompoundDocument::Read(file), CompoundFileError);
+    }
+
+    // A second entry over the stream's sectors: read alone, each is whole,
+    // but a document of both would hold more than its file.
+    Bytes twice = good;
+    std::copy(twice.begin() + 41 * 512 + 128, twice.begin() + 41 * 512 + 256, twice.begin() + 41 * 512 + 256);
+    twice[41 * 512 + 256] = 'X';
+    EXPECT_TRUE(ReadCompoundStream(twice, u"Workbook").has_value());
+    try {
+        CompoundDocument::Read(twice);
+        ADD_FAILURE() << "read";
+    } catch (const CompoundFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("chevauchent"), std::string::npos) << e.what();
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/database/Database.h"
 #include "platform/archive/SafeFile.h"
+#include "platform/database/WorkbookEditor.h"
 #include "platform/database/WorkbookFile.h"
 #include "tests/platform/database/BiffRecords.h"
 
@@ -254,6 +255,41 @@ TEST_F(Driver, AWorkbookSavedByLibreOfficeTakesNewRows)
               (std::vector<WorkbookCell>{T("Zoé"), WorkbookCell::Date(36982), T("Droit"), WorkbookCell::Number(7)}));
 }
 
+// A workbook edited in another program since the last row: an average
+// below the rows, a bold header. The next row goes below the average; the
+// rest stays byte for byte.
+TEST_F(Driver, AWorkbookEditedElsewhereTakesRowsBelowEverything)
+{
+    const std::string path = Created();
+    {
+        CDatabase db;
+        ASSERT_TRUE(db.OpenEx(Connect(path)));
+        db.ExecuteSQL(
+            "INSERT INTO [Hanche] ([Nom],[Date RX],[Coté],[Angle AB]) VALUES ('Dupré','15/03/2001','Droit',2)");
+    }
+    const Workbook book = Read(path);
+    const Bytes edited = biff::Edited(book, [](biff::Substreams& s) {
+        using testbytes::Concat;
+        using testbytes::Word;
+        s.InsertBefore(1, 0x023E,
+                       {0x0006, Concat({biff::Cell(2, 3, 15), testbytes::Double(2), Word(0), testbytes::Dword(0),
+                                        Word(3), testbytes::Byte(0x1E), Word(2)})});
+        biff::Put32(s.First(1, 0x0200)->body, 4, 3);
+    });
+    WriteFileReplacing(path, edited);
+    CDatabase db;
+    ASSERT_TRUE(db.OpenEx(Connect(path)));
+    db.ExecuteSQL("INSERT INTO [Hanche] ([Nom],[Date RX],[Coté],[Angle AB]) VALUES ('Zoé','01/04/2001','Gauche',7.5)");
+    const Bytes after = ReadWholeFile(path, 1 << 20);
+    const biff::RowChange change = biff::CheckOnlyTheRowChanged(biff::StreamOf(edited), biff::StreamOf(after), 1);
+    EXPECT_EQ(change.problem, "");
+    const std::vector<biff::Placed>& added = change.added;
+    // The row below the formula: its row record and four cells.
+    ASSERT_EQ(added.size(), 5u);
+    EXPECT_EQ(biff::Get16(added[0].body, 0), 3);
+    EXPECT_EQ(WorkbookEditor(after).TableOf(0).nextRow, 4u);
+}
+
 TEST_F(Driver, EveryFailureLeavesThePreviousWorkbookByteForByte)
 {
     struct Case {
@@ -283,17 +319,25 @@ TEST_F(Driver, EveryFailureLeavesThePreviousWorkbookByteForByte)
         {"open in LibreOffice",
          [](Driver& d, const std::string&) { std::ofstream(d.Path(".~lock.mesures.xls#")) << "Zoé,poste,01/01/2024;"; },
          good, "ouvert dans un autre programme", [] {}},
-        {"a formula added since",
+        {"encrypted since",
          [](Driver&, const std::string& path) {
              Workbook book = DecodeWorkbook(ReadWholeFile(path, 1 << 20));
-             const Bytes file = biff::Edited(book, [](biff::Substreams& s) {
-                 s.InsertBefore(
-                     1, 0x023E,
-                     {0x0006, testbytes::Concat({biff::Cell(0, 0, 15), Bytes(8, 0), Bytes(6, 0), Bytes(2, 0)})});
-             });
-             WriteFileReplacing(path, file);
+             WriteFileReplacing(path, biff::Edited(book, [](biff::Substreams& s) {
+                                    s.InsertBefore(0, 0x0042, {0x002F, Bytes(54, 0)});
+                                }));
          },
-         good, "formules"},
+         good, "chiffré"},
+        {"merged cells over the next row",
+         [](Driver&, const std::string& path) {
+             Workbook book = DecodeWorkbook(ReadWholeFile(path, 1 << 20));
+             WriteFileReplacing(path, biff::Edited(book, [](biff::Substreams& s) {
+                                    s.InsertBefore(1, 0x023E,
+                                                   {0x00E5, testbytes::Concat({testbytes::Word(1), testbytes::Word(1),
+                                                                               testbytes::Word(2), testbytes::Word(0),
+                                                                               testbytes::Word(4)})});
+                                }));
+         },
+         good, "cellules fusionnées"},
         {"a full sheet",
          [](Driver&, const std::string& path) {
              Workbook book = DecodeWorkbook(ReadWholeFile(path, 1 << 20));

@@ -8,6 +8,7 @@
 #include "platform/database/Biff8.h"
 #include "platform/database/WorkbookFile.h"
 #include "tests/platform/database/BiffRecords.h"
+#include "tests/platform/database/BookCells.h"
 #include "tests/support/Command.h"
 
 #include <gtest/gtest.h>
@@ -29,29 +30,11 @@ using testbytes::Word;
 
 namespace {
 
-WorkbookCell T(const char* utf8)
-{
-    return WorkbookCell::Text(utf8);
-}
-WorkbookCell N(double v)
-{
-    return WorkbookCell::Number(v);
-}
-WorkbookCell D(double serial)
-{
-    return WorkbookCell::Date(serial);
-}
-const WorkbookCell E{};
-
-WorkbookSheet Sheet(const std::string& name, std::vector<std::vector<WorkbookCell>> rows,
-                    std::vector<ColumnFormat> formats = {})
-{
-    WorkbookSheet s;
-    s.name = name;
-    s.rows = std::move(rows);
-    s.columnFormats = std::move(formats);
-    return s;
-}
+using bookcells::D;
+using bookcells::E;
+using bookcells::N;
+using bookcells::Sheet;
+using bookcells::T;
 
 std::string Repeat(const std::string& piece, size_t times)
 {
