@@ -341,6 +341,25 @@ Bytes ExifBlock(uint32_t xNumerator, uint32_t xDenominator, uint32_t yNumerator,
     return b;
 }
 
+Bytes ExifWholeNumberBlock(uint16_t type, uint32_t x, uint32_t y, int unit, bool bigEndian)
+{
+    const uint32_t entries = unit ? 3 : 2;
+    const int size = type == 3 ? 2 : 4;
+    Bytes b = {'E', 'x', 'i', 'f', 0, 0};
+    b.insert(b.end(), bigEndian ? std::initializer_list<uint8_t>{'M', 'M'} : std::initializer_list<uint8_t>{'I', 'I'});
+    auto put = [&](uint32_t v, int bytes) { PutOrdered(b, v, bytes, bigEndian); };
+    put(42, 2);
+    put(8, 4);
+    put(entries, 2);
+    put(0x011A, 2), put(type, 2), put(1, 4), put(x, size), put(0, 4 - size);
+    put(0x011B, 2), put(type, 2), put(1, 4), put(y, size), put(0, 4 - size);
+    if (unit) {
+        put(0x0128, 2), put(3, 2), put(1, 4), put(uint32_t(unit), 2), put(0, 2);
+    }
+    put(0, 4); // no further directory
+    return b;
+}
+
 Bytes PhotoshopBlock(double horizontalDpi, double verticalDpi)
 {
     const std::string signature = "Photoshop 3.0";
