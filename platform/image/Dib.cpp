@@ -120,10 +120,17 @@ std::optional<Dib> Dib::FromPacked(std::span<const uint8_t> bytes)
     return dib;
 }
 
-std::optional<Dib> Dib::FromCutShortPacked(std::span<const uint8_t> bytes)
+std::optional<Dib> Dib::FromCutShortPacked(std::span<const uint8_t> bytes, size_t blockSize)
 {
     const std::optional<PackedLayout> l = ReadPackedHeader(bytes);
-    if (!l || l->bits != 1 || kInfoHeaderSize + 4 * size_t(l->paletteCount) > bytes.size())
+    if (!l || l->bits != 1)
+        return std::nullopt;
+    const size_t pixelsAt = kInfoHeaderSize + 4 * size_t(l->paletteCount);
+    const size_t pixelBytes = DibStride(l->width, l->bits) * size_t(l->height);
+    // Checked before the picture is allocated: its size depends on the
+    // header alone, what backs it on the bytes there.
+    if (pixelsAt > bytes.size() || pixelsAt + pixelBytes > blockSize ||
+        (bytes.size() - pixelsAt) * kCutShortShare < pixelBytes)
         return std::nullopt;
     auto dib = Allocate(l->width, l->height, l->bits, l->paletteCount);
     if (!dib)

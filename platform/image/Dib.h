@@ -38,10 +38,17 @@ public:
     // bitmap it holds is accepted; the header, not the block size, decides.
     static std::optional<Dib> FromPacked(std::span<const uint8_t> bytes);
     // A 1-bit packed bitmap whose pixel rows stop short of what its header
-    // describes: the rows that are there, the rest 0. The header and the
-    // colour table must be whole. Other depths are refused, which bounds
-    // what a short block can make the program allocate.
-    static std::optional<Dib> FromCutShortPacked(std::span<const uint8_t> bytes);
+    // describes: the rows that are there, the rest 0. `blockSize` is the size
+    // the block was stored with, which must hold that bitmap as a whole block
+    // must. The header and the colour table must be whole, and at least an
+    // eighth of the pixel rows' bytes there: a block that holds less is no
+    // picture cut short but a header claiming what the file never held.
+    // Other depths are refused. Together this bounds what a short block can
+    // make the program allocate to eight times what it holds.
+    static std::optional<Dib> FromCutShortPacked(std::span<const uint8_t> bytes, size_t blockSize);
+    // What is missing of a cut-short bitmap may be at most this many times
+    // what the block holds of its pixel rows, less one.
+    static constexpr size_t kCutShortShare = 8;
 
     Dib(const Dib& other);
     Dib& operator=(const Dib& other);

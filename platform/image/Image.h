@@ -95,8 +95,9 @@ public:
     // The picture block of layer files: a size word (bit 31: tagged records
     // follow), the records (tag 0: transparent colour; tag 1: end), then the
     // packed bitmap. Reading empties the picture first and throws
-    // CArchiveException for a block that is cut short or whose bitmap header
-    // disagrees with its size.
+    // CArchiveException for a block whose bitmap header disagrees with its
+    // size, or that is cut short, except a black-and-white bitmap cut inside
+    // its pixel rows with at least an eighth of them there (the rest is 0).
     void Serialize(CArchive& ar);
 
     // ---- description ----

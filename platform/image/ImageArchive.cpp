@@ -73,12 +73,12 @@ void CImage::Serialize(CArchive& ar)
     const size_t size = word & ~kRecordsFollow;
     // A bitmap cut short by the end of the file keeps the rows it has; the
     // rest stays 0. Only a black-and-white bitmap, whose header and colours
-    // are whole, is taken so.
+    // are whole and whose rows are there for at least an eighth, is taken so.
     const bool cutShort = size > ar.Remaining();
     const size_t present = cutShort ? ar.Remaining() : size;
     std::vector<uint8_t> block(present);
     ar.Read(block.data(), present);
-    std::optional<Dib> dib = cutShort ? Dib::FromCutShortPacked(block) : Dib::FromPacked(block);
+    std::optional<Dib> dib = cutShort ? Dib::FromCutShortPacked(block, size) : Dib::FromPacked(block);
     if (!dib && cutShort)
         throw CArchiveException(CArchiveException::sizeOverRemaining, "picture block: bitmap cut short");
     if (!dib)

@@ -386,20 +386,21 @@ TEST(LayerFile, DamagedFilesAreRefused)
     }
 }
 
-// A file cut short before its bitmap's pixel rows is refused; one cut inside
-// the rows keeps the rows it has, the rest of the picture 0 (a template
-// missing its top rows is still a template).
+// A file cut short before an eighth of its bitmap's pixel rows is refused;
+// one cut after them keeps the rows it has, the rest of the picture 0 (a
+// template missing its top rows is still a template).
 TEST(LayerFile, ACutInsideTheRowsKeepsWhatIsThere)
 {
     const Bytes whole = TigeFile();
     const Bytes bitmap = SmallBitmap();
     const size_t bitmapStart = whole.size() - bitmap.size();
     const size_t rowsStart = bitmapStart + 40 + 8; // the header, two colours
+    const size_t enough = rowsStart + 2;           // an eighth of the 12 bytes of rows, rounded up
     ASSERT_FALSE(ReadFailure(whole).has_value());
     for (size_t length = 0; length < whole.size(); ++length) {
         SCOPED_TRACE("cut to " + std::to_string(length) + " bytes");
         const Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(length));
-        if (length < rowsStart) {
+        if (length < enough) {
             EXPECT_TRUE(ReadFailure(cut).has_value());
             continue;
         }

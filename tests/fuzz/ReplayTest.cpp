@@ -23,11 +23,14 @@ void PrintTo(const Target& target, std::ostream* os) { *os << target.name; }
 
 namespace {
 
-// What a reader may ask for at once: the archive readers check every count
-// and length against what remains and build a list only from what they have
-// found, so at most a string object (32 bytes) for each byte; pictures
-// may decode to far more than their compressed file, but an input whose
-// header promises pixels the file does not hold must not reach the caps.
+// What a reader may ask for at once; fuzz/run-fuzzers holds its runs to the
+// same rule, taken at the largest input they make. The archive readers
+// check every count and length against what remains and build a list only
+// from what they have found, so at most a string object (32 bytes) for each
+// byte; a layer picture cut short is taken only with an eighth of its rows
+// there, 8 bytes for each. Pictures may decode to far more than their
+// compressed file, but an input whose header promises pixels the file does
+// not hold must not reach the caps.
 size_t AllocationLimit(const std::string& target, size_t inputSize)
 {
     constexpr size_t kMiB = size_t(1) << 20;

@@ -44,17 +44,49 @@ private:
 // ---- EXIF ----
 
 constexpr uint16_t kTagXResolution = 0x011A, kTagYResolution = 0x011B, kTagResolutionUnit = 0x0128;
-constexpr uint32_t kTypeShort = 3, kTypeRational = 5;
+constexpr uint32_t kTypeShort = 3, kTypeLong = 4, kTypeRational = 5, kTypeSignedLong = 9;
 constexpr size_t kEntryBytes = 12;
 
-// A RATIONAL entry's value, which lies at the offset the entry gives.
-std::optional<double> Rational(const Fields& f, size_t entry)
+// The first value of a resolution entry: a RATIONAL, as the format defines
+// it, or a whole number (SHORT, LONG or SLONG), as some writers store it. A
+// value is kept in the entry's last four bytes when it fits there, else at
+// the offset those bytes give.
+std::optional<double> ResolutionValue(const Fields& f, size_t entry)
 {
-    uint32_t type = 0, count = 0, offset = 0, numerator = 0, denominator = 0;
-    if (!f.U16(entry + 2, type) || !f.U32(entry + 4, count) || !f.U32(entry + 8, offset) || type != kTypeRational ||
-        count < 1 || !f.U32(offset, numerator) || !f.U32(size_t(offset) + 4, denominator) || denominator == 0)
+    uint32_t type = 0, count = 0;
+    if (!f.U16(entry + 2, type) || !f.U32(entry + 4, count) || count < 1)
         return std::nullopt;
-    return double(numerator) / double(denominator);
+    const size_t size = type == kTypeShort ? 2 : type == kTypeLong || type == kTypeSignedLong ? 4
+                                               : type == kTypeRational                      ? 8
+                                                                                            : 0;
+    if (size == 0)
+        return std::nullopt;
+    size_t at = entry + 8;
+    if (uint64_t(count) * size > 4) {
+        uint32_t offset = 0;
+        if (!f.U32(entry + 8, offset))
+            return std::nullopt;
+        at = offset;
+    }
+    uint32_t value = 0, denominator = 0;
+    switch (type) {
+    case kTypeShort:
+        if (!f.U16(at, value))
+            return std::nullopt;
+        return double(value);
+    case kTypeLong:
+        if (!f.U32(at, value))
+            return std::nullopt;
+        return double(value);
+    case kTypeSignedLong:
+        if (!f.U32(at, value))
+            return std::nullopt;
+        return double(int32_t(value));
+    default:
+        if (!f.U32(at, value) || !f.U32(at + 4, denominator) || denominator == 0)
+            return std::nullopt;
+        return double(value) / double(denominator);
+    }
 }
 
 } // namespace
@@ -81,9 +113,9 @@ std::optional<Resolution> ExifResolution(Bytes block)
         if (!f.U16(entry, tag) || entry + kEntryBytes > f.Size())
             return std::nullopt; // the directory runs past the block
         if (tag == kTagXResolution) {
-            x = Rational(f, entry);
+            x = ResolutionValue(f, entry);
         } else if (tag == kTagYResolution) {
-            y = Rational(f, entry);
+            y = ResolutionValue(f, entry);
         } else if (tag == kTagResolutionUnit) {
             uint32_t type = 0, count = 0;
             if (!f.U16(entry + 2, type) || !f.U32(entry + 4, count) || type != kTypeShort || count < 1 ||

@@ -40,6 +40,12 @@ TEST(EmbeddedResolution, BlocksAsScannersWriteThem)
         {"exif, little-endian, inches", ExifResolution, ExifBlock(300, 1, 150, 1, 2), 300 * kPerInch, 150 * kPerInch},
         {"exif, big-endian, centimetres", ExifResolution, ExifBlock(81, 2, 20, 1, 3, true), 4050, 2000},
         {"exif without a unit: inches", ExifResolution, ExifBlock(72, 1, 72, 1, 0), 72 * kPerInch, 72 * kPerInch},
+        {"exif, whole numbers of type LONG", ExifResolution, ExifWholeNumberBlock(4, 300, 150, 2), 300 * kPerInch,
+         150 * kPerInch},
+        {"exif, big-endian, whole numbers of type SHORT per centimetre", ExifResolution,
+         ExifWholeNumberBlock(3, 118, 59, 3, true), 11800, 5900},
+        {"exif, whole numbers of type SLONG", ExifResolution, ExifWholeNumberBlock(9, 200, 600, 0), 200 * kPerInch,
+         600 * kPerInch},
         {"photoshop, pixels per inch", PhotoshopResolution, PhotoshopBlock(200, 100.5), 200 * kPerInch,
          100.5 * kPerInch},
     };
@@ -70,7 +76,11 @@ TEST(EmbeddedResolution, DamagedBlocksGiveNone)
          Patched(exif, 24, {uint8_t(exif.size() - 6 - 4), 0, 0, 0})},
         {"zero denominator", ExifResolution, Patched(exif, 60, {0, 0, 0, 0})},
         {"zero resolution", ExifResolution, Patched(exif, 56, {0, 0, 0, 0})},
-        {"resolution not a rational", ExifResolution, Patched(exif, 18, {4, 0})},
+        {"resolution of a type that is no number", ExifResolution, Patched(exif, 18, {2, 0})},
+        {"negative whole number", ExifResolution, ExifWholeNumberBlock(9, uint32_t(-300), 300, 2)},
+        {"zero whole number", ExifResolution, ExifWholeNumberBlock(4, 300, 0, 2)},
+        {"whole numbers counted beyond their entry, at an offset beyond the block", ExifResolution,
+         Patched(ExifWholeNumberBlock(3, 300, 300, 2), 20, {3, 0, 0, 0})},
         {"no absolute unit", ExifResolution, Patched(exif, 48, {1, 0})},
         {"unit of another type", ExifResolution, Patched(exif, 42, {4, 0})},
         {"an axis missing", ExifResolution, Patched(exif, 28, {0x1C, 0x01})},
@@ -92,6 +102,7 @@ TEST(EmbeddedResolution, DamagedBlocksGiveNone)
 TEST(EmbeddedResolution, CutsAndFlipsStayInsideTheBlock)
 {
     for (auto [read, block] : {std::pair<Reader, Bytes>{ExifResolution, ExifBlock(300, 1, 150, 1, 2, true)},
+                               std::pair<Reader, Bytes>{ExifResolution, ExifWholeNumberBlock(3, 300, 150, 2, true)},
                                std::pair<Reader, Bytes>{PhotoshopResolution, PhotoshopBlock(300, 150)}}) {
         const auto whole = read(block);
         ASSERT_TRUE(whole);

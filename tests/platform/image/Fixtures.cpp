@@ -318,27 +318,42 @@ void PutOrdered(Bytes& b, uint32_t v, int bytes, bool bigEndian)
         b.push_back(uint8_t(v >> (8 * (bigEndian ? bytes - 1 - i : i))));
 }
 
-} // namespace
-
-Bytes ExifBlock(uint32_t xNumerator, uint32_t xDenominator, uint32_t yNumerator, uint32_t yDenominator, int unit,
-                bool bigEndian)
+// An EXIF block whose first directory holds XResolution and YResolution of
+// `type`, with the given values in their entries (`fieldBytes` of the four),
+// then ResolutionUnit unless `unit` is 0; `data` follows the directory.
+Bytes ExifResolutionDirectory(uint16_t type, uint32_t xField, uint32_t yField, int fieldBytes, int unit,
+                              bool bigEndian, std::initializer_list<uint32_t> data)
 {
-    const uint32_t entries = unit ? 3 : 2;
-    const uint32_t rationals = 8 + 2 + 12 * entries + 4; // after the header, the directory, the link
     Bytes b = {'E', 'x', 'i', 'f', 0, 0};
     b.insert(b.end(), bigEndian ? std::initializer_list<uint8_t>{'M', 'M'} : std::initializer_list<uint8_t>{'I', 'I'});
     auto put = [&](uint32_t v, int bytes) { PutOrdered(b, v, bytes, bigEndian); };
     put(42, 2);
     put(8, 4);
-    put(entries, 2);
-    put(0x011A, 2), put(5, 2), put(1, 4), put(rationals, 4);
-    put(0x011B, 2), put(5, 2), put(1, 4), put(rationals + 8, 4);
+    put(unit ? 3 : 2, 2);
+    put(0x011A, 2), put(type, 2), put(1, 4), put(xField, fieldBytes), put(0, 4 - fieldBytes);
+    put(0x011B, 2), put(type, 2), put(1, 4), put(yField, fieldBytes), put(0, 4 - fieldBytes);
     if (unit) {
         put(0x0128, 2), put(3, 2), put(1, 4), put(uint32_t(unit), 2), put(0, 2);
     }
     put(0, 4); // no further directory
-    put(xNumerator, 4), put(xDenominator, 4), put(yNumerator, 4), put(yDenominator, 4);
+    for (uint32_t v : data)
+        put(v, 4);
     return b;
+}
+
+} // namespace
+
+Bytes ExifBlock(uint32_t xNumerator, uint32_t xDenominator, uint32_t yNumerator, uint32_t yDenominator, int unit,
+                bool bigEndian)
+{
+    const uint32_t rationals = 8 + 2 + 12 * (unit ? 3 : 2) + 4; // after the header, the directory, the link
+    return ExifResolutionDirectory(5, rationals, rationals + 8, 4, unit, bigEndian,
+                                   {xNumerator, xDenominator, yNumerator, yDenominator});
+}
+
+Bytes ExifWholeNumberBlock(uint16_t type, uint32_t x, uint32_t y, int unit, bool bigEndian)
+{
+    return ExifResolutionDirectory(type, x, y, type == 3 ? 2 : 4, unit, bigEndian, {});
 }
 
 Bytes PhotoshopBlock(double horizontalDpi, double verticalDpi)

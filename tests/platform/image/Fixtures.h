@@ -82,6 +82,9 @@ Bytes EncodeJpeg(const Picture& p, const JpegOptions& o);
 // ResolutionUnit (2 inches, 3 centimetres), in either byte order.
 Bytes ExifBlock(uint32_t xNumerator, uint32_t xDenominator, uint32_t yNumerator, uint32_t yDenominator, int unit,
                 bool bigEndian = false);
+// The same block with both resolutions stored as whole numbers of the
+// given type (3 SHORT, 4 LONG, 9 SLONG) in the entries themselves.
+Bytes ExifWholeNumberBlock(uint16_t type, uint32_t x, uint32_t y, int unit, bool bigEndian = false);
 // The Photoshop block: a caption resource of odd size, then the resolution
 // resource with both resolutions in pixels per inch (16.16 fixed point).
 Bytes PhotoshopBlock(double horizontalDpi, double verticalDpi);

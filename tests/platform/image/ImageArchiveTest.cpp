@@ -134,4 +134,56 @@ TEST(PictureBlock, DisagreeingBlocksAreRefused)
     }
 }
 
+// A black-and-white template cut short by the end of its file keeps the
+// rows it has, the rest 0, when at least an eighth of its rows' bytes are
+// there; with less, or a header describing more than its size word, the
+// block is refused before the picture is allocated.
+TEST(PictureBlock, ACutShortBitmapIsTakenWhenAnEighthOfItsRowsIsThere)
+{
+    // 480 x 2400 pixels of 1 bit: rows of 60 bytes, 144000 in all.
+    CImage outline;
+    ASSERT_TRUE(outline.Create(480, 2400, 1));
+    for (int y = 0; y < 2400; ++y)
+        outline.SetPixel((y * 7) % 480, y, 1);
+    const Bytes packed = Packed(outline);
+    const size_t rowsAt = 40 + 8, rowBytes = 144000;
+    ASSERT_EQ(packed.size(), rowsAt + rowBytes);
+    const Bytes word = Dword(uint32_t(packed.size()));
+
+    const struct {
+        const char* name;
+        Bytes block;
+        bool taken;
+    } cases[] = {
+        {"cut inside its last rows", Concat({word, Bytes(packed.begin(), packed.end() - 1000)}), true},
+        {"an eighth of its rows there", Concat({word, Bytes(packed.begin(), packed.begin() + rowsAt + rowBytes / 8)}),
+         true},
+        {"a byte less than an eighth", Concat({word, Bytes(packed.begin(), packed.begin() + rowsAt + rowBytes / 8 - 1)}),
+         false},
+        {"only its header and colours", Concat({word, Bytes(packed.begin(), packed.begin() + rowsAt)}), false},
+        {"its size word smaller than the bitmap its header describes",
+         Concat({Dword(uint32_t(packed.size() - 4)), Bytes(packed.begin(), packed.end() - 1000)}), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CArchive ar(c.block);
+        CImage image = LayerPicture();
+        if (!c.taken) {
+            try {
+                image.Serialize(ar);
+                ADD_FAILURE() << "accepted";
+            } catch (const CArchiveException& e) {
+                EXPECT_EQ(e.m_cause, CArchiveException::sizeOverRemaining);
+            }
+            EXPECT_TRUE(image.IsEmpty());
+            continue;
+        }
+        ASSERT_NO_THROW(image.Serialize(ar));
+        const size_t there = c.block.size() - 4;
+        Bytes expected(packed.begin(), packed.begin() + std::ptrdiff_t(there));
+        expected.resize(packed.size(), 0);
+        EXPECT_EQ(Packed(image), expected);
+    }
+}
+
 } // namespace

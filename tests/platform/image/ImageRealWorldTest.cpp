@@ -232,6 +232,13 @@ std::vector<RealWorldCase> Cases()
     c.push_back({"jpeg_resolution_in_its_exif_block_behind_a_jfif_placeholder_of_one_dot_per_inch",
                  [] { return QuarterJpeg(1, 1, ExifBlock(600, 2, 600, 2, 0), {}); }, 32, 32, 24, QuarterAt, kPels300Dpi,
                  kPels300Dpi, 8, AwayFromQuarterEdges});
+    // Some writers store the EXIF resolutions as whole numbers, not fractions.
+    c.push_back({"jpeg_resolution_in_its_exif_block_as_whole_numbers",
+                 [] { return QuarterJpeg(0, 1, ExifWholeNumberBlock(4, 300, 150, 2), {}); }, 32, 32, 24, QuarterAt,
+                 kPels300Dpi, kPels150Dpi, 8, AwayFromQuarterEdges});
+    c.push_back({"jpeg_exif_whole_number_resolution_far_outside_what_a_radiograph_can_have",
+                 [] { return QuarterJpeg(0, 1, ExifWholeNumberBlock(4, 0x7FFFFFFF, 300, 2), {}); }, 32, 32, 24,
+                 QuarterAt, kDefaultPels, kDefaultPels, 8, AwayFromQuarterEdges});
     c.push_back({"jpeg_resolution_only_in_its_photoshop_block",
                  [] { return QuarterJpeg(0, 1, {}, PhotoshopBlock(200, 100)); }, 32, 32, 24, QuarterAt, 7874, 3937, 8,
                  AwayFromQuarterEdges});
