@@ -3,7 +3,7 @@
 // what each panel shows (the fields below) and owns the panels through this
 // interface: it creates them, has them show its fields again after a change,
 // reads the one value typed in them and destroys them. The program's panels
-// are dialogs (engine/panels); without panels the runner plays all the same
+// are dialogs (measuring/panels); without panels the runner plays all the same
 // and nothing is shown.
 
 #include <optional>

@@ -1,7 +1,7 @@
 #include "measuring/ContrastPanelDlg.h"
 
-#include "engine/panels/PanelPlacement.h"
 #include "measuring/KalvorDoc.h"
+#include "measuring/panels/PanelPlacement.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "measuring/ExportDlg.h"
 
-#include "measuring/ExportStatements.h"
 #include "measuring/KalvorApp.h"
 #include "measuring/KalvorDoc.h"
+#include "measuring/core/ExportStatements.h"
 #include "model/Helpers.h"
 #include "platform/archive/Archive.h"
 #include "platform/database/Database.h"

@@ -1,8 +1,8 @@
 #include "measuring/KalvorDoc.h"
 
-#include "engine/panels/SidePanels.h"
 #include "measuring/CommandIds.h"
 #include "measuring/KalvorApp.h"
+#include "measuring/panels/SidePanels.h"
 
 #include <ctime>
 

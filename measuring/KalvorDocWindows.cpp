@@ -1,13 +1,13 @@
 // The document's steps that open windows and ask the user: the roads of a
 // new measurement and of an opened file, saving, and the document's commands.
 
-#include "engine/panels/WaitDlg.h"
 #include "measuring/CommandIds.h"
 #include "measuring/DocumentDialogs.h"
-#include "measuring/DocumentTexts.h"
 #include "measuring/KalvorApp.h"
 #include "measuring/KalvorDoc.h"
-#include "measuring/LayerPreparation.h"
+#include "measuring/core/DocumentTexts.h"
+#include "measuring/core/LayerPreparation.h"
+#include "measuring/panels/WaitDlg.h"
 #include "model/Helpers.h"
 #include "platform/archive/Archive.h"
 #include "platform/text/Cp1252.h"
@@ -248,7 +248,7 @@ void CKalvorDoc::OnFileSaveAs()
 
 void CKalvorDoc::OnInfoImage()
 {
-    const ImageInfoFields info = ImageInfoOf(*this);
+    const ImageInfoFields info = ImageInfoOf(m_strImagePath, m_nImageWidth, m_nImageHeight, m_image);
     CImageInfoDlg dlg(KalvorApp().m_pMainWnd);
     dlg.m_strPath = QString::fromStdString(info.path);
     dlg.m_nWidth = info.width;
@@ -261,7 +261,7 @@ void CKalvorDoc::OnInfoImage()
 void CKalvorDoc::OnInfoScale()
 {
     CScaleInfoDlg dlg(KalvorApp().m_pMainWnd);
-    dlg.m_strScaleType = QString::fromStdString(ScaleInfoOf(*this));
+    dlg.m_strScaleType = QString::fromStdString(ScaleTypeText(m_nScaleType));
     dlg.DoModal();
 }
 

@@ -5,8 +5,8 @@
 // CViewGeometry, BuildOverlay and DispatchMouse; this widget paints and
 // carries out what they decide.
 
-#include "measuring/ViewGeometry.h"
-#include "measuring/ViewPixels.h"
+#include "measuring/view/ViewGeometry.h"
+#include "measuring/view/ViewPixels.h"
 #include "platform/ui/View.h"
 
 #include <QPointer>

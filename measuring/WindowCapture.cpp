@@ -1,9 +1,5 @@
 #include "measuring/WindowCapture.h"
 
-#include "measuring/MeasurementNames.h"
-#include "model/Measure.h"
-#include "platform/text/Cp1252.h"
-
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -11,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstring>
 #include <new>
 
@@ -212,26 +207,4 @@ std::optional<std::vector<uint8_t>> BitmapToDib(const QImage& bitmap, const std:
         }
     }
     return dib;
-}
-
-std::string CaptureFileName(const CMeasure* measure, bool showResults)
-{
-    static const std::string kCapture = "Capture";
-    if (!measure)
-        return kCapture;
-    std::string name = Utf8FromCp1252(FileNameSafeCp1252(measure->m_strName));
-    if (showResults) {
-        // " %.2f " in the C locale, whatever the desktop's.
-        std::array<char, 400> digits{};
-        const auto written =
-            std::to_chars(digits.data(), digits.data() + digits.size(), measure->m_dValue, std::chars_format::fixed, 2);
-        name += ' ';
-        if (written.ec == std::errc())
-            name.append(digits.data(), written.ptr);
-        name += ' ';
-    }
-    // Nothing but blanks and dots would name no file, or a folder.
-    if (name.find_first_not_of(". ") == std::string::npos)
-        return kCapture;
-    return name;
 }

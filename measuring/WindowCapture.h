@@ -1,16 +1,14 @@
 #pragma once
 // The capture of a window's picture: its client area copied from the screen
 // as it is shown, turned into a packed device-independent bitmap whose depth
-// follows the screen's, and the file name proposed for it.
+// follows the screen's.
 
 #include <QImage>
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <vector>
 
-class CMeasure;
 class QWidget;
 
 // Colours 0x00BBGGRR of a palette.
@@ -35,10 +33,3 @@ std::optional<std::vector<uint8_t>> BitmapToDib(const QImage& bitmap,
 std::optional<CLogicalPalette> CreateSystemPalette();
 // The palette of a screen of that depth, as above.
 std::optional<CLogicalPalette> PaletteForDepth(int depth);
-
-// The name proposed for a capture (UTF-8): "Capture" without a current
-// measure; else the measure's name followed by its value written " %.2f ",
-// or the name alone in blind mode, where the value is not to be shown. The
-// name is made safe for a single file name; a name left empty, or that
-// would name a folder, gives "Capture".
-std::string CaptureFileName(const CMeasure* measure, bool showResults);

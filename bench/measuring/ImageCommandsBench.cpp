@@ -8,7 +8,7 @@
 // from the unprocessed one also pays for the copy of the whole picture,
 // timed separately.
 
-#include "measuring/ImageCommands.h"
+#include "measuring/view/ImageCommands.h"
 #include "platform/image/Image.h"
 
 #include <benchmark/benchmark.h>

@@ -15,11 +15,11 @@
 
 #include "LargestScenario.h"
 #include "Radiograph.h"
-#include "engine/panels/WaitDlg.h"
-#include "measuring/DocumentTexts.h"
 #include "measuring/KalvorApp.h"
 #include "measuring/KalvorDoc.h"
 #include "measuring/KalvorView.h"
+#include "measuring/core/DocumentTexts.h"
+#include "measuring/panels/WaitDlg.h"
 #include "platform/image/Image.h"
 #include "tests/support/MessageRecorder.h"
 

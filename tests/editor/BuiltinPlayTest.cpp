@@ -4,9 +4,9 @@
 
 #include "editor/core/BuiltinScenarios.h"
 #include "engine/ScenarioRunner.h"
-#include "engine/panels/SidePanels.h"
 #include "measuring/KalvorApp.h"
 #include "measuring/KalvorDoc.h"
+#include "measuring/panels/SidePanels.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/SoundRecorder.h"
 

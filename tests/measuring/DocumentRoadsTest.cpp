@@ -1,9 +1,9 @@
 // What the document decides on the new-measurement and open roads, and the
 // texts of its information dialogs.
 
-#include "measuring/DocumentTexts.h"
 #include "measuring/KalvorApp.h"
 #include "measuring/KalvorDoc.h"
+#include "measuring/core/DocumentTexts.h"
 #include "tests/measuring/TestDates.h"
 
 #include <gtest/gtest.h>
@@ -183,7 +183,7 @@ TEST(DocumentRoads, ReopenedMeasurementWithItsRadiograph)
     EXPECT_EQ(doc.m_imageOriginal.GetWidth(), 4);
     EXPECT_EQ(doc.m_imageOriginal.GetHeight(), 3);
 
-    const ImageInfoFields info = ImageInfoOf(doc);
+    const ImageInfoFields info = ImageInfoOf(doc.m_strImagePath, doc.m_nImageWidth, doc.m_nImageHeight, doc.m_image);
     EXPECT_EQ(info.path, doc.m_strImagePath);
     EXPECT_EQ(info.width, 4);
     EXPECT_EQ(info.height, 3);
@@ -220,6 +220,6 @@ TEST(DocumentRoads, ScaleTypeTexts)
         EXPECT_EQ(ScaleTypeText(c.type), c.text) << c.type;
         CKalvorDoc doc;
         doc.m_nScaleType = ScaleType(c.type);
-        EXPECT_EQ(ScaleInfoOf(doc), c.text) << c.type;
+        EXPECT_EQ(ScaleTypeText(doc.m_nScaleType), c.text) << c.type;
     }
 }

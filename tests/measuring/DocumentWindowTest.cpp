@@ -4,9 +4,9 @@
 
 #include "measuring/CommandIds.h"
 #include "measuring/DocumentDialogs.h"
-#include "measuring/DocumentTexts.h"
 #include "measuring/KalvorApp.h"
 #include "measuring/KalvorDoc.h"
+#include "measuring/core/DocumentTexts.h"
 #include "model/Helpers.h"
 #include "platform/archive/Archive.h"
 #include "platform/archive/SafeFile.h"

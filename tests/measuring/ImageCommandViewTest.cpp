@@ -6,13 +6,13 @@
 // the commands in both windows of a document.
 
 #include "measuring/CommandIds.h"
-#include "measuring/ImageCommands.h"
 #include "measuring/KalvorApp.h"
 #include "measuring/KalvorDoc.h"
 #include "measuring/KalvorMenus.h"
 #include "measuring/KalvorView.h"
 #include "measuring/MainFrame.h"
 #include "measuring/WindowCapture.h"
+#include "measuring/view/ImageCommands.h"
 #include "model/Helpers.h"
 #include "model/Token.h"
 #include "platform/ui/DocManager.h"
@@ -497,36 +497,6 @@ TEST_F(ImageCommandView, NInvertsOnlyALayerTemplatesPicture)
 }
 
 // ---- Window capture -----------------------------------------------------------------
-
-TEST(CaptureName, ProposedNames)
-{
-    struct Case {
-        const char* what;
-        bool measure;
-        const char* name;
-        double value;
-        bool showResults;
-        const char* expected;
-    };
-    const std::vector<Case> cases = {
-        {"no current measure", false, "", 0.0, true, "Capture"},
-        {"name and value", true, "Angle", 12.5, true, "Angle 12.50 "},
-        {"negative value, rounded", true, "D", -3.456, true, "D -3.46 "},
-        {"blind: the value is not shown", true, "Angle", 12.5, false, "Angle"},
-        {"a folder separator", true, "A/B", 1.0, true, "A_B 1.00 "},
-        {"reserved characters", true, "a\\b:c*d?e", 2.0, true, "a_b_c_d_e 2.00 "},
-        {"blind, a name that names a folder", true, "..", 1.0, false, "Capture"},
-        {"blind, a name of blanks", true, "  ", 1.0, false, "Capture"},
-        {"dots with a value are a file name", true, "..", 1.0, true, ".. 1.00 "},
-        {"accents kept", true, "Angle\xE9", 1.0, true, "Angle\xC3\xA9 1.00 "},
-    };
-    for (const Case& c : cases) {
-        CMeasure measure;
-        measure.m_strName = c.name;
-        measure.m_dValue = c.value;
-        EXPECT_EQ(CaptureFileName(c.measure ? &measure : nullptr, c.showResults), c.expected) << c.what;
-    }
-}
 
 TEST(CaptureBitmap, PackedBitmapsOfEachDepth)
 {

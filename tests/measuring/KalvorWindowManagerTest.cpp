@@ -7,11 +7,11 @@
 // main window without title bar, which cannot be minimised, maximised or
 // closed; every window with the program's icon.
 
-#include "engine/panels/SidePanels.h"
 #include "measuring/KalvorApp.h"
 #include "measuring/KalvorDoc.h"
 #include "measuring/KalvorView.h"
 #include "measuring/MainFrame.h"
+#include "measuring/panels/SidePanels.h"
 #include "model/Helpers.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/Frame.h"

@@ -10,7 +10,7 @@
 #include "measuring/KalvorDoc.h"
 #include "measuring/KalvorView.h"
 #include "measuring/MainFrame.h"
-#include "measuring/ViewGeometry.h"
+#include "measuring/view/ViewGeometry.h"
 #include "model/Helpers.h"
 #include "platform/settings/Registry.h"
 #include "platform/ui/DocManager.h"

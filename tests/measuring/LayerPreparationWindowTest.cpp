@@ -5,10 +5,10 @@
 
 #include "engine/Layer.h"
 #include "measuring/CommandIds.h"
-#include "measuring/DocumentTexts.h"
 #include "measuring/KalvorApp.h"
 #include "measuring/KalvorDoc.h"
 #include "measuring/KalvorView.h"
+#include "measuring/core/DocumentTexts.h"
 #include "model/Helpers.h"
 #include "platform/archive/SafeFile.h"
 #include "platform/image/Image.h"

@@ -1,8 +1,8 @@
 // The .kvr file: written byte for byte, read back field by field, and every
 // damaged file refused with its cause, the document left as it was.
 
-#include "measuring/DocumentTexts.h"
 #include "measuring/KalvorDoc.h"
+#include "measuring/core/DocumentTexts.h"
 #include "platform/archive/Archive.h"
 #include "platform/archive/SafeFile.h"
 #include "tests/support/Bytes.h"
@@ -344,7 +344,7 @@ TEST(MeasurementFile, ValuesOutsideTheDialogsListsAreKept)
         EXPECT_EQ(out.Buffer(), file) << c.what;
 
         if (c.scaleType > stPredefined || c.scaleType < stOnImage) {
-            EXPECT_EQ(ScaleInfoOf(doc), " ") << c.what;
+            EXPECT_EQ(ScaleTypeText(doc.m_nScaleType), " ") << c.what;
             // "Calculée": 150 dots per inch, factor 1.25, the 1.015 correction.
             EXPECT_DOUBLE_EQ(doc.PixelsToMm(150.0), 25.4 / 1.25 * 1.015) << c.what;
             EXPECT_DOUBLE_EQ(doc.MmToPixels(25.4 / 1.25 * 1.015), 150.0) << c.what;

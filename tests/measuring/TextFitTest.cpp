@@ -3,16 +3,16 @@
 // its control at the default font with the room a text keeps clear of its
 // frame.
 
-#include "engine/panels/InfoPanelDlg.h"
-#include "engine/panels/MeasurePanelDlg.h"
-#include "engine/panels/PointPanelDlg.h"
-#include "engine/panels/ScaleRefPanelDlg.h"
-#include "engine/panels/ScenarioPanelDlg.h"
-#include "engine/panels/WaitDlg.h"
 #include "measuring/AppDialogs.h"
 #include "measuring/ContrastPanelDlg.h"
 #include "measuring/DocumentDialogs.h"
 #include "measuring/SettingsDialogs.h"
+#include "measuring/panels/InfoPanelDlg.h"
+#include "measuring/panels/MeasurePanelDlg.h"
+#include "measuring/panels/PointPanelDlg.h"
+#include "measuring/panels/ScaleRefPanelDlg.h"
+#include "measuring/panels/ScenarioPanelDlg.h"
+#include "measuring/panels/WaitDlg.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TextFit.h"
 

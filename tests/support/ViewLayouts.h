@@ -3,7 +3,7 @@
 // out on an image at a zoom step, and rectangles and points written out
 // readably in failure messages.
 
-#include "measuring/ViewGeometry.h"
+#include "measuring/view/ViewGeometry.h"
 
 #include <ostream>
 

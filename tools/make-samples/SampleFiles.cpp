@@ -1,8 +1,8 @@
 #include "tools/make-samples/SampleFiles.h"
 
 #include "editor/core/BuiltinScenarios.h"
-#include "measuring/LayerPreparation.h"
-#include "measuring/MeasurementNames.h"
+#include "measuring/core/LayerPreparation.h"
+#include "measuring/core/MeasurementNames.h"
 #include "model/Helpers.h"
 #include "platform/archive/Archive.h"
 #include "platform/archive/SafeFile.h"
