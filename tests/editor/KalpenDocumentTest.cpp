@@ -249,7 +249,7 @@ TEST_F(KalpenDocumentTest, NewAndOpenAbandonWhatIsPending)
 
     Command(ID_FILE_NEW);   // not modified: no question
     EXPECT_EQ(doc->m_nPendingKind, 0);
-    EXPECT_EQ(doc->m_pNewAxis2, nullptr);
+    EXPECT_EQ(doc->Pending<CAxis_2>(), nullptr);
     EXPECT_FALSE(doc->m_pPickDlg->GetWindow() && doc->m_pPickDlg->GetWindow()->isVisible());
     EXPECT_TRUE(Entries(1).isEmpty());
     EXPECT_EQ(doc->m_scenario.m_strName, "Aucun");
@@ -308,7 +308,7 @@ TEST_F(KalpenDocumentTest, AFailedOpenLeavesAFreshDocumentBoundToNoFile)
     EXPECT_TRUE(doc->GetPathName().isEmpty());
     EXPECT_FALSE(doc->IsModified());
     EXPECT_TRUE(doc->m_scenario.m_points.empty());
-    EXPECT_EQ(doc->m_pSelPoint, nullptr);
+    EXPECT_EQ(doc->SelectedElement(okPoint), nullptr);
     EXPECT_EQ(doc->m_nSelKind, 0);
     EXPECT_TRUE(Entries(1).isEmpty());
     EXPECT_EQ(NameEdit(doc)->text(), " ");

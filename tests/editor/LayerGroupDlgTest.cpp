@@ -449,7 +449,7 @@ TEST_F(LayerGroupEditing, AGroupWithoutFileOrCancelledIsNeverPending)
     for (const char* button : {"Valider", "Annuler"}) {
         AddGroup(QStringLiteral("G"), Compose({}, "2", "2", button));
         EXPECT_EQ(doc->m_nPendingKind, 0) << button;
-        EXPECT_FALSE(doc->m_pNewLayerList) << button;
+        EXPECT_FALSE(doc->Pending<CLayerList>()) << button;
         EXPECT_FALSE(doc->m_pPickDlg && doc->m_pPickDlg->GetWindow() && doc->m_pPickDlg->GetWindow()->isVisible());
     }
     AddGroup(QStringLiteral("G"), Compose({kT12}, "2", "2", "Annuler"));
@@ -475,7 +475,7 @@ TEST_F(LayerGroupEditing, EditingAGroupWhileAnotherIsPendingKeepsBoth)
 
     AddGroup(QStringLiteral("H"), Compose({kT16}, "6", "2", "Valider"));
     ASSERT_EQ(doc->m_nPendingKind, 14);
-    const CLayerList* pending = doc->m_pNewLayerList.get();
+    const CLayerList* pending = doc->Pending<CLayerList>();
     ASSERT_NE(pending, nullptr);
 
     struct Case {
@@ -550,7 +550,7 @@ TEST_F(LayerGroupEditing, EditingAGroupWhileAnotherIsPendingKeepsBoth)
         EXPECT_TRUE(doc->IsModified());
         // The group waiting for its anchor is the same, as it was.
         EXPECT_EQ(doc->m_nPendingKind, 14) << c.text;
-        ASSERT_EQ(doc->m_pNewLayerList.get(), pending) << c.text;
+        ASSERT_EQ(doc->Pending<CLayerList>(), pending) << c.text;
         EXPECT_EQ(pending->m_files, (std::vector<std::string>{kT16.toStdString()}));
         EXPECT_EQ(pending->m_nPoints, 6);
         EXPECT_EQ(pending->m_nColour, 2);

@@ -112,7 +112,7 @@ TEST_F(KalpenPresetTest, SaveQuestionFirstAndPendingEnded)
     EXPECT_EQ(Entries(1), QStringList({"N1", "N2", "D1", "D2"}));
     EXPECT_TRUE(Entries(2).isEmpty());
     EXPECT_EQ(Doc()->m_nPendingKind, 0);
-    EXPECT_EQ(Doc()->m_pNewAxis2, nullptr);
+    EXPECT_EQ(Doc()->Pending<CAxis_2>(), nullptr);
     EXPECT_FALSE(Doc()->m_pPickDlg && Doc()->m_pPickDlg->GetWindow() && Doc()->m_pPickDlg->GetWindow()->isVisible());
     EXPECT_FALSE(Doc()->IsModified());
 

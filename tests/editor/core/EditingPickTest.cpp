@@ -147,9 +147,9 @@ TEST(EditingPick, BuiltElementsHoldTheirReferences)
     EXPECT_EQ(s.m_polygons[0]->m_nStartId, 5);
     EXPECT_EQ(s.m_layerLists[0]->m_nAnchorId, 6);
     EXPECT_EQ(s.m_layerLists[0]->m_nId, 1);
-    EXPECT_EQ(ed.m_nAxis2Count, 2);
-    EXPECT_EQ(ed.m_nParallelCount, 2);
-    EXPECT_EQ(ed.m_nLayerListCount, 1);
+    EXPECT_EQ(ed.CountOf(okAxis2), 2);
+    EXPECT_EQ(ed.CountOf(okParallel), 2);
+    EXPECT_EQ(ed.CountOf(okLayerPoint), 1);
     EXPECT_EQ(ed.appended.back(), (std::pair<int, std::string>{14, "G"}));
 }
 
@@ -203,7 +203,7 @@ TEST(EditingPick, AxisThroughTwoPoints)
     EXPECT_TRUE(ed.Pick(okIntersec, "I"));  // point family
     EXPECT_TRUE(ed.m_pick.m_bComplete);
     EXPECT_FALSE(ed.Pick(okPoint, "B")); // complete: nothing more
-    EXPECT_EQ(ed.m_pNewAxis2->m_ref2, (CElementRef{7, 1}));
+    EXPECT_EQ(ed.Pending<CAxis_2>()->m_ref2, (CElementRef{7, 1}));
     ASSERT_TRUE(ed.CommitPending());
     EXPECT_EQ(ed.m_nPendingKind, 0);
     EXPECT_EQ(ed.m_scenario.m_axes2.back()->m_strName, "Z");
@@ -233,8 +233,8 @@ TEST(EditingPick, PerpendicularTakesAnEllipseTwice)
         ASSERT_TRUE(ed.AddElement(okPerpend));
         EXPECT_EQ(ed.Pick(c.first.first, c.first.second), c.firstOk) << c.first.second;
         EXPECT_EQ(ed.Pick(c.second.first, c.second.second), c.secondOk) << c.second.second;
-        EXPECT_EQ(ed.m_pNewPerpend->m_point, c.point);
-        EXPECT_EQ(ed.m_pNewPerpend->m_line, c.line);
+        EXPECT_EQ(ed.Pending<CPerpend>()->m_point, c.point);
+        EXPECT_EQ(ed.Pending<CPerpend>()->m_line, c.line);
         EXPECT_EQ(ed.m_pick.m_bComplete, c.firstOk && c.secondOk);
     }
 }
@@ -251,9 +251,9 @@ TEST(EditingPick, CircleByCentreFillsTheCentreThenTheEdge)
     EXPECT_FALSE(ed.Pick(okAxis2, "X"));
     EXPECT_TRUE(ed.Pick(okPoint, "B"));
     EXPECT_TRUE(ed.m_pick.m_bComplete);
-    EXPECT_EQ(ed.m_pNewCurve->m_centre, (CElementRef{6, 1}));
-    EXPECT_EQ(ed.m_pNewCurve->m_refs[0], (CElementRef{1, 2}));
-    EXPECT_EQ(ed.m_pNewCurve->m_refs[1], (CElementRef{}));
+    EXPECT_EQ(ed.Pending<CMyCurve>()->m_centre, (CElementRef{6, 1}));
+    EXPECT_EQ(ed.Pending<CMyCurve>()->m_refs[0], (CElementRef{1, 2}));
+    EXPECT_EQ(ed.Pending<CMyCurve>()->m_refs[1], (CElementRef{}));
 }
 
 TEST(EditingPick, FiveSlotsOfAnEllipseMustDiffer)
@@ -270,7 +270,7 @@ TEST(EditingPick, FiveSlotsOfAnEllipseMustDiffer)
         EXPECT_EQ(ed.Pick(picks[i].first, picks[i].second), accepted[i]) << i;
     EXPECT_TRUE(ed.m_pick.m_bComplete);
     EXPECT_EQ(ed.m_pick.m_strRef5, "F1");
-    EXPECT_EQ(ed.m_pNewEllipse->m_refs[3], (CElementRef{8, 1}));
+    EXPECT_EQ(ed.Pending<CEllipse>()->m_refs[3], (CElementRef{8, 1}));
 }
 
 TEST(EditingPick, StartAndAnchorPointsTakeTheIdAlone)
@@ -290,12 +290,12 @@ TEST(EditingPick, StartAndAnchorPointsTakeTheIdAlone)
         EXPECT_FALSE(ed.Pick(okMiddle, "M"));
         EXPECT_TRUE(ed.Pick(okPoint, "D"));
         EXPECT_TRUE(ed.m_pick.m_bComplete);
-        const int32_t id = c.kind == okPolygon ? ed.m_pNewPolygon->m_nStartId
-                           : c.kind == okEllipse ? ed.m_pNewEllipse->m_nStartId
-                                                 : ed.m_pNewLayerList->m_nAnchorId;
+        const int32_t id = c.kind == okPolygon ? ed.Pending<CPolygon>()->m_nStartId
+                           : c.kind == okEllipse ? ed.Pending<CEllipse>()->m_nStartId
+                                                 : ed.Pending<CLayerList>()->m_nAnchorId;
         EXPECT_EQ(id, 4);
         if (c.kind == okEllipse) {
-            EXPECT_EQ(ed.m_pNewEllipse->m_refs[0], (CElementRef{}));
+            EXPECT_EQ(ed.Pending<CEllipse>()->m_refs[0], (CElementRef{}));
         }
     }
 }
@@ -357,8 +357,8 @@ TEST(EditingPick, LayerPointsByNumber)
     EXPECT_FALSE(ed.Pick(okLayerPoint, "G2")); // out of range
     EXPECT_EQ(ed.m_pick.m_strRef1, "G2{3}");
     EXPECT_EQ(ed.m_pick.m_strRef2, "G2{1}");
-    EXPECT_EQ(ed.m_pNewCurve->m_refs[0], (CElementRef{14, 770}));
-    EXPECT_EQ(ed.m_pNewCurve->m_refs[1], (CElementRef{14, 258}));
+    EXPECT_EQ(ed.Pending<CMyCurve>()->m_refs[0], (CElementRef{14, 770}));
+    EXPECT_EQ(ed.Pending<CMyCurve>()->m_refs[1], (CElementRef{14, 258}));
     EXPECT_TRUE(ed.prompts.valueAnswers.empty());
     // The anchor D is refused; the group's point 1 replaces it; a single-point
     // group asks nothing.
@@ -368,7 +368,7 @@ TEST(EditingPick, LayerPointsByNumber)
     ed.m_scenario.m_layerLists[0]->m_nPoints = 1;
     EXPECT_TRUE(ed.Pick(okLayerPoint, "G"));
     EXPECT_EQ(ed.m_pick.m_strRef3, "G{1}");
-    EXPECT_EQ(ed.m_pNewCurve->m_refs[2], (CElementRef{14, 257}));
+    EXPECT_EQ(ed.Pending<CMyCurve>()->m_refs[2], (CElementRef{14, 257}));
     EXPECT_TRUE(ed.m_pick.m_bComplete);
 }
 
@@ -448,10 +448,10 @@ TEST(EditingCommit, VerticalGoesToTheParallels)
     EXPECT_EQ(v.m_strText, "verticale");
     EXPECT_EQ(v.m_point, (CElementRef{1, 1}));
     EXPECT_EQ(v.m_line, (CElementRef{11, 0}));
-    EXPECT_EQ(ed.m_nParallelCount, 1);
+    EXPECT_EQ(ed.CountOf(okParallel), 1);
     EXPECT_EQ(ed.appended.back(), (std::pair<int, std::string>{5, "V"}));
     EXPECT_EQ(ed.modifiedNotices, before + 1);
-    EXPECT_FALSE(ed.m_pNewParallel);
+    EXPECT_FALSE(ed.Pending<CParallel>());
     EXPECT_EQ(ed.m_nSelKind, 1); // the selection stays
     EXPECT_FALSE(ed.CommitPending()); // nothing pending any more
 }
@@ -469,7 +469,7 @@ TEST(EditingCancel, PendingCircleGivesItsNameBack)
     ed.CancelPending();
     EXPECT_EQ(ed.m_strRefName, "CERCLE");
     EXPECT_EQ(ed.m_strRefText, "un cercle");
-    EXPECT_FALSE(ed.m_pNewCurve);
+    EXPECT_FALSE(ed.Pending<CMyCurve>());
     EXPECT_EQ(ed.m_nPendingKind, 0);
     EXPECT_EQ(ed.m_nSelKind, 0);
     EXPECT_TRUE(ed.m_scenario.m_curves.empty());

@@ -67,13 +67,13 @@ TEST(EditingSelection, LastOfTwoEqualNamesWins)
     ed.Select(okCurve, "C");
     EXPECT_EQ(ed.m_nSelKind, okCurve);
     EXPECT_EQ(ed.m_nSelId, 2);
-    EXPECT_EQ(ed.m_pSelCurve, ed.m_scenario.m_curves[1].get());
+    EXPECT_EQ(ed.SelectedElement(okCurve), ed.m_scenario.m_curves[1].get());
     EXPECT_EQ(ed.m_strRefName, "C");
     EXPECT_EQ(ed.m_strRefText, "cercle 2");
     ed.Select(okCurve, "c"); // case counts: nothing of that name
     EXPECT_EQ(ed.m_nSelKind, 0);
     EXPECT_EQ(ed.m_nSelId, 0);
-    EXPECT_EQ(ed.m_pSelCurve, nullptr);
+    EXPECT_EQ(ed.SelectedElement(okCurve), nullptr);
 }
 
 TEST(EditingSelection, DescriptionsFollowTheLastSelection)
@@ -115,7 +115,7 @@ TEST(EditingSelection, EditingALayerGroupKeepsThePendingGroupAndNeverLowersItsPo
     ed.Type("G2");
     ed.prompts.compositions = {{true, {"n.lay"}, 5, 5}};
     ASSERT_TRUE(ed.AddElement(okLayerPoint));
-    CLayerList* pending = ed.m_pNewLayerList.get();
+    CLayerList* pending = ed.Pending<CLayerList>();
 
     struct Case {
         ScriptedPrompts::Composition edit;
@@ -140,7 +140,7 @@ TEST(EditingSelection, EditingALayerGroupKeepsThePendingGroupAndNeverLowersItsPo
         EXPECT_EQ(g.m_strText, "groupe");
         EXPECT_EQ(g.m_nAnchorId, 1);
         EXPECT_EQ(g.m_nId, 1);
-        EXPECT_EQ(ed.m_pNewLayerList.get(), pending);
+        EXPECT_EQ(ed.Pending<CLayerList>(), pending);
     }
     EXPECT_TRUE(ed.Pick(okPoint, "B"));
     ASSERT_TRUE(ed.CommitPending());
@@ -304,8 +304,8 @@ TEST(EditingRemove, ConfirmedRemovalSelectsTheFirstPoint)
     EXPECT_EQ(ed.removed[0], (std::pair<int, std::string>{2, "X"}));
     ASSERT_EQ(ed.m_scenario.m_axes2.size(), 1u);
     EXPECT_EQ(ed.m_scenario.m_axes2[0]->m_nId, 2);
-    EXPECT_EQ(ed.m_nAxis2Count, 1);
-    EXPECT_EQ(ed.m_pSelAxis2, nullptr);
+    EXPECT_EQ(ed.CountOf(okAxis2), 1);
+    EXPECT_EQ(ed.SelectedElement(okAxis2), nullptr);
     EXPECT_EQ(ed.m_nSelKind, okPoint);
     EXPECT_EQ(ed.m_nSelId, 1);
     EXPECT_EQ(ed.m_strRefName, "A");
@@ -348,10 +348,10 @@ TEST(EditingRemove, TheLastPointLeavesNothingSelected)
     ed.prompts.confirmAnswers = {true};
     ASSERT_TRUE(ed.DeleteReference());
     EXPECT_TRUE(ed.m_scenario.m_points.empty());
-    EXPECT_EQ(ed.m_nPointCount, 0);
+    EXPECT_EQ(ed.CountOf(okPoint), 0);
     EXPECT_EQ(ed.m_nSelKind, 0);
     EXPECT_EQ(ed.m_nSelId, 0);
-    EXPECT_EQ(ed.m_pSelPoint, nullptr);
+    EXPECT_EQ(ed.SelectedElement(okPoint), nullptr);
     EXPECT_EQ(ed.m_strRefName, "SEUL"); // the fields still show it
     // "Supression" again: nothing selected, nothing asked, nothing removed.
     const size_t asked = ed.prompts.confirmations.size();
@@ -370,7 +370,7 @@ TEST(EditingRemove, WithoutAMatchingIdNothingGoes)
     ed.m_nSelId = 9;
     ed.RemoveReference();
     EXPECT_EQ(ed.m_scenario.m_points.size(), 2u);
-    EXPECT_EQ(ed.m_nPointCount, 2);
+    EXPECT_EQ(ed.CountOf(okPoint), 2);
     EXPECT_EQ(ed.m_strRefName, "A");
 }
 
@@ -401,16 +401,16 @@ TEST(EditingLifeCycle, NewScenarioWhilePendingStartsEmpty)
         EXPECT_EQ(ed.modifiedNotices, modified);
         EXPECT_EQ(ed.m_nPendingKind, 0);
         EXPECT_FALSE(ed.m_bScalePending);
-        EXPECT_FALSE(ed.m_pNewAxis2 || ed.m_pNewLayerList);
+        EXPECT_FALSE(ed.Pending<CAxis_2>() || ed.Pending<CLayerList>());
         EXPECT_EQ(ed.m_scenario.m_strName, "Aucun");
         EXPECT_EQ(ed.m_scenario.m_strText, " ");
         EXPECT_TRUE(ed.m_scenario.m_points.empty() && ed.m_scenario.m_measures.empty());
-        EXPECT_EQ(ed.m_nPointCount, 0);
+        EXPECT_EQ(ed.CountOf(okPoint), 0);
         EXPECT_EQ(ed.m_nMeasureCount, 0);
         EXPECT_EQ(ed.m_nCurMeasure, 0);
         EXPECT_EQ(ed.m_pMeasure, nullptr);
         EXPECT_EQ(ed.m_pTokens, nullptr);
-        EXPECT_EQ(ed.m_pSelPoint, nullptr);
+        EXPECT_EQ(ed.SelectedElement(okPoint), nullptr);
         EXPECT_EQ(ed.m_nSelKind, 0);
         EXPECT_EQ(ed.m_nSelId, 0);
         EXPECT_EQ(ed.m_strRefName, " ");
@@ -632,10 +632,10 @@ TEST(EditingSaveAndRead, AScenarioBuiltByTheEditorComesBackEqual)
     CArchive again(bytes);
     reader.m_scenario.Serialize(again);
     reader.RefreshFromScenario();
-    EXPECT_EQ(reader.m_nPointCount, 7);
-    EXPECT_EQ(reader.m_nParallelCount, 3);
-    EXPECT_EQ(reader.m_nCurveCount, 2);
-    EXPECT_EQ(reader.m_nLayerListCount, 1);
+    EXPECT_EQ(reader.CountOf(okPoint), 7);
+    EXPECT_EQ(reader.CountOf(okParallel), 3);
+    EXPECT_EQ(reader.CountOf(okCurve), 2);
+    EXPECT_EQ(reader.CountOf(okLayerPoint), 1);
     EXPECT_EQ(reader.m_nMeasureCount, 1);
     EXPECT_EQ(reader.m_nCurMeasure, 1);
     EXPECT_EQ(reader.m_pMeasure, reader.m_scenario.m_measures[0].get());
@@ -659,8 +659,8 @@ TEST(EditingSaveAndRead, AFailedOpenLeavesAFreshEmptyScenario)
     ASSERT_TRUE(ed.AddElement(okAxis2));
     ed.BeginOpen();
     EXPECT_EQ(ed.picksClosed, 1);
-    EXPECT_FALSE(ed.m_pNewAxis2);
-    EXPECT_EQ(ed.m_pSelCurve, nullptr);
+    EXPECT_FALSE(ed.Pending<CAxis_2>());
+    EXPECT_EQ(ed.SelectedElement(okCurve), nullptr);
     CArchive in(bytes);
     EXPECT_THROW(ed.m_scenario.Serialize(in), CArchiveException);
     ed.OpenFailed();
@@ -671,7 +671,7 @@ TEST(EditingSaveAndRead, AFailedOpenLeavesAFreshEmptyScenario)
                 ed.m_scenario.m_measures.empty());
     EXPECT_EQ(ed.m_scenario.m_scale.m_nDefined, 0);
     EXPECT_EQ(ed.m_scenario.m_scale.m_dValue, 1.0);
-    EXPECT_EQ(ed.m_nPointCount, 0);
+    EXPECT_EQ(ed.CountOf(okPoint), 0);
     EXPECT_EQ(ed.m_nSelKind, 0);
     EXPECT_EQ(ed.m_nCurMeasure, 0);
     EXPECT_EQ(ed.m_strRefName, " ");

@@ -114,7 +114,7 @@ TEST(ScaleDefinition, NoLeavesAPendingElementPending)
     ed.prompts.confirmAnswers.push_back(false);
     ed.DefineScale();
     EXPECT_EQ(ed.m_nPendingKind, okAxis2);
-    EXPECT_NE(ed.m_pNewAxis2, nullptr);
+    EXPECT_NE(ed.Pending<CAxis_2>(), nullptr);
     EXPECT_EQ(ed.picksClosed, 0);
 }
 
@@ -203,7 +203,7 @@ TEST(ScaleDefinition, ModifierDropsAPendingAxisAndStartsAgain)
     ed.prompts.valueAnswers.push_back(10.0);
     ed.prompts.modeAnswers.push_back(0);
     ed.DefineScale();
-    EXPECT_EQ(ed.m_pNewAxis2, nullptr);
+    EXPECT_EQ(ed.Pending<CAxis_2>(), nullptr);
     EXPECT_EQ(ed.m_nPendingKind, 1);
     EXPECT_EQ(ed.picksStarted.back(), kTwo);
     EXPECT_TRUE(ed.m_pick.Ref(1).empty());
