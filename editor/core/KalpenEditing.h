@@ -408,9 +408,12 @@ public:
     CObList<CToken>* m_pTokens = nullptr; // its tokens
     std::string m_strProcess;             // the current measure's process text (cp1252)
 
-    int32_t m_nPendingKind = 0; // 0 nothing, 1 the scale, 2 to 14 a new element of that kind
-    bool m_bScalePending = false;
-    CPickSlots m_pick; // the pick dialog's slots for what is pending
+    // What is pending: 0 nothing, 1 the scale, 2 to 14 a new element of that kind.
+    int32_t GetPendingKind() const { return m_nPendingKind; }
+    // The scale waits for its points.
+    bool IsScalePending() const { return m_bScalePending; }
+    // The pick dialog's slots for what is pending.
+    const CPickSlots& GetPickSlots() const { return m_pick; }
 
 protected:
     // Notices for the panels; the document turns them into changes of its
@@ -446,6 +449,9 @@ private:
     // The new element being picked, of kind m_nPendingKind (2 to 14), owned
     // here until it is committed or destroyed; at most one at a time.
     std::unique_ptr<CElement> m_pPending;
+    int32_t m_nPendingKind = 0;
+    bool m_bScalePending = false;
+    CPickSlots m_pick;
 
     // The row of the list a kind lives in (ListKindOf), or nullptr.
     CKindState* RowOf(int nKind);

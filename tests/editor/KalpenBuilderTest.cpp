@@ -197,7 +197,7 @@ TEST_F(KalpenBuilderTest, ScaleButtonDefinesAndRemovesTheScale)
     Press(1039);
     EXPECT_FALSE(ownScale->isChecked());
     EXPECT_EQ(doc->m_scenario.m_scale.m_nId1, 0);
-    EXPECT_EQ(doc->m_nPendingKind, 0);
+    EXPECT_EQ(doc->GetPendingKind(), 0);
 
     // No while the scale waits for its points: its pick dialog closes and
     // nothing is left to validate.
@@ -214,8 +214,8 @@ TEST_F(KalpenBuilderTest, ScaleButtonDefinesAndRemovesTheScale)
     EXPECT_EQ(doc->m_scenario.m_scale.m_nId1, 1);
     Press(1039);
     EXPECT_FALSE(doc->m_pPickDlg && doc->m_pPickDlg->GetWindow() && doc->m_pPickDlg->GetWindow()->isVisible());
-    EXPECT_EQ(doc->m_nPendingKind, 0);
-    EXPECT_FALSE(doc->m_bScalePending);
+    EXPECT_EQ(doc->GetPendingKind(), 0);
+    EXPECT_FALSE(doc->IsScalePending());
     EXPECT_EQ(doc->m_scenario.m_scale.m_nId1, 0);
     EXPECT_FALSE(ownScale->isChecked());
     EXPECT_EQ(doc->m_scenario.m_scale.m_nDefined, 1);

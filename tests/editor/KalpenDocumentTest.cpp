@@ -245,10 +245,10 @@ TEST_F(KalpenDocumentTest, NewAndOpenAbandonWhatIsPending)
     Click(doc->m_referencesDlg, 1013);
     SelectEntry(1, "U");
     Click(*doc->m_pPickDlg, 1044);
-    ASSERT_EQ(doc->m_nPendingKind, 2);
+    ASSERT_EQ(doc->GetPendingKind(), 2);
 
     Command(ID_FILE_NEW);   // not modified: no question
-    EXPECT_EQ(doc->m_nPendingKind, 0);
+    EXPECT_EQ(doc->GetPendingKind(), 0);
     EXPECT_EQ(doc->Pending<CAxis_2>(), nullptr);
     EXPECT_FALSE(doc->m_pPickDlg->GetWindow() && doc->m_pPickDlg->GetWindow()->isVisible());
     EXPECT_TRUE(Entries(1).isEmpty());
@@ -259,14 +259,14 @@ TEST_F(KalpenDocumentTest, NewAndOpenAbandonWhatIsPending)
     AddPoint("q");
     Type("ax");
     Click(doc->m_referencesDlg, 1013);
-    ASSERT_EQ(doc->m_nPendingKind, 2);
+    ASSERT_EQ(doc->GetPendingKind(), 2);
     {
         MessageRecorder messages(IDNO);   // the new points are not kept
         FileDialogAnswers answers({path});
         Command(ID_FILE_OPEN);
         EXPECT_EQ(messages.Count(), 1);
     }
-    EXPECT_EQ(doc->m_nPendingKind, 0);
+    EXPECT_EQ(doc->GetPendingKind(), 0);
     EXPECT_EQ(Entries(1), QStringList({"U", "V"}));
     // And adding works again.
     Type("ax");
@@ -353,7 +353,7 @@ TEST_F(KalpenDocumentTest, TheLastListSelectedIsTheOneDescribed)
     // change of the list's selection, so nothing is selected to pick.
     SelectEntry(1, "C");
     Click(*doc->m_pPickDlg, 1044);
-    EXPECT_EQ(doc->m_pick.m_nNextSlot, 1);
+    EXPECT_EQ(doc->GetPickSlots().m_nNextSlot, 1);
     Pick({{1, "B"}});
     ASSERT_EQ(Entries(5), QStringList({"HOR"}));
 
@@ -394,13 +394,13 @@ TEST_F(KalpenDocumentTest, PickDialogCommitsOnlyWhenCompleteAndCancelGivesTheFie
     EXPECT_EQ(slot(1040), "");
     Click(pick, IDOK);
     EXPECT_TRUE(pick.GetWindow()->isVisible());
-    EXPECT_EQ(doc->m_nPendingKind, 2);
+    EXPECT_EQ(doc->GetPendingKind(), 2);
 
     // Escape is "Annuler": the name and description come back to the panel.
     NameEdit(doc)->clear();
     QTest::keyClick(pick.GetWindow(), Qt::Key_Escape);
     EXPECT_FALSE(pick.GetWindow()->isVisible());
-    EXPECT_EQ(doc->m_nPendingKind, 0);
+    EXPECT_EQ(doc->GetPendingKind(), 0);
     EXPECT_TRUE(Entries(2).isEmpty());
     EXPECT_EQ(NameEdit(doc)->text(), "AX");
     EXPECT_EQ(TextEdit(doc)->toPlainText(), "axe");
@@ -408,7 +408,7 @@ TEST_F(KalpenDocumentTest, PickDialogCommitsOnlyWhenCompleteAndCancelGivesTheFie
     Click(doc->m_referencesDlg, 1013);
     ASSERT_NE(doc->m_pPickDlg.get(), nullptr);
     EXPECT_TRUE(doc->m_pPickDlg->GetWindow()->isVisible());
-    EXPECT_EQ(doc->m_nPendingKind, 2);
+    EXPECT_EQ(doc->GetPendingKind(), 2);
 }
 
 TEST_F(KalpenDocumentTest, ScenarioFieldsAreStoredAsTyped)

@@ -88,7 +88,7 @@ TEST_F(KalpenPresetTest, SaveQuestionFirstAndPendingEnded)
     ASSERT_NE(doc->AddPoint(), nullptr);
     doc->m_strRefName = "AX";
     ASSERT_TRUE(doc->AddElement(2));
-    ASSERT_EQ(doc->m_nPendingKind, 2);
+    ASSERT_EQ(doc->GetPendingKind(), 2);
     ASSERT_TRUE(doc->IsModified());
 
     {
@@ -99,7 +99,7 @@ TEST_F(KalpenPresetTest, SaveQuestionFirstAndPendingEnded)
     }
     EXPECT_EQ(Doc()->m_scenario.m_strName, "Aucun");
     EXPECT_EQ(Doc()->m_scenario.m_points.size(), 1u);
-    EXPECT_EQ(Doc()->m_nPendingKind, 2);
+    EXPECT_EQ(Doc()->GetPendingKind(), 2);
     EXPECT_TRUE(Doc()->IsModified());
 
     {
@@ -111,7 +111,7 @@ TEST_F(KalpenPresetTest, SaveQuestionFirstAndPendingEnded)
     EXPECT_EQ(Doc()->m_scenario.m_strName, "Index");
     EXPECT_EQ(Entries(1), QStringList({"N1", "N2", "D1", "D2"}));
     EXPECT_TRUE(Entries(2).isEmpty());
-    EXPECT_EQ(Doc()->m_nPendingKind, 0);
+    EXPECT_EQ(Doc()->GetPendingKind(), 0);
     EXPECT_EQ(Doc()->Pending<CAxis_2>(), nullptr);
     EXPECT_FALSE(Doc()->m_pPickDlg && Doc()->m_pPickDlg->GetWindow() && Doc()->m_pPickDlg->GetWindow()->isVisible());
     EXPECT_FALSE(Doc()->IsModified());

@@ -169,13 +169,13 @@ TEST(EditingAdd, EachKindBecomesPendingWithItsPrompt)
         if (c.mode >= 0)
             ed.prompts.modeAnswers.push_back(c.mode);
         ASSERT_TRUE(ed.AddElement(c.kind)) << c.kind;
-        EXPECT_EQ(ed.m_nPendingKind, c.kind);
+        EXPECT_EQ(ed.GetPendingKind(), c.kind);
         EXPECT_EQ(ed.m_nSelKind, 0); // a reference must be selected anew
         EXPECT_EQ(ed.prompts.modesAsked, c.mode >= 0 ? 1 : 0);
         ASSERT_EQ(ed.picksStarted.size(), 1u);
         EXPECT_EQ(ed.picksStarted[0], c.prompt) << c.kind;
-        EXPECT_EQ(ed.m_pick.m_nNextSlot, 1);
-        EXPECT_FALSE(ed.m_pick.m_bComplete);
+        EXPECT_EQ(ed.GetPickSlots().m_nNextSlot, 1);
+        EXPECT_FALSE(ed.GetPickSlots().m_bComplete);
         EXPECT_TRUE(ed.IsReferenceNameTaken("NEW")); // kept for the pending element
         EXPECT_EQ(ed.modifiedNotices, 1);            // the point only: a pending element changes nothing
         EXPECT_TRUE(ed.m_scenario.m_axes2.empty() && ed.m_scenario.m_parallels.empty() &&
@@ -240,7 +240,7 @@ TEST(EditingAdd, ArrowAsksItsLength)
         ed.Type("f");
         ed.prompts.valueAnswers = {answer};
         EXPECT_FALSE(ed.AddElement(okArrow));
-        EXPECT_EQ(ed.m_nPendingKind, 0);
+        EXPECT_EQ(ed.GetPendingKind(), 0);
         EXPECT_FALSE(ed.Pending<CArrow>());
         EXPECT_TRUE(ed.picksStarted.empty());
         EXPECT_TRUE(ed.AddElement(okAxis2));
@@ -262,7 +262,7 @@ TEST(EditingAdd, LayerGroupNeedsAConfirmedDialogWithAFile)
         ed.Type("cupule");
         ed.prompts.compositions = {c.composition};
         EXPECT_EQ(ed.AddElement(okLayerPoint), c.pending);
-        EXPECT_EQ(ed.m_nPendingKind, c.pending ? okLayerPoint : 0);
+        EXPECT_EQ(ed.GetPendingKind(), c.pending ? okLayerPoint : 0);
         EXPECT_EQ(bool(ed.Pending<CLayerList>()), c.pending);
         if (c.pending) {
             EXPECT_EQ(ed.Pending<CLayerList>()->m_strName, "CUPULE");
@@ -333,7 +333,7 @@ TEST(EditingAdd, LimitsOfTwentyAndTheSharedParallels)
         EXPECT_FALSE(ed.AddElement(c.kind)) << c.kind;
         ASSERT_EQ(ed.prompts.messages.size(), 1u) << c.kind;
         EXPECT_EQ(ed.prompts.messages[0].text, c.message);
-        EXPECT_EQ(ed.m_nPendingKind, 0);
+        EXPECT_EQ(ed.GetPendingKind(), 0);
     }
 
     // 12 parallels, 5 horizontals and 3 verticals built through the editor.
@@ -380,15 +380,14 @@ TEST(EditingAdd, NothingStartsWhileSomethingIsPendingButPointsDo)
     ASSERT_TRUE(ed.AddElement(okIntersec));
     ed.Type("x1");
     EXPECT_FALSE(ed.AddElement(okAxis2));
-    EXPECT_EQ(ed.m_nPendingKind, okIntersec);
+    EXPECT_EQ(ed.GetPendingKind(), okIntersec);
     EXPECT_NE(ed.Point("p"), nullptr);
     EXPECT_EQ(ed.Point("I1"), nullptr); // the pending element's name is kept for it
     ed.CancelPending();
     EXPECT_TRUE(ed.AddElement(okAxis2));
 
     RecordingEditor scale;
-    scale.m_nPendingKind = 1;
-    scale.m_bScalePending = true;
+    scale.StartScale(smTwoPoints);
     scale.Type("x1");
     EXPECT_FALSE(scale.AddElement(okAxis2));
     EXPECT_NE(scale.Point("q"), nullptr);
@@ -407,7 +406,7 @@ TEST(EditingAdd, TheCommittedNameStaysTakenInTheField)
     // The field holds the name of the last reference shown there: taken.
     EXPECT_TRUE(ed.IsReferenceNameTaken(ed.m_strRefName));
     EXPECT_FALSE(ed.AddElement(okMiddle));
-    EXPECT_EQ(ed.m_nPendingKind, 0);
+    EXPECT_EQ(ed.GetPendingKind(), 0);
     EXPECT_TRUE(ed.prompts.messages.empty());
 }
 
@@ -457,7 +456,7 @@ TEST(EditingAdd, ValuesFromAFileThatLeaveNoRoom)
     ed.Type("x2");
     EXPECT_FALSE(ed.AddElement(okAxis2));
     EXPECT_EQ(ed.prompts.LastMessage(), kMaxElements);
-    EXPECT_EQ(ed.m_nPendingKind, 0);
+    EXPECT_EQ(ed.GetPendingKind(), 0);
 
     // A layer group claiming more points than a layer point id can number.
     struct Case {

@@ -385,8 +385,7 @@ TEST(EditingLifeCycle, NewScenarioWhilePendingStartsEmpty)
         AddMeasure(ed.m_scenario, "M", {{1, 1}});
         ed.RefreshFromScenario();
         if (pending == 1) {
-            ed.m_nPendingKind = 1;
-            ed.m_bScalePending = true;
+            ed.StartScale(smTwoPoints);
             ASSERT_TRUE(ed.Pick(okPoint, "A"));
         } else {
             ed.Type("NEW");
@@ -399,8 +398,8 @@ TEST(EditingLifeCycle, NewScenarioWhilePendingStartsEmpty)
         ed.NewScenario();
         EXPECT_EQ(ed.picksClosed, 1);
         EXPECT_EQ(ed.modifiedNotices, modified);
-        EXPECT_EQ(ed.m_nPendingKind, 0);
-        EXPECT_FALSE(ed.m_bScalePending);
+        EXPECT_EQ(ed.GetPendingKind(), 0);
+        EXPECT_FALSE(ed.IsScalePending());
         EXPECT_FALSE(ed.Pending<CAxis_2>() || ed.Pending<CLayerList>());
         EXPECT_EQ(ed.m_scenario.m_strName, "Aucun");
         EXPECT_EQ(ed.m_scenario.m_strText, " ");

@@ -311,8 +311,7 @@ TEST(MeasureBuilder, ReferenceDoesNothingWhilePendingOrWithoutSelection)
     EXPECT_FALSE(ed.AppendReference());
     ed.CancelPending();
     // The scale being picked.
-    ed.m_nPendingKind = 1;
-    ed.m_bScalePending = true;
+    ed.StartScale(smTwoPoints);
     ed.Select(okPoint, "A");
     EXPECT_FALSE(ed.AppendReference());
     EXPECT_TRUE(ed.m_pTokens->empty());
