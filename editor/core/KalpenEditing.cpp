@@ -338,6 +338,15 @@ void CKalpenEditing::AbandonPending()
     OnPickClosed();
 }
 
+void CKalpenEditing::ClearReferenceState()
+{
+    m_strRefName = " ";
+    m_strRefText = ".";
+    AbandonPending();
+    m_nSelKind = 0;
+    m_nSelId = 0;
+}
+
 void CKalpenEditing::BeginOpen()
 {
     AbandonPending();

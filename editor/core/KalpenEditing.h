@@ -181,6 +181,9 @@ public:
     // calls it first in New, Open and the built-in scenarios, before it
     // empties the scenario.
     void AbandonPending();
+    // The REFERENCES panel emptied: AbandonPending, nothing selected, the
+    // fields " " and ".".
+    void ClearReferenceState();
     // A new scenario: AbandonPending, the scenario emptied (its scale keeps
     // its default length, as CScenario::DeleteAll leaves it), named "Aucun"
     // with the description " ", every member of the editing state zero,
@@ -398,15 +401,19 @@ public:
     std::string m_strRefText;
 
     int32_t m_nScenarioDlgHeight = 0;
-    int32_t m_nSelKind = 0; // ObjectKind selected: 1 to 9, 12, 13, 14; 0 nothing
-    std::string m_strSelName;
-    int32_t m_nSelId = 0;
+    std::string m_strProcess; // the current measure's process text (cp1252)
 
-    int32_t m_nMeasureCount = 0;
-    int32_t m_nCurMeasure = 0;            // 1-based; 0 none
-    CMeasure* m_pMeasure = nullptr;       // the current measure, in m_scenario.m_measures
-    CObList<CToken>* m_pTokens = nullptr; // its tokens
-    std::string m_strProcess;             // the current measure's process text (cp1252)
+    // The selected reference: its ObjectKind (1 to 9, 12, 13, 14; 0 nothing),
+    // its name (the list entry's text) and its id.
+    int32_t GetSelKind() const { return m_nSelKind; }
+    const std::string& GetSelName() const { return m_strSelName; }
+    int32_t GetSelId() const { return m_nSelId; }
+
+    // The number of measures; the current one, 1-based (0 none), and its tokens.
+    int32_t GetMeasureCount() const { return m_nMeasureCount; }
+    int32_t GetCurMeasure() const { return m_nCurMeasure; }
+    CMeasure* GetMeasure() const { return m_pMeasure; }
+    const CObList<CToken>* GetTokens() const { return m_pTokens; }
 
     // What is pending: 0 nothing, 1 the scale, 2 to 14 a new element of that kind.
     int32_t GetPendingKind() const { return m_nPendingKind; }
@@ -442,6 +449,15 @@ protected:
     virtual void OnProcessChanged() {}
 
 private:
+    int32_t m_nSelKind = 0;
+    std::string m_strSelName;
+    int32_t m_nSelId = 0;
+
+    int32_t m_nMeasureCount = 0;
+    int32_t m_nCurMeasure = 0;
+    CMeasure* m_pMeasure = nullptr;       // in m_scenario.m_measures
+    CObList<CToken>* m_pTokens = nullptr; // the current measure's
+
     // One row per reference list, indexed by its ObjectKind (1 to 9, 12, 13,
     // 14); horizontals and verticals are parallels, so rows 10 and 11 stay
     // empty, as does row 0.

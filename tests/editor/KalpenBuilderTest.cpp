@@ -125,7 +125,7 @@ TEST_F(KalpenBuilderTest, BuiltMeasureShowsItsRenderedText)
     EXPECT_EQ(Text(1026), "Distance[A,B] + 2.50.");
     // Cancel in the keyword dialog appends nothing.
     Press(1033, {Answer(nullptr, QStringLiteral("Cancel"))});
-    EXPECT_EQ(doc->m_pTokens->size(), 5u);
+    EXPECT_EQ(doc->GetTokens()->size(), 5u);
     EXPECT_EQ(messages.Count(), 0);
 
     // An operator right after a keyword waiting for its references: refused
@@ -277,8 +277,8 @@ TEST_F(KalpenBuilderTest, InvalidProcessIsReportedEachTimeItsMeasureBecomesCurre
     ASSERT_NE(doc, nullptr);
     const QString invalid = QStringLiteral("Processus non valide, appuyez sur \"Suprimer\".");
     EXPECT_EQ(messages.Texts(), QStringList{invalid});
-    EXPECT_EQ(doc->m_nCurMeasure, 1);
-    EXPECT_EQ(doc->m_pTokens->size(), 2u);
+    EXPECT_EQ(doc->GetCurMeasure(), 1);
+    EXPECT_EQ(doc->GetTokens()->size(), 2u);
 
     QComboBox* combo = doc->m_scenarioDlg.MeasureCombo();
     ASSERT_NE(combo, nullptr);

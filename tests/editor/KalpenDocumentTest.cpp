@@ -309,7 +309,7 @@ TEST_F(KalpenDocumentTest, AFailedOpenLeavesAFreshDocumentBoundToNoFile)
     EXPECT_FALSE(doc->IsModified());
     EXPECT_TRUE(doc->m_scenario.m_points.empty());
     EXPECT_EQ(doc->SelectedElement(okPoint), nullptr);
-    EXPECT_EQ(doc->m_nSelKind, 0);
+    EXPECT_EQ(doc->GetSelKind(), 0);
     EXPECT_TRUE(Entries(1).isEmpty());
     EXPECT_EQ(NameEdit(doc)->text(), " ");
 
@@ -359,7 +359,7 @@ TEST_F(KalpenDocumentTest, TheLastListSelectedIsTheOneDescribed)
 
     // A horizontal is selected in the parallels' list and described there.
     SelectEntry(5, "HOR");
-    EXPECT_EQ(doc->m_nSelKind, 5);
+    EXPECT_EQ(doc->GetSelKind(), 5);
     EXPECT_EQ(NameEdit(doc)->text(), "HOR");
     TextEdit(doc)->clear();
     TypeInto(TextEdit(doc), "ligne");
@@ -440,7 +440,7 @@ TEST_F(KalpenDocumentTest, ScenarioFieldsAreStoredAsTyped)
     // Without a current measure its description is not kept anywhere.
     TypeInto(text, "x");
     EXPECT_TRUE(doc->m_scenario.m_measures.empty());
-    EXPECT_EQ(doc->m_nCurMeasure, 0);
+    EXPECT_EQ(doc->GetCurMeasure(), 0);
 
     // The first save proposes the scenario's name.
     name->clear();

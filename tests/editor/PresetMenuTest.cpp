@@ -55,7 +55,7 @@ TEST_F(KalpenPresetTest, EachCommandLoadsItsScenario)
         EXPECT_FALSE(Doc()->IsModified());
         EXPECT_TRUE(Doc()->GetPathName().isEmpty());
         EXPECT_EQ(Doc()->m_scenarioDlg.m_bOwnScale, p.ownScale);
-        EXPECT_EQ(Doc()->m_nCurMeasure, 1);
+        EXPECT_EQ(Doc()->GetCurMeasure(), 1);
         EXPECT_EQ(Doc()->m_scenarioDlg.m_strScenarioName, QString::fromUtf8(p.title));
     }
 }
@@ -73,7 +73,7 @@ TEST_F(KalpenPresetTest, CupuleInThePanels)
     EXPECT_EQ(ComboTexts(Doc()->m_scenarioDlg.MeasureCombo()),
               QStringList({QString::fromUtf8("Latéralisation"), "Ascension", "Inclinaison", "Usure"}));
     EXPECT_EQ(Doc()->m_scenarioDlg.m_bOwnScale, 1);
-    EXPECT_EQ(Doc()->m_nCurMeasure, 1);
+    EXPECT_EQ(Doc()->GetCurMeasure(), 1);
     EXPECT_EQ(Doc()->m_scenarioDlg.m_strProcessText, "Distance[COTYLE,VERT].");
     // The first point is selected, and what the user adds next follows the last ids.
     EXPECT_EQ(Doc()->m_strRefName, "BSC");

@@ -170,7 +170,7 @@ TEST(EditingAdd, EachKindBecomesPendingWithItsPrompt)
             ed.prompts.modeAnswers.push_back(c.mode);
         ASSERT_TRUE(ed.AddElement(c.kind)) << c.kind;
         EXPECT_EQ(ed.GetPendingKind(), c.kind);
-        EXPECT_EQ(ed.m_nSelKind, 0); // a reference must be selected anew
+        EXPECT_EQ(ed.GetSelKind(), 0); // a reference must be selected anew
         EXPECT_EQ(ed.prompts.modesAsked, c.mode >= 0 ? 1 : 0);
         ASSERT_EQ(ed.picksStarted.size(), 1u);
         EXPECT_EQ(ed.picksStarted[0], c.prompt) << c.kind;

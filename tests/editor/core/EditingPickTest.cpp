@@ -443,7 +443,7 @@ TEST(EditingCommit, VerticalGoesToTheParallels)
     EXPECT_EQ(ed.appended.back(), (std::pair<int, std::string>{5, "V"}));
     EXPECT_EQ(ed.modifiedNotices, before + 1);
     EXPECT_FALSE(ed.Pending<CParallel>());
-    EXPECT_EQ(ed.m_nSelKind, 1); // the selection stays
+    EXPECT_EQ(ed.GetSelKind(), 1); // the selection stays
     EXPECT_FALSE(ed.CommitPending()); // nothing pending any more
 }
 
@@ -462,7 +462,7 @@ TEST(EditingCancel, PendingCircleGivesItsNameBack)
     EXPECT_EQ(ed.m_strRefText, "un cercle");
     EXPECT_FALSE(ed.Pending<CMyCurve>());
     EXPECT_EQ(ed.GetPendingKind(), 0);
-    EXPECT_EQ(ed.m_nSelKind, 0);
+    EXPECT_EQ(ed.GetSelKind(), 0);
     EXPECT_TRUE(ed.m_scenario.m_curves.empty());
     EXPECT_EQ(ed.modifiedNotices, before);
     EXPECT_FALSE(ed.IsReferenceNameTaken("CERCLE"));

@@ -65,14 +65,14 @@ TEST(EditingSelection, LastOfTwoEqualNamesWins)
         c->m_strText = "cercle " + std::to_string(id);
     }
     ed.Select(okCurve, "C");
-    EXPECT_EQ(ed.m_nSelKind, okCurve);
-    EXPECT_EQ(ed.m_nSelId, 2);
+    EXPECT_EQ(ed.GetSelKind(), okCurve);
+    EXPECT_EQ(ed.GetSelId(), 2);
     EXPECT_EQ(ed.SelectedElement(okCurve), ed.m_scenario.m_curves[1].get());
     EXPECT_EQ(ed.m_strRefName, "C");
     EXPECT_EQ(ed.m_strRefText, "cercle 2");
     ed.Select(okCurve, "c"); // case counts: nothing of that name
-    EXPECT_EQ(ed.m_nSelKind, 0);
-    EXPECT_EQ(ed.m_nSelId, 0);
+    EXPECT_EQ(ed.GetSelKind(), 0);
+    EXPECT_EQ(ed.GetSelId(), 0);
     EXPECT_EQ(ed.SelectedElement(okCurve), nullptr);
 }
 
@@ -84,7 +84,7 @@ TEST(EditingSelection, DescriptionsFollowTheLastSelection)
     Add(ed, okHorizontal, "H", {{1, "A"}});
     Add(ed, okCurve, "C", {{1, "A"}, {1, "B"}}, 1);
     ed.Select(okParallel, "H"); // a horizontal, selected as a parallel
-    EXPECT_EQ(ed.m_nSelKind, okParallel);
+    EXPECT_EQ(ed.GetSelKind(), okParallel);
     ed.Type("H", "ligne horizontale");
     EXPECT_TRUE(ed.ModifyDescription());
     EXPECT_EQ(ed.m_scenario.m_parallels[0]->m_strText, "ligne horizontale");
@@ -99,7 +99,7 @@ TEST(EditingSelection, DescriptionsFollowTheLastSelection)
     EXPECT_EQ(ed.modifiedNotices, before + 1);
 
     ed.Select(okPoint, ""); // no entry of the point list: nothing selected
-    EXPECT_EQ(ed.m_nSelKind, 0);
+    EXPECT_EQ(ed.GetSelKind(), 0);
     EXPECT_EQ(ed.m_strRefName, " ");
     EXPECT_EQ(ed.m_strRefText, ".");
     EXPECT_FALSE(ed.ModifyDescription());
@@ -306,8 +306,8 @@ TEST(EditingRemove, ConfirmedRemovalSelectsTheFirstPoint)
     EXPECT_EQ(ed.m_scenario.m_axes2[0]->m_nId, 2);
     EXPECT_EQ(ed.CountOf(okAxis2), 1);
     EXPECT_EQ(ed.SelectedElement(okAxis2), nullptr);
-    EXPECT_EQ(ed.m_nSelKind, okPoint);
-    EXPECT_EQ(ed.m_nSelId, 1);
+    EXPECT_EQ(ed.GetSelKind(), okPoint);
+    EXPECT_EQ(ed.GetSelId(), 1);
     EXPECT_EQ(ed.m_strRefName, "A");
     EXPECT_EQ(ed.m_strRefText, "le premier");
     EXPECT_EQ(ed.modifiedNotices, before + 1);
@@ -343,14 +343,14 @@ TEST(EditingRemove, TheLastPointLeavesNothingSelected)
     RecordingEditor ed;
     ed.Point("SEUL", "le seul");
     ed.RefreshFromScenario(); // as after an open: the first point selected
-    EXPECT_EQ(ed.m_nSelKind, okPoint);
+    EXPECT_EQ(ed.GetSelKind(), okPoint);
     EXPECT_EQ(ed.m_strRefName, "SEUL");
     ed.prompts.confirmAnswers = {true};
     ASSERT_TRUE(ed.DeleteReference());
     EXPECT_TRUE(ed.m_scenario.m_points.empty());
     EXPECT_EQ(ed.CountOf(okPoint), 0);
-    EXPECT_EQ(ed.m_nSelKind, 0);
-    EXPECT_EQ(ed.m_nSelId, 0);
+    EXPECT_EQ(ed.GetSelKind(), 0);
+    EXPECT_EQ(ed.GetSelId(), 0);
     EXPECT_EQ(ed.SelectedElement(okPoint), nullptr);
     EXPECT_EQ(ed.m_strRefName, "SEUL"); // the fields still show it
     // "Supression" again: nothing selected, nothing asked, nothing removed.
@@ -367,7 +367,7 @@ TEST(EditingRemove, WithoutAMatchingIdNothingGoes)
     ed.Point("A");
     ed.Point("B");
     ed.Select(okPoint, "B");
-    ed.m_nSelId = 9;
+    ed.m_scenario.m_points[1]->m_nId = 9; // no element bears the selected id any more
     ed.RemoveReference();
     EXPECT_EQ(ed.m_scenario.m_points.size(), 2u);
     EXPECT_EQ(ed.CountOf(okPoint), 2);
@@ -405,13 +405,13 @@ TEST(EditingLifeCycle, NewScenarioWhilePendingStartsEmpty)
         EXPECT_EQ(ed.m_scenario.m_strText, " ");
         EXPECT_TRUE(ed.m_scenario.m_points.empty() && ed.m_scenario.m_measures.empty());
         EXPECT_EQ(ed.CountOf(okPoint), 0);
-        EXPECT_EQ(ed.m_nMeasureCount, 0);
-        EXPECT_EQ(ed.m_nCurMeasure, 0);
-        EXPECT_EQ(ed.m_pMeasure, nullptr);
-        EXPECT_EQ(ed.m_pTokens, nullptr);
+        EXPECT_EQ(ed.GetMeasureCount(), 0);
+        EXPECT_EQ(ed.GetCurMeasure(), 0);
+        EXPECT_EQ(ed.GetMeasure(), nullptr);
+        EXPECT_EQ(ed.GetTokens(), nullptr);
         EXPECT_EQ(ed.SelectedElement(okPoint), nullptr);
-        EXPECT_EQ(ed.m_nSelKind, 0);
-        EXPECT_EQ(ed.m_nSelId, 0);
+        EXPECT_EQ(ed.GetSelKind(), 0);
+        EXPECT_EQ(ed.GetSelId(), 0);
         EXPECT_EQ(ed.m_strRefName, " ");
         EXPECT_EQ(ed.m_strRefText, ".");
         EXPECT_EQ(ed.m_scenario.m_scale.m_nId1, 0);
@@ -635,12 +635,12 @@ TEST(EditingSaveAndRead, AScenarioBuiltByTheEditorComesBackEqual)
     EXPECT_EQ(reader.CountOf(okParallel), 3);
     EXPECT_EQ(reader.CountOf(okCurve), 2);
     EXPECT_EQ(reader.CountOf(okLayerPoint), 1);
-    EXPECT_EQ(reader.m_nMeasureCount, 1);
-    EXPECT_EQ(reader.m_nCurMeasure, 1);
-    EXPECT_EQ(reader.m_pMeasure, reader.m_scenario.m_measures[0].get());
-    EXPECT_EQ(reader.m_pTokens, &reader.m_scenario.m_measures[0]->m_tokens);
-    EXPECT_EQ(reader.m_nSelKind, okPoint);
-    EXPECT_EQ(reader.m_nSelId, 1);
+    EXPECT_EQ(reader.GetMeasureCount(), 1);
+    EXPECT_EQ(reader.GetCurMeasure(), 1);
+    EXPECT_EQ(reader.GetMeasure(), reader.m_scenario.m_measures[0].get());
+    EXPECT_EQ(reader.GetTokens(), &reader.m_scenario.m_measures[0]->m_tokens);
+    EXPECT_EQ(reader.GetSelKind(), okPoint);
+    EXPECT_EQ(reader.GetSelId(), 1);
     EXPECT_EQ(reader.m_strRefName, "A");
     EXPECT_EQ(reader.m_strRefText, "point A");
     EXPECT_EQ(Write(reader.m_scenario), bytes);
@@ -671,8 +671,8 @@ TEST(EditingSaveAndRead, AFailedOpenLeavesAFreshEmptyScenario)
     EXPECT_EQ(ed.m_scenario.m_scale.m_nDefined, 0);
     EXPECT_EQ(ed.m_scenario.m_scale.m_dValue, 1.0);
     EXPECT_EQ(ed.CountOf(okPoint), 0);
-    EXPECT_EQ(ed.m_nSelKind, 0);
-    EXPECT_EQ(ed.m_nCurMeasure, 0);
+    EXPECT_EQ(ed.GetSelKind(), 0);
+    EXPECT_EQ(ed.GetCurMeasure(), 0);
     EXPECT_EQ(ed.m_strRefName, " ");
     EXPECT_EQ(ed.m_strRefText, ".");
     CScenario fresh;
