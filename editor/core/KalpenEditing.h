@@ -397,8 +397,8 @@ public:
     CKalpenPrompts* m_pPrompts = nullptr; // not owned; no prompt: nothing shown, every question cancelled
 
     // The REFERENCES panel's name (trimmed, capitals) and description, cp1252.
-    std::string m_strRefName;
-    std::string m_strRefText;
+    const std::string& GetRefName() const { return m_strRefName; }
+    const std::string& GetRefText() const { return m_strRefText; }
 
     int32_t m_nScenarioDlgHeight = 0;
     std::string m_strProcess; // the current measure's process text (cp1252)
@@ -449,6 +449,9 @@ protected:
     virtual void OnProcessChanged() {}
 
 private:
+    std::string m_strRefName;
+    std::string m_strRefText;
+
     int32_t m_nSelKind = 0;
     std::string m_strSelName;
     int32_t m_nSelId = 0;

@@ -6,6 +6,7 @@
 #include "tests/editor/KalpenTestApp.h"
 #include "tests/support/FileDialogAnswers.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ScenarioBuilder.h"
 
 #include "platform/text/Cp1252.h"
 
@@ -69,30 +70,32 @@ TEST_F(KalpenDocumentTest, NamesAreNormalisedAsTypedAndRefusedBeyondCodePage1252
     for (const Case& c : cases) {
         NameEdit(doc)->clear();
         TypeInto(NameEdit(doc), QString::fromUtf8(c.typed));
-        EXPECT_EQ(doc->m_strRefName, c.name) << c.typed;
+        EXPECT_EQ(doc->GetRefName(), c.name) << c.typed;
         EXPECT_EQ(NameEdit(doc)->text(), QString::fromUtf8(c.shown)) << c.typed;
     }
     // The name edit takes 16 characters at most, the description 160.
     NameEdit(doc)->clear();
     TypeInto(NameEdit(doc), QString(20, QLatin1Char('n')));
-    EXPECT_EQ(doc->m_strRefName, std::string(16, 'N'));
+    EXPECT_EQ(doc->GetRefName(), std::string(16, 'N'));
     TextEdit(doc)->clear();
     TypeInto(TextEdit(doc), QString(170, QLatin1Char('d')));
     EXPECT_EQ(TextEdit(doc)->toPlainText().size(), 160);
-    EXPECT_EQ(doc->m_strRefText, std::string(160, 'd'));
+    EXPECT_EQ(doc->GetRefText(), std::string(160, 'd'));
     // A longer description that a file brought does not stop the name.
-    doc->m_strRefText = std::string(200, 'L');
+    testscenario::Add(doc->m_scenario.m_points, 1, "LONG", std::string(200, 'L'));
+    doc->SelectFromList(okPoint, "LONG");
+    ASSERT_EQ(doc->GetRefText(), std::string(200, 'L'));
     doc->m_referencesDlg.ShowValues();
     NameEdit(doc)->clear();
     TypeInto(NameEdit(doc), "nom");
-    EXPECT_EQ(doc->m_strRefName, "NOM");
+    EXPECT_EQ(doc->GetRefName(), "NOM");
     EXPECT_EQ(NameEdit(doc)->text(), "nom");
     // Lines of a description are stored as the system's, CR LF.
     TextEdit(doc)->clear();
     TypeInto(TextEdit(doc), "a");
     QTest::keyClick(TextEdit(doc), Qt::Key_Return);
     TypeInto(TextEdit(doc), "b");
-    EXPECT_EQ(doc->m_strRefText, "a\r\nb");
+    EXPECT_EQ(doc->GetRefText(), "a\r\nb");
 }
 
 TEST_F(KalpenDocumentTest, BuiltScenarioIsSavedAndReadBackByTheMeasuringReader)

@@ -76,7 +76,7 @@ TEST_F(KalpenPresetTest, CupuleInThePanels)
     EXPECT_EQ(Doc()->GetCurMeasure(), 1);
     EXPECT_EQ(Doc()->m_scenarioDlg.m_strProcessText, "Distance[COTYLE,VERT].");
     // The first point is selected, and what the user adds next follows the last ids.
-    EXPECT_EQ(Doc()->m_strRefName, "BSC");
+    EXPECT_EQ(Doc()->GetRefName(), "BSC");
     EXPECT_EQ(Doc()->NextIdOf(1), 8);
     EXPECT_EQ(Doc()->m_scenario.m_measures.back()->m_nId + 1, 5);
 }
@@ -84,9 +84,9 @@ TEST_F(KalpenPresetTest, CupuleInThePanels)
 TEST_F(KalpenPresetTest, SaveQuestionFirstAndPendingEnded)
 {
     CKalpenDoc* doc = Start();
-    doc->m_strRefName = "P";
+    ASSERT_TRUE(doc->SetTypedReferenceFields("P", "."));
     ASSERT_NE(doc->AddPoint(), nullptr);
-    doc->m_strRefName = "AX";
+    ASSERT_TRUE(doc->SetTypedReferenceFields("AX", "."));
     ASSERT_TRUE(doc->AddElement(2));
     ASSERT_EQ(doc->GetPendingKind(), 2);
     ASSERT_TRUE(doc->IsModified());

@@ -57,8 +57,8 @@ TEST(EditingTyping, TextOutsideTheCodePageIsRefusedAndTheFieldsKept)
         EXPECT_FALSE(CKalpenEditing::TypedDescription(bad).has_value()) << bad;
         EXPECT_FALSE(ed.SetTypedReferenceFields(bad, "ok"));
         EXPECT_FALSE(ed.SetTypedReferenceFields("ok", bad));
-        EXPECT_EQ(ed.m_strRefName, "A1");
-        EXPECT_EQ(ed.m_strRefText, "premier");
+        EXPECT_EQ(ed.GetRefName(), "A1");
+        EXPECT_EQ(ed.GetRefText(), "premier");
     }
 }
 
@@ -404,7 +404,7 @@ TEST(EditingAdd, TheCommittedNameStaysTakenInTheField)
     ed.Pick(okPoint, "B");
     ASSERT_TRUE(ed.CommitPending());
     // The field holds the name of the last reference shown there: taken.
-    EXPECT_TRUE(ed.IsReferenceNameTaken(ed.m_strRefName));
+    EXPECT_TRUE(ed.IsReferenceNameTaken(ed.GetRefName()));
     EXPECT_FALSE(ed.AddElement(okMiddle));
     EXPECT_EQ(ed.GetPendingKind(), 0);
     EXPECT_TRUE(ed.prompts.messages.empty());

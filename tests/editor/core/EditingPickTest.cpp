@@ -458,8 +458,8 @@ TEST(EditingCancel, PendingCircleGivesItsNameBack)
     ed.Type("autre", "autre");
     const int before = ed.modifiedNotices;
     ed.CancelPending();
-    EXPECT_EQ(ed.m_strRefName, "CERCLE");
-    EXPECT_EQ(ed.m_strRefText, "un cercle");
+    EXPECT_EQ(ed.GetRefName(), "CERCLE");
+    EXPECT_EQ(ed.GetRefText(), "un cercle");
     EXPECT_FALSE(ed.Pending<CMyCurve>());
     EXPECT_EQ(ed.GetPendingKind(), 0);
     EXPECT_EQ(ed.GetSelKind(), 0);

@@ -68,8 +68,8 @@ TEST(EditingSelection, LastOfTwoEqualNamesWins)
     EXPECT_EQ(ed.GetSelKind(), okCurve);
     EXPECT_EQ(ed.GetSelId(), 2);
     EXPECT_EQ(ed.SelectedElement(okCurve), ed.m_scenario.m_curves[1].get());
-    EXPECT_EQ(ed.m_strRefName, "C");
-    EXPECT_EQ(ed.m_strRefText, "cercle 2");
+    EXPECT_EQ(ed.GetRefName(), "C");
+    EXPECT_EQ(ed.GetRefText(), "cercle 2");
     ed.Select(okCurve, "c"); // case counts: nothing of that name
     EXPECT_EQ(ed.GetSelKind(), 0);
     EXPECT_EQ(ed.GetSelId(), 0);
@@ -100,8 +100,8 @@ TEST(EditingSelection, DescriptionsFollowTheLastSelection)
 
     ed.Select(okPoint, ""); // no entry of the point list: nothing selected
     EXPECT_EQ(ed.GetSelKind(), 0);
-    EXPECT_EQ(ed.m_strRefName, " ");
-    EXPECT_EQ(ed.m_strRefText, ".");
+    EXPECT_EQ(ed.GetRefName(), " ");
+    EXPECT_EQ(ed.GetRefText(), ".");
     EXPECT_FALSE(ed.ModifyDescription());
     EXPECT_EQ(ed.modifiedNotices, before + 1);
 }
@@ -308,8 +308,8 @@ TEST(EditingRemove, ConfirmedRemovalSelectsTheFirstPoint)
     EXPECT_EQ(ed.SelectedElement(okAxis2), nullptr);
     EXPECT_EQ(ed.GetSelKind(), okPoint);
     EXPECT_EQ(ed.GetSelId(), 1);
-    EXPECT_EQ(ed.m_strRefName, "A");
-    EXPECT_EQ(ed.m_strRefText, "le premier");
+    EXPECT_EQ(ed.GetRefName(), "A");
+    EXPECT_EQ(ed.GetRefText(), "le premier");
     EXPECT_EQ(ed.modifiedNotices, before + 1);
     // Y (id 2) is last: the next axis takes 3; with Y gone it takes 2 again.
     EXPECT_EQ(ed.NextIdOf(okAxis2), 3);
@@ -344,7 +344,7 @@ TEST(EditingRemove, TheLastPointLeavesNothingSelected)
     ed.Point("SEUL", "le seul");
     ed.RefreshFromScenario(); // as after an open: the first point selected
     EXPECT_EQ(ed.GetSelKind(), okPoint);
-    EXPECT_EQ(ed.m_strRefName, "SEUL");
+    EXPECT_EQ(ed.GetRefName(), "SEUL");
     ed.prompts.confirmAnswers = {true};
     ASSERT_TRUE(ed.DeleteReference());
     EXPECT_TRUE(ed.m_scenario.m_points.empty());
@@ -352,7 +352,7 @@ TEST(EditingRemove, TheLastPointLeavesNothingSelected)
     EXPECT_EQ(ed.GetSelKind(), 0);
     EXPECT_EQ(ed.GetSelId(), 0);
     EXPECT_EQ(ed.SelectedElement(okPoint), nullptr);
-    EXPECT_EQ(ed.m_strRefName, "SEUL"); // the fields still show it
+    EXPECT_EQ(ed.GetRefName(), "SEUL"); // the fields still show it
     // "Supression" again: nothing selected, nothing asked, nothing removed.
     const size_t asked = ed.prompts.confirmations.size();
     EXPECT_FALSE(ed.DeleteReference());
@@ -371,7 +371,7 @@ TEST(EditingRemove, WithoutAMatchingIdNothingGoes)
     ed.RemoveReference();
     EXPECT_EQ(ed.m_scenario.m_points.size(), 2u);
     EXPECT_EQ(ed.CountOf(okPoint), 2);
-    EXPECT_EQ(ed.m_strRefName, "A");
+    EXPECT_EQ(ed.GetRefName(), "A");
 }
 
 TEST(EditingLifeCycle, NewScenarioWhilePendingStartsEmpty)
@@ -412,8 +412,8 @@ TEST(EditingLifeCycle, NewScenarioWhilePendingStartsEmpty)
         EXPECT_EQ(ed.SelectedElement(okPoint), nullptr);
         EXPECT_EQ(ed.GetSelKind(), 0);
         EXPECT_EQ(ed.GetSelId(), 0);
-        EXPECT_EQ(ed.m_strRefName, " ");
-        EXPECT_EQ(ed.m_strRefText, ".");
+        EXPECT_EQ(ed.GetRefName(), " ");
+        EXPECT_EQ(ed.GetRefText(), ".");
         EXPECT_EQ(ed.m_scenario.m_scale.m_nId1, 0);
         EXPECT_EQ(ed.m_nScenarioDlgHeight, 120);
         // A stray pick or commit from the old pick dialog reaches nothing.
@@ -641,8 +641,8 @@ TEST(EditingSaveAndRead, AScenarioBuiltByTheEditorComesBackEqual)
     EXPECT_EQ(reader.GetTokens(), &reader.m_scenario.m_measures[0]->m_tokens);
     EXPECT_EQ(reader.GetSelKind(), okPoint);
     EXPECT_EQ(reader.GetSelId(), 1);
-    EXPECT_EQ(reader.m_strRefName, "A");
-    EXPECT_EQ(reader.m_strRefText, "point A");
+    EXPECT_EQ(reader.GetRefName(), "A");
+    EXPECT_EQ(reader.GetRefText(), "point A");
     EXPECT_EQ(Write(reader.m_scenario), bytes);
 }
 
@@ -673,8 +673,8 @@ TEST(EditingSaveAndRead, AFailedOpenLeavesAFreshEmptyScenario)
     EXPECT_EQ(ed.CountOf(okPoint), 0);
     EXPECT_EQ(ed.GetSelKind(), 0);
     EXPECT_EQ(ed.GetCurMeasure(), 0);
-    EXPECT_EQ(ed.m_strRefName, " ");
-    EXPECT_EQ(ed.m_strRefText, ".");
+    EXPECT_EQ(ed.GetRefName(), " ");
+    EXPECT_EQ(ed.GetRefText(), ".");
     CScenario fresh;
     fresh.m_strName = "Aucun";
     EXPECT_EQ(Write(ed.m_scenario), Write(fresh));
