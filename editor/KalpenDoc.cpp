@@ -91,12 +91,8 @@ void CKalpenDoc::ResetEditor()
 
 void CKalpenDoc::ClearReferenceLists()
 {
-    m_strRefName = " ";
-    m_strRefText = ".";
     m_referencesDlg.ClearLists();
-    AbandonPending();
-    m_nSelKind = 0;
-    m_nSelId = 0;
+    ClearReferenceState();
 }
 
 void CKalpenDoc::FillReferenceLists()
@@ -144,30 +140,33 @@ void CKalpenDoc::UpdatePanels()
 
 void CKalpenDoc::ShowCurrentMeasure()
 {
-    SetCurrentMeasure(m_nCurMeasure);
-    m_scenarioDlg.m_nMeasureTotal = m_nMeasureCount;
-    m_scenarioDlg.m_nMeasureNumber = m_nCurMeasure;
-    if (!m_pMeasure) {
+    SetCurrentMeasure(GetCurMeasure());
+    m_scenarioDlg.m_nMeasureTotal = GetMeasureCount();
+    m_scenarioDlg.m_nMeasureNumber = GetCurMeasure();
+    const CMeasure* measure = GetMeasure();
+    if (!measure) {
         m_scenarioDlg.m_strMeasureText = QStringLiteral(".");
         m_scenarioDlg.m_strProcessText = QStringLiteral(".");
         return;
     }
-    m_scenarioDlg.m_strMeasureText = FromCp1252(m_pMeasure->m_strText);
+    m_scenarioDlg.m_strMeasureText = FromCp1252(measure->m_strText);
     if (QComboBox* combo = m_scenarioDlg.MeasureCombo())
-        combo->setCurrentIndex(m_nCurMeasure - 1);
+        combo->setCurrentIndex(GetCurMeasure() - 1);
     if (!RenderProcess() && m_pPrompts)
         m_pPrompts->ShowMessage(kInvalidProcessMessage, CKalpenPrompts::iconNone);
 }
 
 bool CKalpenDoc::RenderProcess()
 {
-    if (!m_pTokens) {
-        // No current measure: its place shows the empty process.
-        m_strProcess = ".";
+    if (!GetTokens()) {
+        // No current measure: its place shows the empty process. (A count and
+        // a character: GCC 12 warns falsely, -Wrestrict, on a one-character
+        // literal assigned here.)
+        m_strProcess.assign(1, '.');
         m_scenarioDlg.m_strProcessText = QStringLiteral(".");
         return true;
     }
-    CProcessRendering rendering = ::RenderProcess(m_scenario, *m_pTokens);
+    CProcessRendering rendering = ::RenderProcess(m_scenario, *GetTokens());
     m_strProcess = rendering.text;
     if (rendering.valid)
         m_scenarioDlg.m_strProcessText = FromCp1252(m_strProcess);
@@ -182,7 +181,7 @@ void CKalpenDoc::CheckProcess()
 
 void CKalpenDoc::SelectMeasure(int nNumber)
 {
-    m_nCurMeasure = nNumber;
+    SetCurrentMeasure(nNumber);
     ShowCurrentMeasure();
     m_scenarioDlg.ShowValues();
 }
@@ -202,9 +201,10 @@ void CKalpenDoc::SetRxType(const std::string& strText)
 
 void CKalpenDoc::SetMeasureText(const std::string& strText)
 {
-    if (m_nCurMeasure == 0 || !m_pMeasure)
+    CMeasure* measure = GetMeasure();
+    if (GetCurMeasure() == 0 || !measure)
         return;
-    m_pMeasure->m_strText = strText;
+    measure->m_strText = strText;
     SetModifiedFlag(true);
 }
 

@@ -30,7 +30,7 @@ void CPickRefsDlg::DoDataExchange(CDataExchange* pDX)
     if (pDX->m_bSaveAndValidate)
         return;   // every control is read-only
     for (int i = 0; i < 6; ++i) {
-        QString text = m_pDoc ? FromCp1252(m_pDoc->m_pick.Ref(i + 1)) : QString();
+        QString text = m_pDoc ? FromCp1252(m_pDoc->GetPickSlots().Ref(i + 1)) : QString();
         DDX_Text(pDX, kSlotIds[i], text);
     }
     DDX_Text(pDX, 1043, m_strPrompt);
@@ -44,7 +44,7 @@ void CPickRefsDlg::OnAddReference()
 
 void CPickRefsDlg::OnOK()
 {
-    if (!m_pDoc || !m_pDoc->m_pick.m_bComplete)
+    if (!m_pDoc || !m_pDoc->GetPickSlots().m_bComplete)
         return;
     m_pDoc->CommitPending();
     EndDialog(IDOK);

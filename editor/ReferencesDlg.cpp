@@ -109,8 +109,8 @@ void CReferencesDlg::DoDataExchange(CDataExchange* pDX)
         DDX_Control(pDX, lists[i].addId, m_btnAdd[i]);
     if (pDX->m_bSaveAndValidate || !m_pDoc)
         return;   // the edits are read by OnChangeFields, through the rules
-    m_strTypedName = FromCp1252(m_pDoc->m_strRefName);
-    m_strTypedText = FromCp1252(m_pDoc->m_strRefText);
+    m_strTypedName = FromCp1252(m_pDoc->GetRefName());
+    m_strTypedText = FromCp1252(m_pDoc->GetRefText());
     DDX_Text(pDX, IDC_REF_NAME, m_strTypedName);
     DDX_Text(pDX, IDC_REF_TEXT, m_strTypedText);
 }

@@ -51,75 +51,13 @@ bool IsSelectableKind(int kind)
     return (kind >= okPoint && kind <= okArrow) || kind == okEllipse || kind == okPolygon || kind == okLayerPoint;
 }
 
-// Where the editor keeps, beside the scenario's list of elements of type T,
-// its selected element, its pending element (none for points) and its count.
-template <auto Selected, auto Pending, auto Count>
-struct Beside {
-    static constexpr auto selected = Selected;
-    static constexpr auto pending = Pending;
-    static constexpr auto count = Count;
-};
-using Ed = CKalpenEditing;
-template <class T>
-constexpr auto kHeldBeside = nullptr;
-template <>
-constexpr auto kHeldBeside<CMyPoint> = Beside<&Ed::m_pSelPoint, nullptr, &Ed::m_nPointCount>{};
-template <>
-constexpr auto kHeldBeside<CAxis_2> = Beside<&Ed::m_pSelAxis2, &Ed::m_pNewAxis2, &Ed::m_nAxis2Count>{};
-template <>
-constexpr auto kHeldBeside<CAxis_4> = Beside<&Ed::m_pSelAxis4, &Ed::m_pNewAxis4, &Ed::m_nAxis4Count>{};
-template <>
-constexpr auto kHeldBeside<CPerpend> = Beside<&Ed::m_pSelPerpend, &Ed::m_pNewPerpend, &Ed::m_nPerpendCount>{};
-template <>
-constexpr auto kHeldBeside<CParallel> = Beside<&Ed::m_pSelParallel, &Ed::m_pNewParallel, &Ed::m_nParallelCount>{};
-template <>
-constexpr auto kHeldBeside<CMiddle> = Beside<&Ed::m_pSelMiddle, &Ed::m_pNewMiddle, &Ed::m_nMiddleCount>{};
-template <>
-constexpr auto kHeldBeside<CIntersec> = Beside<&Ed::m_pSelIntersec, &Ed::m_pNewIntersec, &Ed::m_nIntersecCount>{};
-template <>
-constexpr auto kHeldBeside<CMyCurve> = Beside<&Ed::m_pSelCurve, &Ed::m_pNewCurve, &Ed::m_nCurveCount>{};
-template <>
-constexpr auto kHeldBeside<CArrow> = Beside<&Ed::m_pSelArrow, &Ed::m_pNewArrow, &Ed::m_nArrowCount>{};
-template <>
-constexpr auto kHeldBeside<CEllipse> = Beside<&Ed::m_pSelEllipse, &Ed::m_pNewEllipse, &Ed::m_nEllipseCount>{};
-template <>
-constexpr auto kHeldBeside<CPolygon> = Beside<&Ed::m_pSelPolygon, &Ed::m_pNewPolygon, &Ed::m_nPolygonCount>{};
-template <>
-constexpr auto kHeldBeside<CLayerList> = Beside<&Ed::m_pSelLayerList, &Ed::m_pNewLayerList, &Ed::m_nLayerListCount>{};
-
 // The element type of a scenario list.
 template <class List>
 using ElementOf = typename std::remove_cvref_t<List>::value_type::element_type;
 
-// Calls f(list, selected pointer, cached count) for the list of a list kind
-// (1 to 9, 12, 13, 14); false for any other.
-template <class Editing, class F>
-bool VisitList(Editing& ed, int listKind, F&& f)
-{
-    return VisitElementList(ed.m_scenario, listKind, [&](auto& list) {
-        constexpr auto held = kHeldBeside<ElementOf<decltype(list)>>;
-        f(list, ed.*held.selected, ed.*held.count);
-    });
-}
-
-// Calls f(pending pointer, list) for a pending element kind (2 to 14); the
-// pending horizontal and vertical are parallels.
-template <class Editing, class F>
-bool VisitPending(Editing& ed, int kind, F&& f)
-{
-    if (kind == okPoint)
-        return false;
-    if (kind == okHorizontal || kind == okVertical)
-        kind = okParallel;
-    return VisitElementList(ed.m_scenario, kind, [&](auto& list) {
-        constexpr auto held = kHeldBeside<ElementOf<decltype(list)>>;
-        if constexpr (held.pending != nullptr)
-            f(ed.*held.pending, list);
-    });
-}
-
 // Calls f(ref) for every reference an element holds to another element by
 // (kind, id); the ids alone (start, anchor) are not references of this kind.
+void ForEachRef(const CMyPoint&, auto&&) {}
 void ForEachRef(const CAxis_2& e, auto&& f) { f(e.m_ref1), f(e.m_ref2); }
 void ForEachRef(const CAxis_4& e, auto&& f) { for (const auto& r : e.m_refs) f(r); }
 void ForEachRef(const CPerpend& e, auto&& f) { f(e.m_point), f(e.m_line); }
@@ -142,6 +80,40 @@ int32_t PointIdOf(const CEllipse& e) { return e.m_nStartId; }
 int32_t PointIdOf(const CPolygon& e) { return e.m_nStartId; }
 int32_t PointIdOf(const CLayerList& e) { return e.m_nAnchorId; }
 int32_t PointIdOf(const CElement&) { return 0; }
+
+// Where a reference picked for slot nSlot (1-based) of a pending element
+// goes; nRow (PickRow) tells a circle by its centre and a fitted ellipse from
+// the others. A start point and an anchor take the id alone.
+using Ref = CElementRef;
+void StorePick(CMyPoint&, int, int, const Ref&) {} // never pending
+void StorePick(CAxis_2& e, int, int nSlot, const Ref& r) { (nSlot == 1 ? e.m_ref1 : e.m_ref2) = r; }
+void StorePick(CAxis_4& e, int, int nSlot, const Ref& r) { e.m_refs[static_cast<size_t>(nSlot) - 1] = r; }
+void StorePick(CPerpend& e, int, int nSlot, const Ref& r) { (nSlot == 1 ? e.m_point : e.m_line) = r; }
+// A horizontal or vertical has slot 1 only: its point.
+void StorePick(CParallel& e, int, int nSlot, const Ref& r) { (nSlot == 1 ? e.m_point : e.m_line) = r; }
+void StorePick(CMiddle& e, int, int nSlot, const Ref& r) { (nSlot == 1 ? e.m_ref1 : e.m_ref2) = r; }
+void StorePick(CIntersec& e, int, int nSlot, const Ref& r) { (nSlot == 1 ? e.m_ref1 : e.m_ref2) = r; }
+void StorePick(CMyCurve& e, int nRow, int nSlot, const Ref& r)
+{
+    if (nRow == CKalpenEditing::kRowCircleByCentre)
+        (nSlot == 1 ? e.m_centre : e.m_refs[0]) = r;
+    else
+        e.m_refs[static_cast<size_t>(nSlot) - 1] = r;
+}
+void StorePick(CArrow& e, int, int, const Ref& r)
+{
+    e.m_nLineKind = r.m_nKind;
+    e.m_nLineId = r.m_nId;
+}
+void StorePick(CEllipse& e, int nRow, int nSlot, const Ref& r)
+{
+    if (nRow == CKalpenEditing::kRowFittedEllipse)
+        e.m_nStartId = r.m_nId;
+    else
+        e.m_refs[static_cast<size_t>(nSlot) - 1] = r;
+}
+void StorePick(CPolygon& e, int, int, const Ref& r) { e.m_nStartId = r.m_nId; }
+void StorePick(CLayerList& e, int, int, const Ref& r) { e.m_nAnchorId = r.m_nId; }
 
 std::string Utf8(const std::string& cp1252) { return Utf8FromCp1252(cp1252); }
 
@@ -179,6 +151,31 @@ void CPickSlots::Reset() { *this = CPickSlots{}; }
 
 CKalpenEditing::CKalpenEditing() = default;
 CKalpenEditing::~CKalpenEditing() = default;
+
+CKindState* CKalpenEditing::RowOf(int nKind)
+{
+    const int listKind = ListKindOf(nKind);
+    return listKind != 0 ? &m_kinds[static_cast<size_t>(listKind)] : nullptr;
+}
+
+const CKindState* CKalpenEditing::RowOf(int nKind) const
+{
+    const int listKind = ListKindOf(nKind);
+    return listKind != 0 ? &m_kinds[static_cast<size_t>(listKind)] : nullptr;
+}
+
+template <class Self, class F>
+bool CKalpenEditing::VisitRow(Self& self, int nListKind, F&& f)
+{
+    return VisitElementList(self.m_scenario, nListKind,
+                            [&](auto& list) { f(list, self.m_kinds[static_cast<size_t>(nListKind)]); });
+}
+
+int32_t CKalpenEditing::CountOf(int nKind) const
+{
+    const CKindState* row = RowOf(nKind);
+    return row ? row->m_nCount : 0;
+}
 
 int CKalpenEditing::ListKindOf(int nKind)
 {
@@ -300,7 +297,7 @@ bool CKalpenEditing::IsReferenceNameTaken(const std::string& strName) const
     bool taken = false;
     for (int kind : {okPoint, okAxis2, okAxis4, okPerpend, okParallel, okIntersec, okMiddle, okCurve, okArrow,
                      okEllipse, okPolygon, okLayerPoint}) {
-        VisitList(*this, kind, [&](const auto& list, auto*, int32_t) {
+        VisitElementList(m_scenario, kind, [&](const auto& list) {
             taken = taken || std::any_of(list.begin(), list.end(),
                                          [&](const auto& e) { return e->m_strName == strName; });
         });
@@ -320,43 +317,14 @@ bool CKalpenEditing::IsMeasureNameTaken(const std::string& strName) const
 
 // ---- Life cycle ----
 
-void CKalpenEditing::DestroyPending()
-{
-    m_pNewAxis2.reset();
-    m_pNewAxis4.reset();
-    m_pNewPerpend.reset();
-    m_pNewParallel.reset();
-    m_pNewMiddle.reset();
-    m_pNewIntersec.reset();
-    m_pNewCurve.reset();
-    m_pNewArrow.reset();
-    m_pNewEllipse.reset();
-    m_pNewPolygon.reset();
-    m_pNewLayerList.reset();
-}
+void CKalpenEditing::DestroyPending() { m_pPending.reset(); }
 
-const CElement* CKalpenEditing::PendingElement() const
-{
-    const CElement* pending = nullptr;
-    VisitPending(*this, m_nPendingKind,
-                 [&](const auto& p, const auto&) { pending = p.get(); });
-    return pending;
-}
+CElement* CKalpenEditing::PendingElement() const { return m_pPending.get(); }
 
 void CKalpenEditing::ForgetPointers()
 {
-    m_pSelPoint = nullptr;
-    m_pSelAxis2 = nullptr;
-    m_pSelAxis4 = nullptr;
-    m_pSelPerpend = nullptr;
-    m_pSelParallel = nullptr;
-    m_pSelMiddle = nullptr;
-    m_pSelIntersec = nullptr;
-    m_pSelCurve = nullptr;
-    m_pSelArrow = nullptr;
-    m_pSelEllipse = nullptr;
-    m_pSelPolygon = nullptr;
-    m_pSelLayerList = nullptr;
+    for (CKindState& row : m_kinds)
+        row.m_pSelected = nullptr;
     m_pMeasure = nullptr;
     m_pTokens = nullptr;
 }
@@ -370,14 +338,22 @@ void CKalpenEditing::AbandonPending()
     OnPickClosed();
 }
 
+void CKalpenEditing::ClearReferenceState()
+{
+    m_strRefName = " ";
+    m_strRefText = ".";
+    AbandonPending();
+    m_nSelKind = 0;
+    m_nSelId = 0;
+}
+
 void CKalpenEditing::BeginOpen()
 {
     AbandonPending();
     m_scenario.DeleteAll();
     ForgetPointers();
-    m_nPointCount = m_nAxis2Count = m_nAxis4Count = m_nPerpendCount = m_nParallelCount = m_nMiddleCount =
-        m_nIntersecCount = m_nCurveCount = m_nArrowCount = m_nEllipseCount = m_nPolygonCount =
-            m_nLayerListCount = 0;
+    for (CKindState& row : m_kinds)
+        row.m_nCount = 0;
     m_nSelKind = 0;
     m_strSelName.clear();
     m_nSelId = 0;
@@ -406,7 +382,7 @@ void CKalpenEditing::RefreshFromScenario()
 {
     for (int kind : {okPoint, okAxis2, okAxis4, okPerpend, okParallel, okMiddle, okIntersec, okCurve, okArrow,
                      okEllipse, okPolygon, okLayerPoint})
-        VisitList(*this, kind, [](const auto& list, auto*, int32_t& count) { count = static_cast<int32_t>(list.size()); });
+        VisitRow(*this, kind, [](const auto& list, CKindState& row) { row.m_nCount = static_cast<int32_t>(list.size()); });
     m_nMeasureCount = static_cast<int32_t>(m_scenario.m_measures.size());
     if (!m_scenario.m_points.empty()) {
         m_nSelKind = okPoint;
@@ -455,13 +431,14 @@ void CKalpenEditing::SelectReference()
         return;
     }
     bool found = false;
-    VisitList(*this, m_nSelKind, [&](auto& list, auto*& selected, int32_t) {
+    VisitRow(*this, m_nSelKind, [&](auto& list, CKindState& row) {
         auto it = std::find_if(list.rbegin(), list.rend(), [&](const auto& e) { return e->m_strName == m_strSelName; });
         if (it == list.rend()) {
-            selected = nullptr;
+            row.m_pSelected = nullptr;
             return;
         }
-        selected = it->get();
+        row.m_pSelected = it->get();
+        const CElement* selected = row.m_pSelected;
         m_strRefName = selected->m_strName;
         m_strRefText = selected->m_strText;
         m_nSelId = selected->m_nId;
@@ -477,10 +454,8 @@ void CKalpenEditing::SelectReference()
 
 CElement* CKalpenEditing::SelectedElement(int nKind) const
 {
-    CElement* selected = nullptr;
-    VisitList(*this, ListKindOf(nKind),
-              [&](const auto&, auto* sel, int32_t) { selected = sel; });
-    return selected;
+    const CKindState* row = RowOf(nKind);
+    return row ? row->m_pSelected : nullptr;
 }
 
 bool CKalpenEditing::ModifyDescription()
@@ -499,10 +474,10 @@ bool CKalpenEditing::ModifyDescription()
 
 bool CKalpenEditing::EditLayerGroup()
 {
-    CLayerList* group = m_pSelLayerList;
+    CLayerList* group = Selected<CLayerList>(okLayerPoint);
     if (!group)
         return false;
-    // The working copy stands apart from m_pNewLayerList, so a group pending
+    // The working copy stands apart from the pending element, so a group pending
     // at the same time is neither replaced nor lost.
     CLayerList copy;
     copy.CopyFrom(*group);
@@ -521,7 +496,7 @@ bool CKalpenEditing::EditLayerGroup()
 int32_t CKalpenEditing::NextIdOf(int nKind) const
 {
     int64_t next = 1;
-    VisitList(*this, ListKindOf(nKind), [&](const auto& list, auto*, int32_t) {
+    VisitElementList(m_scenario, ListKindOf(nKind), [&](const auto& list) {
         if (!list.empty())
             next = int64_t{list.back()->m_nId} + 1;
     });
@@ -552,7 +527,7 @@ CMyPoint* CKalpenEditing::AddPoint()
     point->m_strName = m_strRefName;
     point->m_strText = m_strRefText;
     CMyPoint* added = m_scenario.m_points.AddTail(std::move(point));
-    m_nPointCount = static_cast<int32_t>(m_scenario.m_points.size());
+    RowOf(okPoint)->m_nCount = static_cast<int32_t>(m_scenario.m_points.size());
     OnReferenceAppended(okPoint, added->m_strName);
     OnEditModified();
     return added;
@@ -566,7 +541,7 @@ bool CKalpenEditing::AddElement(int nKind)
         return false;
     const int listKind = ListKindOf(nKind);
     size_t held = 0;
-    VisitList(*this, listKind, [&](const auto& list, auto*, int32_t) { held = list.size(); });
+    VisitElementList(m_scenario, listKind, [&](const auto& list) { held = list.size(); });
     auto show = [this](const char* text) {
         if (m_pPrompts)
             m_pPrompts->ShowMessage(text, CKalpenPrompts::iconNone);
@@ -602,35 +577,35 @@ bool CKalpenEditing::AddElement(int nKind)
         e.m_strName = m_strRefName;
         e.m_strText = m_strRefText;
     };
+    std::unique_ptr<CElement> element;
     if (nKind == okLayerPoint) {
         auto group = std::make_unique<CLayerList>();
         name(*group);
         if (!m_pPrompts || !m_pPrompts->ComposeLayerGroup(*group, false) || group->m_files.empty())
             return false;
         group->m_nFiles = static_cast<int32_t>(group->m_files.size());
-        m_pNewLayerList = std::move(group);
+        element = std::move(group);
     } else {
-        VisitPending(*this, nKind, [&](auto& pending, auto&) {
-            using T = typename std::remove_reference_t<decltype(pending)>::element_type;
-            pending = std::make_unique<T>();
-            name(*pending);
-        });
-        if (nKind == okArrow)
-            m_pNewArrow->m_dLength = length;
-        if (nKind == okHorizontal || nKind == okVertical)
-            m_pNewParallel->m_line = CElementRef{nKind, 0};
+        VisitElementList(m_scenario, listKind,
+                         [&](const auto& list) { element = std::make_unique<ElementOf<decltype(list)>>(); });
+        name(*element);
     }
+    m_pPending = std::move(element);
     m_nPendingKind = nKind;
+    if (CArrow* arrow = Pending<CArrow>())
+        arrow->m_dLength = length;
+    if (nKind == okHorizontal || nKind == okVertical)
+        Pending<CParallel>()->m_line = CElementRef{nKind, 0};
     m_nSelKind = 0;
     m_pick.Reset();
 
     int mode = 0;
-    if (nKind == okCurve) {
+    if (CMyCurve* circle = Pending<CMyCurve>()) {
         mode = m_pPrompts && m_pPrompts->AskCircleMode() == 0 ? cmThreePoints : cmCentre;
-        m_pNewCurve->m_nMode = mode;
-    } else if (nKind == okEllipse) {
+        circle->m_nMode = mode;
+    } else if (CEllipse* ellipse = Pending<CEllipse>()) {
         mode = m_pPrompts && m_pPrompts->AskEllipseMode() == 0 ? emFivePoints : emFitted;
-        m_pNewEllipse->m_nMode = mode;
+        ellipse->m_nMode = mode;
     }
     OnPickStarted(PickPrompt(nKind, mode));
     return true;
@@ -638,7 +613,7 @@ bool CKalpenEditing::AddElement(int nKind)
 
 int CKalpenEditing::AskLayerPointNumber()
 {
-    const CLayerList* group = m_pSelLayerList;
+    const CLayerList* group = Selected<CLayerList>(okLayerPoint);
     if (!group || group->m_nId < 1 || group->m_nId > kMaxLayerGroupId)
         return 0;
     const int32_t n = group->m_nPoints;
@@ -669,10 +644,11 @@ bool CKalpenEditing::PickReference()
     const int slot = m_pick.m_nNextSlot;
 
     if (m_bScalePending) {
-        if (m_nSelKind != okPoint || !m_pSelPoint)
+        const CElement* point = SelectedElement(okPoint);
+        if (m_nSelKind != okPoint || !point)
             return false;
-        const std::string& name = m_pSelPoint->m_strName;
-        const int32_t id = m_pSelPoint->m_nId;
+        const std::string& name = point->m_strName;
+        const int32_t id = point->m_nId;
         CScale& scale = m_scenario.m_scale;
         switch (slot) {
         case 1:
@@ -703,10 +679,10 @@ bool CKalpenEditing::PickReference()
     }
 
     int mode = 0;
-    if (m_nPendingKind == okCurve && m_pNewCurve)
-        mode = m_pNewCurve->m_nMode;
-    else if (m_nPendingKind == okEllipse && m_pNewEllipse)
-        mode = m_pNewEllipse->m_nMode;
+    if (const CMyCurve* circle = Pending<CMyCurve>())
+        mode = circle->m_nMode;
+    else if (const CEllipse* ellipse = Pending<CEllipse>())
+        mode = ellipse->m_nMode;
     const int row = PickRow(m_nPendingKind, mode);
     if (!PendingElement() || !IsReferenceAllowed(row, slot, m_nSelKind))
         return false;
@@ -753,32 +729,14 @@ bool CKalpenEditing::PickReference()
                 return false;
 
     const CElementRef ref{m_nSelKind, id};
-    const size_t index = static_cast<size_t>(slot) - 1;
-    switch (row) {
-    case okAxis2: (slot == 1 ? m_pNewAxis2->m_ref1 : m_pNewAxis2->m_ref2) = ref; break;
-    case okAxis4: m_pNewAxis4->m_refs[index] = ref; break;
-    case okPerpend: (slot == 1 ? m_pNewPerpend->m_point : m_pNewPerpend->m_line) = ref; break;
-    case okParallel: (slot == 1 ? m_pNewParallel->m_point : m_pNewParallel->m_line) = ref; break;
-    case okMiddle: (slot == 1 ? m_pNewMiddle->m_ref1 : m_pNewMiddle->m_ref2) = ref; break;
-    case okIntersec: (slot == 1 ? m_pNewIntersec->m_ref1 : m_pNewIntersec->m_ref2) = ref; break;
-    case okCurve: m_pNewCurve->m_refs[index] = ref; break;
-    case kRowCircleByCentre: (slot == 1 ? m_pNewCurve->m_centre : m_pNewCurve->m_refs[0]) = ref; break;
-    case okArrow:
-        m_pNewArrow->m_nLineKind = ref.m_nKind;
-        m_pNewArrow->m_nLineId = ref.m_nId;
-        break;
-    case okHorizontal:
-    case okVertical: m_pNewParallel->m_point = ref; break;
-    case okEllipse: m_pNewEllipse->m_refs[index] = ref; break;
-    case kRowFittedEllipse: m_pNewEllipse->m_nStartId = id; break;
-    case okPolygon: m_pNewPolygon->m_nStartId = id; break;
-    case okLayerPoint: m_pNewLayerList->m_nAnchorId = id; break;
-    default: return false;
-    }
+    VisitElementList(m_scenario, ListKindOf(m_nPendingKind), [&](const auto& list) {
+        if (auto* pending = Pending<ElementOf<decltype(list)>>())
+            StorePick(*pending, row, slot, ref);
+    });
 
     std::string* slotTexts[] = {&m_pick.m_strRef1, &m_pick.m_strRef2, &m_pick.m_strRef3,
                             &m_pick.m_strRef4, &m_pick.m_strRef5, &m_pick.m_strRef6};
-    *slotTexts[index] = text;
+    *slotTexts[slot - 1] = text;
     if (slot >= SlotCountOf(row))
         m_pick.m_bComplete = true;
     else
@@ -803,11 +761,15 @@ bool CKalpenEditing::CommitPending()
         return false;
     const int listKind = ListKindOf(m_nPendingKind);
     std::string name;
-    VisitPending(*this, m_nPendingKind, [&](auto& pending, auto& list) {
-        name = pending->m_strName;
-        list.AddTail(std::move(pending));
+    VisitRow(*this, listKind, [&](auto& list, CKindState& row) {
+        using T = ElementOf<decltype(list)>;
+        if (T* pending = Pending<T>()) {
+            name = pending->m_strName;
+            m_pPending.release();
+            list.AddTail(std::unique_ptr<T>(pending));
+        }
+        row.m_nCount = static_cast<int32_t>(list.size());
     });
-    VisitList(*this, listKind, [](const auto& list, auto*, int32_t& count) { count = static_cast<int32_t>(list.size()); });
     OnReferenceAppended(listKind, name);
     OnEditModified();
     m_nPendingKind = 0;
@@ -875,8 +837,8 @@ ReferenceUse CKalpenEditing::FindReferenceUse() const
     walk(s.m_layerLists);
     // The element being picked counts too: committing it must not store a
     // reference to an element removed meanwhile.
-    VisitPending(*this, m_nPendingKind, [&](const auto& pending, const auto&) {
-        if (pending)
+    VisitElementList(s, ListKindOf(m_nPendingKind), [&](const auto& list) {
+        if (const auto* pending = Pending<ElementOf<decltype(list)>>())
             used = used || uses(*pending);
     });
     if (used)
@@ -895,7 +857,8 @@ ReferenceUse CKalpenEditing::FindReferenceUse() const
 
 void CKalpenEditing::RemoveReference()
 {
-    VisitList(*this, m_nSelKind, [&](auto& list, auto*& selected, int32_t& count) {
+    VisitRow(*this, m_nSelKind, [&](auto& list, CKindState& row) {
+        CElement*& selected = row.m_pSelected;
         // The selected element itself when it bears the id, else the first that does.
         auto it = std::find_if(list.begin(), list.end(),
                                [&](const auto& e) { return e.get() == selected && e->m_nId == m_nSelId; });
@@ -906,7 +869,7 @@ void CKalpenEditing::RemoveReference()
                 selected = nullptr;
             list.erase(it);
         }
-        count = static_cast<int32_t>(list.size());
+        row.m_nCount = static_cast<int32_t>(list.size());
     });
     m_nSelKind = okPoint;
     m_strSelName = m_scenario.m_points.empty() ? std::string() : m_scenario.m_points.front()->m_strName;

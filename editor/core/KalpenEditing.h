@@ -15,6 +15,7 @@
 
 #include "model/Scenario.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -88,6 +89,12 @@ struct CPickSlots {
     // Slot 1 to 6; any other number gives an empty text.
     const std::string& Ref(int nSlot) const;
     void Reset();
+};
+
+// What the editor keeps beside one reference list of the scenario.
+struct CKindState {
+    CElement* m_pSelected = nullptr; // selected in the kind's list box; points into the list, never owns
+    int32_t m_nCount = 0;            // the number of elements of the list, kept in step
 };
 
 // Where a reference in use was found (FindReferenceUse).
@@ -174,6 +181,9 @@ public:
     // calls it first in New, Open and the built-in scenarios, before it
     // empties the scenario.
     void AbandonPending();
+    // The REFERENCES panel emptied: AbandonPending, nothing selected, the
+    // fields " " and ".".
+    void ClearReferenceState();
     // A new scenario: AbandonPending, the scenario emptied (its scale keeps
     // its default length, as CScenario::DeleteAll leaves it), named "Aucun"
     // with the description " ", every member of the editing state zero,
@@ -214,6 +224,22 @@ public:
     // The element selected in the list of kind nKind (10, 11 give the
     // parallel), or nullptr.
     CElement* SelectedElement(int nKind) const;
+    // The same as its own class, where the caller needs it.
+    template <class T>
+    T* Selected(int nKind) const
+    {
+        return dynamic_cast<T*>(SelectedElement(nKind));
+    }
+    // The cached number of elements of the kind's list (10, 11 give the parallels').
+    int32_t CountOf(int nKind) const;
+    // The element pending (of kind m_nPendingKind), or nullptr.
+    CElement* PendingElement() const;
+    // The same as its own class: nullptr unless the element pending is one.
+    template <class T>
+    T* Pending() const
+    {
+        return dynamic_cast<T*>(PendingElement());
+    }
     // "Modifier description": the selected reference's description becomes
     // m_strRefText and the document is modified; a selected layer group is
     // then edited as well (EditLayerGroup). False, and nothing happens, when
@@ -246,7 +272,7 @@ public:
     // The id a new element of this kind takes: the last id of its list + 1,
     // 1 for an empty list; 0 when the last id leaves no room (INT32_MAX).
     int32_t NextIdOf(int nKind) const;
-    // The significant point of the selected layer group (m_pSelLayerList):
+    // The significant point of the layer group selected in its list box:
     // 1 without asking when the group has one point; else asks through
     // AskValue ("Numéro du point significatif (1 à n)?", first value 1.0),
     // and returns the value truncated toward zero when it lies in 1..n. 0 for
@@ -371,54 +397,30 @@ public:
     CKalpenPrompts* m_pPrompts = nullptr; // not owned; no prompt: nothing shown, every question cancelled
 
     // The REFERENCES panel's name (trimmed, capitals) and description, cp1252.
-    std::string m_strRefName;
-    std::string m_strRefText;
+    const std::string& GetRefName() const { return m_strRefName; }
+    const std::string& GetRefText() const { return m_strRefText; }
 
     int32_t m_nScenarioDlgHeight = 0;
-    int32_t m_nSelKind = 0; // ObjectKind selected: 1 to 9, 12, 13, 14; 0 nothing
-    std::string m_strSelName;
-    int32_t m_nSelId = 0;
+    std::string m_strProcess; // the current measure's process text (cp1252)
 
-    int32_t m_nPointCount = 0, m_nAxis2Count = 0, m_nAxis4Count = 0, m_nPerpendCount = 0, m_nParallelCount = 0,
-            m_nMiddleCount = 0, m_nIntersecCount = 0, m_nCurveCount = 0, m_nArrowCount = 0, m_nEllipseCount = 0,
-            m_nPolygonCount = 0, m_nLayerListCount = 0;
+    // The selected reference: its ObjectKind (1 to 9, 12, 13, 14; 0 nothing),
+    // its name (the list entry's text) and its id.
+    int32_t GetSelKind() const { return m_nSelKind; }
+    const std::string& GetSelName() const { return m_strSelName; }
+    int32_t GetSelId() const { return m_nSelId; }
 
-    // Selected elements point into m_scenario's lists and never own; the
-    // pending element (at most one, of kind m_nPendingKind) is owned here
-    // until it is committed or destroyed.
-    CMyPoint* m_pSelPoint = nullptr;
-    CAxis_2* m_pSelAxis2 = nullptr;
-    std::unique_ptr<CAxis_2> m_pNewAxis2;
-    CAxis_4* m_pSelAxis4 = nullptr;
-    std::unique_ptr<CAxis_4> m_pNewAxis4;
-    CPerpend* m_pSelPerpend = nullptr;
-    std::unique_ptr<CPerpend> m_pNewPerpend;
-    CParallel* m_pSelParallel = nullptr;
-    std::unique_ptr<CParallel> m_pNewParallel; // also the pending horizontal and vertical
-    CMiddle* m_pSelMiddle = nullptr;
-    std::unique_ptr<CMiddle> m_pNewMiddle;
-    CIntersec* m_pSelIntersec = nullptr;
-    std::unique_ptr<CIntersec> m_pNewIntersec;
-    CMyCurve* m_pSelCurve = nullptr;
-    std::unique_ptr<CMyCurve> m_pNewCurve;
-    CArrow* m_pSelArrow = nullptr;
-    std::unique_ptr<CArrow> m_pNewArrow;
-    CEllipse* m_pSelEllipse = nullptr;
-    std::unique_ptr<CEllipse> m_pNewEllipse;
-    CPolygon* m_pSelPolygon = nullptr;
-    std::unique_ptr<CPolygon> m_pNewPolygon;
-    CLayerList* m_pSelLayerList = nullptr;
-    std::unique_ptr<CLayerList> m_pNewLayerList;
+    // The number of measures; the current one, 1-based (0 none), and its tokens.
+    int32_t GetMeasureCount() const { return m_nMeasureCount; }
+    int32_t GetCurMeasure() const { return m_nCurMeasure; }
+    CMeasure* GetMeasure() const { return m_pMeasure; }
+    const CObList<CToken>* GetTokens() const { return m_pTokens; }
 
-    int32_t m_nMeasureCount = 0;
-    int32_t m_nCurMeasure = 0;            // 1-based; 0 none
-    CMeasure* m_pMeasure = nullptr;       // the current measure, in m_scenario.m_measures
-    CObList<CToken>* m_pTokens = nullptr; // its tokens
-    std::string m_strProcess;             // the current measure's process text (cp1252)
-
-    int32_t m_nPendingKind = 0; // 0 nothing, 1 the scale, 2 to 14 a new element of that kind
-    bool m_bScalePending = false;
-    CPickSlots m_pick; // the pick dialog's slots for what is pending
+    // What is pending: 0 nothing, 1 the scale, 2 to 14 a new element of that kind.
+    int32_t GetPendingKind() const { return m_nPendingKind; }
+    // The scale waits for its points.
+    bool IsScalePending() const { return m_bScalePending; }
+    // The pick dialog's slots for what is pending.
+    const CPickSlots& GetPickSlots() const { return m_pick; }
 
 protected:
     // Notices for the panels; the document turns them into changes of its
@@ -447,7 +449,37 @@ protected:
     virtual void OnProcessChanged() {}
 
 private:
+    std::string m_strRefName;
+    std::string m_strRefText;
+
+    int32_t m_nSelKind = 0;
+    std::string m_strSelName;
+    int32_t m_nSelId = 0;
+
+    int32_t m_nMeasureCount = 0;
+    int32_t m_nCurMeasure = 0;
+    CMeasure* m_pMeasure = nullptr;       // in m_scenario.m_measures
+    CObList<CToken>* m_pTokens = nullptr; // the current measure's
+
+    // One row per reference list, indexed by its ObjectKind (1 to 9, 12, 13,
+    // 14); horizontals and verticals are parallels, so rows 10 and 11 stay
+    // empty, as does row 0.
+    std::array<CKindState, okLayerPoint + 1> m_kinds;
+    // The new element being picked, of kind m_nPendingKind (2 to 14), owned
+    // here until it is committed or destroyed; at most one at a time.
+    std::unique_ptr<CElement> m_pPending;
+    int32_t m_nPendingKind = 0;
+    bool m_bScalePending = false;
+    CPickSlots m_pick;
+
+    // The row of the list a kind lives in (ListKindOf), or nullptr.
+    CKindState* RowOf(int nKind);
+    const CKindState* RowOf(int nKind) const;
+    // Calls f(list, row) with the scenario's list of a list kind and its row;
+    // false for a kind that has no list. Self is this class, const or not.
+    template <class Self, class F>
+    static bool VisitRow(Self& self, int nListKind, F&& f);
+
     void ForgetPointers();
     void DestroyPending();
-    const CElement* PendingElement() const;
 };

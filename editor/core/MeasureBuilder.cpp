@@ -198,7 +198,7 @@ bool CKalpenEditing::AppendReference()
         const int n = AskLayerPointNumber();
         if (n == 0)
             return false;
-        token->m_nObjectId = LayerPointId(m_pSelLayerList->m_nId, n);
+        token->m_nObjectId = LayerPointId(SelectedElement(okLayerPoint)->m_nId, n);
     } else if (m_nSelKind == okPoint) {
         for (const auto& group : m_scenario.m_layerLists)
             if (group->m_nAnchorId == m_nSelId) {

@@ -125,7 +125,7 @@ TEST_F(KalpenBuilderTest, BuiltMeasureShowsItsRenderedText)
     EXPECT_EQ(Text(1026), "Distance[A,B] + 2.50.");
     // Cancel in the keyword dialog appends nothing.
     Press(1033, {Answer(nullptr, QStringLiteral("Cancel"))});
-    EXPECT_EQ(doc->m_pTokens->size(), 5u);
+    EXPECT_EQ(doc->GetTokens()->size(), 5u);
     EXPECT_EQ(messages.Count(), 0);
 
     // An operator right after a keyword waiting for its references: refused
@@ -197,7 +197,7 @@ TEST_F(KalpenBuilderTest, ScaleButtonDefinesAndRemovesTheScale)
     Press(1039);
     EXPECT_FALSE(ownScale->isChecked());
     EXPECT_EQ(doc->m_scenario.m_scale.m_nId1, 0);
-    EXPECT_EQ(doc->m_nPendingKind, 0);
+    EXPECT_EQ(doc->GetPendingKind(), 0);
 
     // No while the scale waits for its points: its pick dialog closes and
     // nothing is left to validate.
@@ -214,8 +214,8 @@ TEST_F(KalpenBuilderTest, ScaleButtonDefinesAndRemovesTheScale)
     EXPECT_EQ(doc->m_scenario.m_scale.m_nId1, 1);
     Press(1039);
     EXPECT_FALSE(doc->m_pPickDlg && doc->m_pPickDlg->GetWindow() && doc->m_pPickDlg->GetWindow()->isVisible());
-    EXPECT_EQ(doc->m_nPendingKind, 0);
-    EXPECT_FALSE(doc->m_bScalePending);
+    EXPECT_EQ(doc->GetPendingKind(), 0);
+    EXPECT_FALSE(doc->IsScalePending());
     EXPECT_EQ(doc->m_scenario.m_scale.m_nId1, 0);
     EXPECT_FALSE(ownScale->isChecked());
     EXPECT_EQ(doc->m_scenario.m_scale.m_nDefined, 1);
@@ -277,8 +277,8 @@ TEST_F(KalpenBuilderTest, InvalidProcessIsReportedEachTimeItsMeasureBecomesCurre
     ASSERT_NE(doc, nullptr);
     const QString invalid = QStringLiteral("Processus non valide, appuyez sur \"Suprimer\".");
     EXPECT_EQ(messages.Texts(), QStringList{invalid});
-    EXPECT_EQ(doc->m_nCurMeasure, 1);
-    EXPECT_EQ(doc->m_pTokens->size(), 2u);
+    EXPECT_EQ(doc->GetCurMeasure(), 1);
+    EXPECT_EQ(doc->GetTokens()->size(), 2u);
 
     QComboBox* combo = doc->m_scenarioDlg.MeasureCombo();
     ASSERT_NE(combo, nullptr);

@@ -6,6 +6,7 @@
 #include "tests/editor/KalpenTestApp.h"
 #include "tests/support/FileDialogAnswers.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ScenarioBuilder.h"
 
 #include "platform/text/Cp1252.h"
 
@@ -69,30 +70,32 @@ TEST_F(KalpenDocumentTest, NamesAreNormalisedAsTypedAndRefusedBeyondCodePage1252
     for (const Case& c : cases) {
         NameEdit(doc)->clear();
         TypeInto(NameEdit(doc), QString::fromUtf8(c.typed));
-        EXPECT_EQ(doc->m_strRefName, c.name) << c.typed;
+        EXPECT_EQ(doc->GetRefName(), c.name) << c.typed;
         EXPECT_EQ(NameEdit(doc)->text(), QString::fromUtf8(c.shown)) << c.typed;
     }
     // The name edit takes 16 characters at most, the description 160.
     NameEdit(doc)->clear();
     TypeInto(NameEdit(doc), QString(20, QLatin1Char('n')));
-    EXPECT_EQ(doc->m_strRefName, std::string(16, 'N'));
+    EXPECT_EQ(doc->GetRefName(), std::string(16, 'N'));
     TextEdit(doc)->clear();
     TypeInto(TextEdit(doc), QString(170, QLatin1Char('d')));
     EXPECT_EQ(TextEdit(doc)->toPlainText().size(), 160);
-    EXPECT_EQ(doc->m_strRefText, std::string(160, 'd'));
+    EXPECT_EQ(doc->GetRefText(), std::string(160, 'd'));
     // A longer description that a file brought does not stop the name.
-    doc->m_strRefText = std::string(200, 'L');
+    testscenario::Add(doc->m_scenario.m_points, 1, "LONG", std::string(200, 'L'));
+    doc->SelectFromList(okPoint, "LONG");
+    ASSERT_EQ(doc->GetRefText(), std::string(200, 'L'));
     doc->m_referencesDlg.ShowValues();
     NameEdit(doc)->clear();
     TypeInto(NameEdit(doc), "nom");
-    EXPECT_EQ(doc->m_strRefName, "NOM");
+    EXPECT_EQ(doc->GetRefName(), "NOM");
     EXPECT_EQ(NameEdit(doc)->text(), "nom");
     // Lines of a description are stored as the system's, CR LF.
     TextEdit(doc)->clear();
     TypeInto(TextEdit(doc), "a");
     QTest::keyClick(TextEdit(doc), Qt::Key_Return);
     TypeInto(TextEdit(doc), "b");
-    EXPECT_EQ(doc->m_strRefText, "a\r\nb");
+    EXPECT_EQ(doc->GetRefText(), "a\r\nb");
 }
 
 TEST_F(KalpenDocumentTest, BuiltScenarioIsSavedAndReadBackByTheMeasuringReader)
@@ -245,11 +248,11 @@ TEST_F(KalpenDocumentTest, NewAndOpenAbandonWhatIsPending)
     Click(doc->m_referencesDlg, 1013);
     SelectEntry(1, "U");
     Click(*doc->m_pPickDlg, 1044);
-    ASSERT_EQ(doc->m_nPendingKind, 2);
+    ASSERT_EQ(doc->GetPendingKind(), 2);
 
     Command(ID_FILE_NEW);   // not modified: no question
-    EXPECT_EQ(doc->m_nPendingKind, 0);
-    EXPECT_EQ(doc->m_pNewAxis2, nullptr);
+    EXPECT_EQ(doc->GetPendingKind(), 0);
+    EXPECT_EQ(doc->Pending<CAxis_2>(), nullptr);
     EXPECT_FALSE(doc->m_pPickDlg->GetWindow() && doc->m_pPickDlg->GetWindow()->isVisible());
     EXPECT_TRUE(Entries(1).isEmpty());
     EXPECT_EQ(doc->m_scenario.m_strName, "Aucun");
@@ -259,14 +262,14 @@ TEST_F(KalpenDocumentTest, NewAndOpenAbandonWhatIsPending)
     AddPoint("q");
     Type("ax");
     Click(doc->m_referencesDlg, 1013);
-    ASSERT_EQ(doc->m_nPendingKind, 2);
+    ASSERT_EQ(doc->GetPendingKind(), 2);
     {
         MessageRecorder messages(IDNO);   // the new points are not kept
         FileDialogAnswers answers({path});
         Command(ID_FILE_OPEN);
         EXPECT_EQ(messages.Count(), 1);
     }
-    EXPECT_EQ(doc->m_nPendingKind, 0);
+    EXPECT_EQ(doc->GetPendingKind(), 0);
     EXPECT_EQ(Entries(1), QStringList({"U", "V"}));
     // And adding works again.
     Type("ax");
@@ -308,8 +311,8 @@ TEST_F(KalpenDocumentTest, AFailedOpenLeavesAFreshDocumentBoundToNoFile)
     EXPECT_TRUE(doc->GetPathName().isEmpty());
     EXPECT_FALSE(doc->IsModified());
     EXPECT_TRUE(doc->m_scenario.m_points.empty());
-    EXPECT_EQ(doc->m_pSelPoint, nullptr);
-    EXPECT_EQ(doc->m_nSelKind, 0);
+    EXPECT_EQ(doc->SelectedElement(okPoint), nullptr);
+    EXPECT_EQ(doc->GetSelKind(), 0);
     EXPECT_TRUE(Entries(1).isEmpty());
     EXPECT_EQ(NameEdit(doc)->text(), " ");
 
@@ -353,13 +356,13 @@ TEST_F(KalpenDocumentTest, TheLastListSelectedIsTheOneDescribed)
     // change of the list's selection, so nothing is selected to pick.
     SelectEntry(1, "C");
     Click(*doc->m_pPickDlg, 1044);
-    EXPECT_EQ(doc->m_pick.m_nNextSlot, 1);
+    EXPECT_EQ(doc->GetPickSlots().m_nNextSlot, 1);
     Pick({{1, "B"}});
     ASSERT_EQ(Entries(5), QStringList({"HOR"}));
 
     // A horizontal is selected in the parallels' list and described there.
     SelectEntry(5, "HOR");
-    EXPECT_EQ(doc->m_nSelKind, 5);
+    EXPECT_EQ(doc->GetSelKind(), 5);
     EXPECT_EQ(NameEdit(doc)->text(), "HOR");
     TextEdit(doc)->clear();
     TypeInto(TextEdit(doc), "ligne");
@@ -394,13 +397,13 @@ TEST_F(KalpenDocumentTest, PickDialogCommitsOnlyWhenCompleteAndCancelGivesTheFie
     EXPECT_EQ(slot(1040), "");
     Click(pick, IDOK);
     EXPECT_TRUE(pick.GetWindow()->isVisible());
-    EXPECT_EQ(doc->m_nPendingKind, 2);
+    EXPECT_EQ(doc->GetPendingKind(), 2);
 
     // Escape is "Annuler": the name and description come back to the panel.
     NameEdit(doc)->clear();
     QTest::keyClick(pick.GetWindow(), Qt::Key_Escape);
     EXPECT_FALSE(pick.GetWindow()->isVisible());
-    EXPECT_EQ(doc->m_nPendingKind, 0);
+    EXPECT_EQ(doc->GetPendingKind(), 0);
     EXPECT_TRUE(Entries(2).isEmpty());
     EXPECT_EQ(NameEdit(doc)->text(), "AX");
     EXPECT_EQ(TextEdit(doc)->toPlainText(), "axe");
@@ -408,7 +411,7 @@ TEST_F(KalpenDocumentTest, PickDialogCommitsOnlyWhenCompleteAndCancelGivesTheFie
     Click(doc->m_referencesDlg, 1013);
     ASSERT_NE(doc->m_pPickDlg.get(), nullptr);
     EXPECT_TRUE(doc->m_pPickDlg->GetWindow()->isVisible());
-    EXPECT_EQ(doc->m_nPendingKind, 2);
+    EXPECT_EQ(doc->GetPendingKind(), 2);
 }
 
 TEST_F(KalpenDocumentTest, ScenarioFieldsAreStoredAsTyped)
@@ -440,7 +443,7 @@ TEST_F(KalpenDocumentTest, ScenarioFieldsAreStoredAsTyped)
     // Without a current measure its description is not kept anywhere.
     TypeInto(text, "x");
     EXPECT_TRUE(doc->m_scenario.m_measures.empty());
-    EXPECT_EQ(doc->m_nCurMeasure, 0);
+    EXPECT_EQ(doc->GetCurMeasure(), 0);
 
     // The first save proposes the scenario's name.
     name->clear();

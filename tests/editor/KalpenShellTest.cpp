@@ -156,7 +156,7 @@ TEST_F(KalpenWindowTest, StartWithoutCommandLineShowsAnEmptyScenario)
         EXPECT_TRUE(Entries(kind).isEmpty()) << kind;
     EXPECT_EQ(EditText(references, 1012), " ");
     EXPECT_EQ(EditText(references, 1011), ".");
-    EXPECT_EQ(doc->m_nSelKind, 0);
+    EXPECT_EQ(doc->GetSelKind(), 0);
 }
 
 TEST_F(KalpenWindowTest, StartWithQuotedCommandLineOpensThatScenario)
@@ -228,8 +228,8 @@ TEST_F(KalpenWindowTest, StartWithQuotedCommandLineOpensThatScenario)
     CReferencesDlg& references = doc->m_referencesDlg;
     EXPECT_EQ(EditText(references, 1012), "P1");
     EXPECT_EQ(EditText(references, 1011), QString::fromUtf8("premier élément"));
-    EXPECT_EQ(doc->m_nSelKind, 1);
-    EXPECT_EQ(doc->m_nSelId, 1);
+    EXPECT_EQ(doc->GetSelKind(), 1);
+    EXPECT_EQ(doc->GetSelId(), 1);
     EXPECT_TRUE(references.ListOfKind(1)->selectedItems().isEmpty());
 
     // Choosing the second measure in the list shows it.

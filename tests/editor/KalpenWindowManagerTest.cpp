@@ -169,7 +169,7 @@ TEST_F(KalpenOnTheDesktop, ThePickDialogStandsBelowTheScenarioPanelAboveTheMainW
     CKalpenDoc* doc = Start();
     ASSERT_NE(doc, nullptr);
     ExpectPanelsPlaced("at start");
-    doc->m_strRefName = "AX";
+    ASSERT_TRUE(doc->SetTypedReferenceFields("AX", "."));
     doc->AddElement(okAxis2);
     ASSERT_NE(doc->m_pPickDlg, nullptr);
     QDialog* pick = doc->m_pPickDlg->GetWindow();

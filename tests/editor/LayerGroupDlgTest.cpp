@@ -448,12 +448,12 @@ TEST_F(LayerGroupEditing, AGroupWithoutFileOrCancelledIsNeverPending)
     CKalpenDoc* doc = Start();
     for (const char* button : {"Valider", "Annuler"}) {
         AddGroup(QStringLiteral("G"), Compose({}, "2", "2", button));
-        EXPECT_EQ(doc->m_nPendingKind, 0) << button;
-        EXPECT_FALSE(doc->m_pNewLayerList) << button;
+        EXPECT_EQ(doc->GetPendingKind(), 0) << button;
+        EXPECT_FALSE(doc->Pending<CLayerList>()) << button;
         EXPECT_FALSE(doc->m_pPickDlg && doc->m_pPickDlg->GetWindow() && doc->m_pPickDlg->GetWindow()->isVisible());
     }
     AddGroup(QStringLiteral("G"), Compose({kT12}, "2", "2", "Annuler"));
-    EXPECT_EQ(doc->m_nPendingKind, 0);
+    EXPECT_EQ(doc->GetPendingKind(), 0);
     EXPECT_TRUE(doc->m_scenario.m_layerLists.empty());
 }
 
@@ -465,7 +465,7 @@ TEST_F(LayerGroupEditing, EditingAGroupWhileAnotherIsPendingKeepsBoth)
         Click(doc->m_referencesDlg, 1020);
     }
     AddGroup(QStringLiteral("G"), Compose({kT14, kT12}, "3", "4", "Valider"));
-    ASSERT_EQ(doc->m_nPendingKind, 14);
+    ASSERT_EQ(doc->GetPendingKind(), 14);
     PickAnchor(QStringLiteral("A"));
     ASSERT_EQ(doc->m_scenario.m_layerLists.size(), 1u);
     CLayerList& g = *doc->m_scenario.m_layerLists[0];
@@ -474,8 +474,8 @@ TEST_F(LayerGroupEditing, EditingAGroupWhileAnotherIsPendingKeepsBoth)
     g.m_nMirror = 1;
 
     AddGroup(QStringLiteral("H"), Compose({kT16}, "6", "2", "Valider"));
-    ASSERT_EQ(doc->m_nPendingKind, 14);
-    const CLayerList* pending = doc->m_pNewLayerList.get();
+    ASSERT_EQ(doc->GetPendingKind(), 14);
+    const CLayerList* pending = doc->Pending<CLayerList>();
     ASSERT_NE(pending, nullptr);
 
     struct Case {
@@ -549,8 +549,8 @@ TEST_F(LayerGroupEditing, EditingAGroupWhileAnotherIsPendingKeepsBoth)
         EXPECT_EQ(g.m_nMirror, 1);
         EXPECT_TRUE(doc->IsModified());
         // The group waiting for its anchor is the same, as it was.
-        EXPECT_EQ(doc->m_nPendingKind, 14) << c.text;
-        ASSERT_EQ(doc->m_pNewLayerList.get(), pending) << c.text;
+        EXPECT_EQ(doc->GetPendingKind(), 14) << c.text;
+        ASSERT_EQ(doc->Pending<CLayerList>(), pending) << c.text;
         EXPECT_EQ(pending->m_files, (std::vector<std::string>{kT16.toStdString()}));
         EXPECT_EQ(pending->m_nPoints, 6);
         EXPECT_EQ(pending->m_nColour, 2);
@@ -558,7 +558,7 @@ TEST_F(LayerGroupEditing, EditingAGroupWhileAnotherIsPendingKeepsBoth)
     }
 
     PickAnchor(QStringLiteral("B"));
-    EXPECT_EQ(doc->m_nPendingKind, 0);
+    EXPECT_EQ(doc->GetPendingKind(), 0);
     ASSERT_EQ(doc->m_scenario.m_layerLists.size(), 2u);
     const CLayerList& h = *doc->m_scenario.m_layerLists[1];
     EXPECT_EQ(h.m_strName, "H");

@@ -55,7 +55,7 @@ TEST_F(KalpenPresetTest, EachCommandLoadsItsScenario)
         EXPECT_FALSE(Doc()->IsModified());
         EXPECT_TRUE(Doc()->GetPathName().isEmpty());
         EXPECT_EQ(Doc()->m_scenarioDlg.m_bOwnScale, p.ownScale);
-        EXPECT_EQ(Doc()->m_nCurMeasure, 1);
+        EXPECT_EQ(Doc()->GetCurMeasure(), 1);
         EXPECT_EQ(Doc()->m_scenarioDlg.m_strScenarioName, QString::fromUtf8(p.title));
     }
 }
@@ -73,10 +73,10 @@ TEST_F(KalpenPresetTest, CupuleInThePanels)
     EXPECT_EQ(ComboTexts(Doc()->m_scenarioDlg.MeasureCombo()),
               QStringList({QString::fromUtf8("Latéralisation"), "Ascension", "Inclinaison", "Usure"}));
     EXPECT_EQ(Doc()->m_scenarioDlg.m_bOwnScale, 1);
-    EXPECT_EQ(Doc()->m_nCurMeasure, 1);
+    EXPECT_EQ(Doc()->GetCurMeasure(), 1);
     EXPECT_EQ(Doc()->m_scenarioDlg.m_strProcessText, "Distance[COTYLE,VERT].");
     // The first point is selected, and what the user adds next follows the last ids.
-    EXPECT_EQ(Doc()->m_strRefName, "BSC");
+    EXPECT_EQ(Doc()->GetRefName(), "BSC");
     EXPECT_EQ(Doc()->NextIdOf(1), 8);
     EXPECT_EQ(Doc()->m_scenario.m_measures.back()->m_nId + 1, 5);
 }
@@ -84,11 +84,11 @@ TEST_F(KalpenPresetTest, CupuleInThePanels)
 TEST_F(KalpenPresetTest, SaveQuestionFirstAndPendingEnded)
 {
     CKalpenDoc* doc = Start();
-    doc->m_strRefName = "P";
+    ASSERT_TRUE(doc->SetTypedReferenceFields("P", "."));
     ASSERT_NE(doc->AddPoint(), nullptr);
-    doc->m_strRefName = "AX";
+    ASSERT_TRUE(doc->SetTypedReferenceFields("AX", "."));
     ASSERT_TRUE(doc->AddElement(2));
-    ASSERT_EQ(doc->m_nPendingKind, 2);
+    ASSERT_EQ(doc->GetPendingKind(), 2);
     ASSERT_TRUE(doc->IsModified());
 
     {
@@ -99,7 +99,7 @@ TEST_F(KalpenPresetTest, SaveQuestionFirstAndPendingEnded)
     }
     EXPECT_EQ(Doc()->m_scenario.m_strName, "Aucun");
     EXPECT_EQ(Doc()->m_scenario.m_points.size(), 1u);
-    EXPECT_EQ(Doc()->m_nPendingKind, 2);
+    EXPECT_EQ(Doc()->GetPendingKind(), 2);
     EXPECT_TRUE(Doc()->IsModified());
 
     {
@@ -111,8 +111,8 @@ TEST_F(KalpenPresetTest, SaveQuestionFirstAndPendingEnded)
     EXPECT_EQ(Doc()->m_scenario.m_strName, "Index");
     EXPECT_EQ(Entries(1), QStringList({"N1", "N2", "D1", "D2"}));
     EXPECT_TRUE(Entries(2).isEmpty());
-    EXPECT_EQ(Doc()->m_nPendingKind, 0);
-    EXPECT_EQ(Doc()->m_pNewAxis2, nullptr);
+    EXPECT_EQ(Doc()->GetPendingKind(), 0);
+    EXPECT_EQ(Doc()->Pending<CAxis_2>(), nullptr);
     EXPECT_FALSE(Doc()->m_pPickDlg && Doc()->m_pPickDlg->GetWindow() && Doc()->m_pPickDlg->GetWindow()->isVisible());
     EXPECT_FALSE(Doc()->IsModified());
 

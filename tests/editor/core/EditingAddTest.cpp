@@ -57,8 +57,8 @@ TEST(EditingTyping, TextOutsideTheCodePageIsRefusedAndTheFieldsKept)
         EXPECT_FALSE(CKalpenEditing::TypedDescription(bad).has_value()) << bad;
         EXPECT_FALSE(ed.SetTypedReferenceFields(bad, "ok"));
         EXPECT_FALSE(ed.SetTypedReferenceFields("ok", bad));
-        EXPECT_EQ(ed.m_strRefName, "A1");
-        EXPECT_EQ(ed.m_strRefText, "premier");
+        EXPECT_EQ(ed.GetRefName(), "A1");
+        EXPECT_EQ(ed.GetRefText(), "premier");
     }
 }
 
@@ -105,7 +105,7 @@ TEST(EditingAdd, PointsAreNumberedAndRefusedSilentlyOnATakenName)
     EXPECT_EQ(ed.Point("TETE"), nullptr); // taken: nothing said
     EXPECT_EQ(ed.Point(" "), nullptr);
     EXPECT_TRUE(ed.prompts.messages.empty());
-    EXPECT_EQ(ed.m_nPointCount, 2);
+    EXPECT_EQ(ed.CountOf(okPoint), 2);
     EXPECT_EQ(ed.m_scenario.m_points.size(), 2u);
     EXPECT_EQ(ed.modifiedNotices, 2);
     std::vector<std::pair<int, std::string>> appended{{1, "TETE"}, {1, "B"}};
@@ -120,7 +120,7 @@ TEST(EditingAdd, TheHundredthPointIsTheLast)
     EXPECT_EQ(ed.Point("P101"), nullptr);
     ASSERT_EQ(ed.prompts.messages.size(), 1u);
     EXPECT_EQ(ed.prompts.messages[0].text, kMaxPoints);
-    EXPECT_EQ(ed.m_nPointCount, 100);
+    EXPECT_EQ(ed.CountOf(okPoint), 100);
 }
 
 TEST(EditingAdd, IdsFollowTheLastElementAndKeepGaps)
@@ -169,13 +169,13 @@ TEST(EditingAdd, EachKindBecomesPendingWithItsPrompt)
         if (c.mode >= 0)
             ed.prompts.modeAnswers.push_back(c.mode);
         ASSERT_TRUE(ed.AddElement(c.kind)) << c.kind;
-        EXPECT_EQ(ed.m_nPendingKind, c.kind);
-        EXPECT_EQ(ed.m_nSelKind, 0); // a reference must be selected anew
+        EXPECT_EQ(ed.GetPendingKind(), c.kind);
+        EXPECT_EQ(ed.GetSelKind(), 0); // a reference must be selected anew
         EXPECT_EQ(ed.prompts.modesAsked, c.mode >= 0 ? 1 : 0);
         ASSERT_EQ(ed.picksStarted.size(), 1u);
         EXPECT_EQ(ed.picksStarted[0], c.prompt) << c.kind;
-        EXPECT_EQ(ed.m_pick.m_nNextSlot, 1);
-        EXPECT_FALSE(ed.m_pick.m_bComplete);
+        EXPECT_EQ(ed.GetPickSlots().m_nNextSlot, 1);
+        EXPECT_FALSE(ed.GetPickSlots().m_bComplete);
         EXPECT_TRUE(ed.IsReferenceNameTaken("NEW")); // kept for the pending element
         EXPECT_EQ(ed.modifiedNotices, 1);            // the point only: a pending element changes nothing
         EXPECT_TRUE(ed.m_scenario.m_axes2.empty() && ed.m_scenario.m_parallels.empty() &&
@@ -188,36 +188,36 @@ TEST(EditingAdd, PendingElementsCarryTheirFixedValues)
     RecordingEditor ed;
     ed.Type("h1", "horizontale");
     ASSERT_TRUE(ed.AddElement(okHorizontal));
-    ASSERT_TRUE(ed.m_pNewParallel);
-    EXPECT_EQ(ed.m_pNewParallel->m_nId, 1);
-    EXPECT_EQ(ed.m_pNewParallel->m_strName, "H1");
-    EXPECT_EQ(ed.m_pNewParallel->m_strText, "horizontale");
-    EXPECT_EQ(ed.m_pNewParallel->m_line, (CElementRef{10, 0}));
-    EXPECT_EQ(ed.m_pNewParallel->m_point, (CElementRef{0, 0}));
+    ASSERT_TRUE(ed.Pending<CParallel>());
+    EXPECT_EQ(ed.Pending<CParallel>()->m_nId, 1);
+    EXPECT_EQ(ed.Pending<CParallel>()->m_strName, "H1");
+    EXPECT_EQ(ed.Pending<CParallel>()->m_strText, "horizontale");
+    EXPECT_EQ(ed.Pending<CParallel>()->m_line, (CElementRef{10, 0}));
+    EXPECT_EQ(ed.Pending<CParallel>()->m_point, (CElementRef{0, 0}));
     ed.CancelPending();
 
     ed.Type("v1");
     ASSERT_TRUE(ed.AddElement(okVertical));
-    EXPECT_EQ(ed.m_pNewParallel->m_line, (CElementRef{11, 0}));
+    EXPECT_EQ(ed.Pending<CParallel>()->m_line, (CElementRef{11, 0}));
     ed.CancelPending();
 
     ed.Type("c1");
     ed.prompts.modeAnswers = {1};
     ASSERT_TRUE(ed.AddElement(okCurve));
-    EXPECT_EQ(ed.m_pNewCurve->m_nMode, 1);
+    EXPECT_EQ(ed.Pending<CMyCurve>()->m_nMode, 1);
     ed.CancelPending();
 
     ed.Type("e1");
     ed.prompts.modeAnswers = {0};
     ASSERT_TRUE(ed.AddElement(okEllipse));
-    EXPECT_EQ(ed.m_pNewEllipse->m_nMode, 0);
-    EXPECT_EQ(ed.m_pNewEllipse->m_strName, "E1");
+    EXPECT_EQ(ed.Pending<CEllipse>()->m_nMode, 0);
+    EXPECT_EQ(ed.Pending<CEllipse>()->m_strName, "E1");
     ed.CancelPending();
 
     ed.Type("poly");
     ASSERT_TRUE(ed.AddElement(okPolygon));
-    EXPECT_EQ(ed.m_pNewPolygon->m_strName, "POLY");
-    EXPECT_EQ(ed.m_pNewPolygon->m_nStartId, 0);
+    EXPECT_EQ(ed.Pending<CPolygon>()->m_strName, "POLY");
+    EXPECT_EQ(ed.Pending<CPolygon>()->m_nStartId, 0);
 }
 
 TEST(EditingAdd, ArrowAsksItsLength)
@@ -231,7 +231,7 @@ TEST(EditingAdd, ArrowAsksItsLength)
         ASSERT_EQ(ed.prompts.valuesAsked.size(), 1u);
         EXPECT_EQ(ed.prompts.valuesAsked[0].first, prompt);
         EXPECT_EQ(ed.prompts.valuesAsked[0].second, 0.0);
-        EXPECT_EQ(ed.m_pNewArrow->m_dLength, length);
+        EXPECT_EQ(ed.Pending<CArrow>()->m_dLength, length);
         EXPECT_EQ(ed.picksStarted.back(), "Selectionnez un élément de la \"famille\" des axes");
     }
     // Cancel, or a number that is not one: nothing pending, the next add works.
@@ -240,8 +240,8 @@ TEST(EditingAdd, ArrowAsksItsLength)
         ed.Type("f");
         ed.prompts.valueAnswers = {answer};
         EXPECT_FALSE(ed.AddElement(okArrow));
-        EXPECT_EQ(ed.m_nPendingKind, 0);
-        EXPECT_FALSE(ed.m_pNewArrow);
+        EXPECT_EQ(ed.GetPendingKind(), 0);
+        EXPECT_FALSE(ed.Pending<CArrow>());
         EXPECT_TRUE(ed.picksStarted.empty());
         EXPECT_TRUE(ed.AddElement(okAxis2));
     }
@@ -262,15 +262,15 @@ TEST(EditingAdd, LayerGroupNeedsAConfirmedDialogWithAFile)
         ed.Type("cupule");
         ed.prompts.compositions = {c.composition};
         EXPECT_EQ(ed.AddElement(okLayerPoint), c.pending);
-        EXPECT_EQ(ed.m_nPendingKind, c.pending ? okLayerPoint : 0);
-        EXPECT_EQ(bool(ed.m_pNewLayerList), c.pending);
+        EXPECT_EQ(ed.GetPendingKind(), c.pending ? okLayerPoint : 0);
+        EXPECT_EQ(bool(ed.Pending<CLayerList>()), c.pending);
         if (c.pending) {
-            EXPECT_EQ(ed.m_pNewLayerList->m_strName, "CUPULE");
-            EXPECT_EQ(ed.m_pNewLayerList->m_nId, 1);
-            EXPECT_EQ(ed.m_pNewLayerList->m_nFiles, 2);
-            EXPECT_EQ(ed.m_pNewLayerList->m_files, c.composition.files);
-            EXPECT_EQ(ed.m_pNewLayerList->m_nPoints, 4);
-            EXPECT_EQ(ed.m_pNewLayerList->m_nColour, 3);
+            EXPECT_EQ(ed.Pending<CLayerList>()->m_strName, "CUPULE");
+            EXPECT_EQ(ed.Pending<CLayerList>()->m_nId, 1);
+            EXPECT_EQ(ed.Pending<CLayerList>()->m_nFiles, 2);
+            EXPECT_EQ(ed.Pending<CLayerList>()->m_files, c.composition.files);
+            EXPECT_EQ(ed.Pending<CLayerList>()->m_nPoints, 4);
+            EXPECT_EQ(ed.Pending<CLayerList>()->m_nColour, 3);
             EXPECT_EQ(ed.picksStarted.back(), "Sélectionnez un point qui servira de point de placement.");
         } else {
             EXPECT_TRUE(ed.picksStarted.empty());
@@ -333,7 +333,7 @@ TEST(EditingAdd, LimitsOfTwentyAndTheSharedParallels)
         EXPECT_FALSE(ed.AddElement(c.kind)) << c.kind;
         ASSERT_EQ(ed.prompts.messages.size(), 1u) << c.kind;
         EXPECT_EQ(ed.prompts.messages[0].text, c.message);
-        EXPECT_EQ(ed.m_nPendingKind, 0);
+        EXPECT_EQ(ed.GetPendingKind(), 0);
     }
 
     // 12 parallels, 5 horizontals and 3 verticals built through the editor.
@@ -360,7 +360,7 @@ TEST(EditingAdd, LimitsOfTwentyAndTheSharedParallels)
     add(okParallel, 12);
     add(okHorizontal, 5);
     add(okVertical, 3);
-    EXPECT_EQ(ed.m_nParallelCount, 20);
+    EXPECT_EQ(ed.CountOf(okParallel), 20);
     EXPECT_EQ(ed.m_scenario.m_parallels.back()->m_nId, 20);
     ed.Type("more");
     EXPECT_FALSE(ed.AddElement(okParallel));
@@ -380,15 +380,14 @@ TEST(EditingAdd, NothingStartsWhileSomethingIsPendingButPointsDo)
     ASSERT_TRUE(ed.AddElement(okIntersec));
     ed.Type("x1");
     EXPECT_FALSE(ed.AddElement(okAxis2));
-    EXPECT_EQ(ed.m_nPendingKind, okIntersec);
+    EXPECT_EQ(ed.GetPendingKind(), okIntersec);
     EXPECT_NE(ed.Point("p"), nullptr);
     EXPECT_EQ(ed.Point("I1"), nullptr); // the pending element's name is kept for it
     ed.CancelPending();
     EXPECT_TRUE(ed.AddElement(okAxis2));
 
     RecordingEditor scale;
-    scale.m_nPendingKind = 1;
-    scale.m_bScalePending = true;
+    scale.StartScale(smTwoPoints);
     scale.Type("x1");
     EXPECT_FALSE(scale.AddElement(okAxis2));
     EXPECT_NE(scale.Point("q"), nullptr);
@@ -405,9 +404,9 @@ TEST(EditingAdd, TheCommittedNameStaysTakenInTheField)
     ed.Pick(okPoint, "B");
     ASSERT_TRUE(ed.CommitPending());
     // The field holds the name of the last reference shown there: taken.
-    EXPECT_TRUE(ed.IsReferenceNameTaken(ed.m_strRefName));
+    EXPECT_TRUE(ed.IsReferenceNameTaken(ed.GetRefName()));
     EXPECT_FALSE(ed.AddElement(okMiddle));
-    EXPECT_EQ(ed.m_nPendingKind, 0);
+    EXPECT_EQ(ed.GetPendingKind(), 0);
     EXPECT_TRUE(ed.prompts.messages.empty());
 }
 
@@ -422,9 +421,10 @@ TEST(EditingAdd, AskLayerPointNumber)
     for (const Case& c : cases) {
         RecordingEditor ed;
         CLayerList* g = ed.m_scenario.m_layerLists.AddTail(std::make_unique<CLayerList>());
+        g->m_strName = "G";
         g->m_nId = 2;
         g->m_nPoints = 4;
-        ed.m_pSelLayerList = g;
+        ed.Select(okLayerPoint, "G");
         ed.prompts.valueAnswers = {c.typed};
         EXPECT_EQ(ed.AskLayerPointNumber(), c.number);
         ASSERT_EQ(ed.prompts.valuesAsked.size(), 1u);
@@ -434,10 +434,11 @@ TEST(EditingAdd, AskLayerPointNumber)
     // One point: no question. No group, or a group whose id is past 255: none.
     RecordingEditor ed;
     CLayerList* g = ed.m_scenario.m_layerLists.AddTail(std::make_unique<CLayerList>());
+    g->m_strName = "G";
     g->m_nId = 7;
     g->m_nPoints = 1;
     EXPECT_EQ(ed.AskLayerPointNumber(), 0);
-    ed.m_pSelLayerList = g;
+    ed.Select(okLayerPoint, "G");
     EXPECT_EQ(ed.AskLayerPointNumber(), 1);
     g->m_nId = 256;
     EXPECT_EQ(ed.AskLayerPointNumber(), 0);
@@ -455,7 +456,7 @@ TEST(EditingAdd, ValuesFromAFileThatLeaveNoRoom)
     ed.Type("x2");
     EXPECT_FALSE(ed.AddElement(okAxis2));
     EXPECT_EQ(ed.prompts.LastMessage(), kMaxElements);
-    EXPECT_EQ(ed.m_nPendingKind, 0);
+    EXPECT_EQ(ed.GetPendingKind(), 0);
 
     // A layer group claiming more points than a layer point id can number.
     struct Case {
@@ -465,9 +466,10 @@ TEST(EditingAdd, ValuesFromAFileThatLeaveNoRoom)
     for (const Case& c : cases) {
         RecordingEditor g;
         CLayerList* group = g.m_scenario.m_layerLists.AddTail(std::make_unique<CLayerList>());
+        group->m_strName = "G";
         group->m_nId = 255;
         group->m_nPoints = 2147483647;
-        g.m_pSelLayerList = group;
+        g.Select(okLayerPoint, "G");
         g.prompts.valueAnswers = {c.typed};
         EXPECT_EQ(g.AskLayerPointNumber(), c.number) << c.typed;
     }

@@ -118,6 +118,17 @@ public:
         Type(name, text);
         return AddPoint();
     }
+    // "Modifier" of the scale answered Yes, with the default length typed
+    // (nullopt: Cancel) and the mode (smTwoPoints or smCircle): the scale
+    // waits for its points.
+    void StartScale(int mode, std::optional<double> length = std::nullopt)
+    {
+        prompts.confirmAnswers.push_back(true);
+        prompts.valueAnswers.push_back(length);
+        prompts.modeAnswers.push_back(mode == smCircle ? 1 : 0);
+        DefineScale();
+        ASSERT_TRUE(IsScalePending());
+    }
     // Selects an entry of a list box by its text.
     void Select(int listKind, const std::string& name) { ASSERT_TRUE(SelectFromList(listKind, name)); }
     // Selects and offers it to the pick dialog.

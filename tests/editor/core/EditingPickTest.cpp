@@ -147,9 +147,9 @@ TEST(EditingPick, BuiltElementsHoldTheirReferences)
     EXPECT_EQ(s.m_polygons[0]->m_nStartId, 5);
     EXPECT_EQ(s.m_layerLists[0]->m_nAnchorId, 6);
     EXPECT_EQ(s.m_layerLists[0]->m_nId, 1);
-    EXPECT_EQ(ed.m_nAxis2Count, 2);
-    EXPECT_EQ(ed.m_nParallelCount, 2);
-    EXPECT_EQ(ed.m_nLayerListCount, 1);
+    EXPECT_EQ(ed.CountOf(okAxis2), 2);
+    EXPECT_EQ(ed.CountOf(okParallel), 2);
+    EXPECT_EQ(ed.CountOf(okLayerPoint), 1);
     EXPECT_EQ(ed.appended.back(), (std::pair<int, std::string>{14, "G"}));
 }
 
@@ -179,9 +179,9 @@ TEST(EditingPick, FirstSlotAcceptsWhatTheTableAllows)
             ASSERT_TRUE(ed.AddElement(c.kind));
             const bool accepted = c.accepted.count(kind) == 1;
             EXPECT_EQ(ed.Pick(kind, name), accepted) << c.kind << " " << name;
-            EXPECT_EQ(ed.m_pick.m_strRef1, accepted ? name : "");
-            EXPECT_EQ(ed.m_pick.m_bComplete, accepted && c.slots == 1);
-            EXPECT_EQ(ed.m_pick.m_nNextSlot, accepted && c.slots > 1 ? 2 : 1);
+            EXPECT_EQ(ed.GetPickSlots().m_strRef1, accepted ? name : "");
+            EXPECT_EQ(ed.GetPickSlots().m_bComplete, accepted && c.slots == 1);
+            EXPECT_EQ(ed.GetPickSlots().m_nNextSlot, accepted && c.slots > 1 ? 2 : 1);
             EXPECT_TRUE(ed.prompts.messages.empty());
         }
 }
@@ -195,17 +195,17 @@ TEST(EditingPick, AxisThroughTwoPoints)
     EXPECT_FALSE(ed.PickReference()); // nothing selected yet
     EXPECT_TRUE(ed.Pick(okPoint, "A"));
     EXPECT_FALSE(ed.PickReference()); // A again: the second slot must differ
-    EXPECT_EQ(ed.m_pick.m_strRef1, "A");
-    EXPECT_EQ(ed.m_pick.m_strRef2, "");
+    EXPECT_EQ(ed.GetPickSlots().m_strRef1, "A");
+    EXPECT_EQ(ed.GetPickSlots().m_strRef2, "");
     EXPECT_FALSE(ed.CommitPending()); // "Valider" with one slot of two
-    EXPECT_EQ(ed.m_nPendingKind, okAxis2);
+    EXPECT_EQ(ed.GetPendingKind(), okAxis2);
     EXPECT_FALSE(ed.Pick(okPerpend, "PP")); // axis family
     EXPECT_TRUE(ed.Pick(okIntersec, "I"));  // point family
-    EXPECT_TRUE(ed.m_pick.m_bComplete);
+    EXPECT_TRUE(ed.GetPickSlots().m_bComplete);
     EXPECT_FALSE(ed.Pick(okPoint, "B")); // complete: nothing more
-    EXPECT_EQ(ed.m_pNewAxis2->m_ref2, (CElementRef{7, 1}));
+    EXPECT_EQ(ed.Pending<CAxis_2>()->m_ref2, (CElementRef{7, 1}));
     ASSERT_TRUE(ed.CommitPending());
-    EXPECT_EQ(ed.m_nPendingKind, 0);
+    EXPECT_EQ(ed.GetPendingKind(), 0);
     EXPECT_EQ(ed.m_scenario.m_axes2.back()->m_strName, "Z");
     EXPECT_EQ(ed.m_scenario.m_axes2.back()->m_nId, 3);
 }
@@ -233,9 +233,9 @@ TEST(EditingPick, PerpendicularTakesAnEllipseTwice)
         ASSERT_TRUE(ed.AddElement(okPerpend));
         EXPECT_EQ(ed.Pick(c.first.first, c.first.second), c.firstOk) << c.first.second;
         EXPECT_EQ(ed.Pick(c.second.first, c.second.second), c.secondOk) << c.second.second;
-        EXPECT_EQ(ed.m_pNewPerpend->m_point, c.point);
-        EXPECT_EQ(ed.m_pNewPerpend->m_line, c.line);
-        EXPECT_EQ(ed.m_pick.m_bComplete, c.firstOk && c.secondOk);
+        EXPECT_EQ(ed.Pending<CPerpend>()->m_point, c.point);
+        EXPECT_EQ(ed.Pending<CPerpend>()->m_line, c.line);
+        EXPECT_EQ(ed.GetPickSlots().m_bComplete, c.firstOk && c.secondOk);
     }
 }
 
@@ -250,10 +250,10 @@ TEST(EditingPick, CircleByCentreFillsTheCentreThenTheEdge)
     EXPECT_FALSE(ed.Pick(okMiddle, "M"));
     EXPECT_FALSE(ed.Pick(okAxis2, "X"));
     EXPECT_TRUE(ed.Pick(okPoint, "B"));
-    EXPECT_TRUE(ed.m_pick.m_bComplete);
-    EXPECT_EQ(ed.m_pNewCurve->m_centre, (CElementRef{6, 1}));
-    EXPECT_EQ(ed.m_pNewCurve->m_refs[0], (CElementRef{1, 2}));
-    EXPECT_EQ(ed.m_pNewCurve->m_refs[1], (CElementRef{}));
+    EXPECT_TRUE(ed.GetPickSlots().m_bComplete);
+    EXPECT_EQ(ed.Pending<CMyCurve>()->m_centre, (CElementRef{6, 1}));
+    EXPECT_EQ(ed.Pending<CMyCurve>()->m_refs[0], (CElementRef{1, 2}));
+    EXPECT_EQ(ed.Pending<CMyCurve>()->m_refs[1], (CElementRef{}));
 }
 
 TEST(EditingPick, FiveSlotsOfAnEllipseMustDiffer)
@@ -268,9 +268,9 @@ TEST(EditingPick, FiveSlotsOfAnEllipseMustDiffer)
     const bool accepted[] = {true, true, false, true, true, false, true, false};
     for (size_t i = 0; i < std::size(picks); ++i)
         EXPECT_EQ(ed.Pick(picks[i].first, picks[i].second), accepted[i]) << i;
-    EXPECT_TRUE(ed.m_pick.m_bComplete);
-    EXPECT_EQ(ed.m_pick.m_strRef5, "F1");
-    EXPECT_EQ(ed.m_pNewEllipse->m_refs[3], (CElementRef{8, 1}));
+    EXPECT_TRUE(ed.GetPickSlots().m_bComplete);
+    EXPECT_EQ(ed.GetPickSlots().m_strRef5, "F1");
+    EXPECT_EQ(ed.Pending<CEllipse>()->m_refs[3], (CElementRef{8, 1}));
 }
 
 TEST(EditingPick, StartAndAnchorPointsTakeTheIdAlone)
@@ -289,13 +289,13 @@ TEST(EditingPick, StartAndAnchorPointsTakeTheIdAlone)
         ASSERT_TRUE(ed.AddElement(c.kind));
         EXPECT_FALSE(ed.Pick(okMiddle, "M"));
         EXPECT_TRUE(ed.Pick(okPoint, "D"));
-        EXPECT_TRUE(ed.m_pick.m_bComplete);
-        const int32_t id = c.kind == okPolygon ? ed.m_pNewPolygon->m_nStartId
-                           : c.kind == okEllipse ? ed.m_pNewEllipse->m_nStartId
-                                                 : ed.m_pNewLayerList->m_nAnchorId;
+        EXPECT_TRUE(ed.GetPickSlots().m_bComplete);
+        const int32_t id = c.kind == okPolygon ? ed.Pending<CPolygon>()->m_nStartId
+                           : c.kind == okEllipse ? ed.Pending<CEllipse>()->m_nStartId
+                                                 : ed.Pending<CLayerList>()->m_nAnchorId;
         EXPECT_EQ(id, 4);
         if (c.kind == okEllipse) {
-            EXPECT_EQ(ed.m_pNewEllipse->m_refs[0], (CElementRef{}));
+            EXPECT_EQ(ed.Pending<CEllipse>()->m_refs[0], (CElementRef{}));
         }
     }
 }
@@ -330,8 +330,8 @@ TEST(EditingPick, PointsThatServeAreRefusedWithTheirMessage)
             ASSERT_EQ(ed.prompts.messages.size(), 1u);
             EXPECT_EQ(ed.prompts.messages[0].text, c.message);
             EXPECT_EQ(ed.prompts.messages[0].icon, CKalpenPrompts::iconStop);
-            EXPECT_EQ(ed.m_pick.m_nNextSlot, 1);
-            EXPECT_EQ(ed.m_pick.m_strRef1, "");
+            EXPECT_EQ(ed.GetPickSlots().m_nNextSlot, 1);
+            EXPECT_EQ(ed.GetPickSlots().m_strRef1, "");
         }
 }
 
@@ -355,10 +355,10 @@ TEST(EditingPick, LayerPointsByNumber)
     EXPECT_FALSE(ed.Pick(okLayerPoint, "G2")); // 3 again: the same layer point
     EXPECT_TRUE(ed.Pick(okLayerPoint, "G2"));  // number 1
     EXPECT_FALSE(ed.Pick(okLayerPoint, "G2")); // out of range
-    EXPECT_EQ(ed.m_pick.m_strRef1, "G2{3}");
-    EXPECT_EQ(ed.m_pick.m_strRef2, "G2{1}");
-    EXPECT_EQ(ed.m_pNewCurve->m_refs[0], (CElementRef{14, 770}));
-    EXPECT_EQ(ed.m_pNewCurve->m_refs[1], (CElementRef{14, 258}));
+    EXPECT_EQ(ed.GetPickSlots().m_strRef1, "G2{3}");
+    EXPECT_EQ(ed.GetPickSlots().m_strRef2, "G2{1}");
+    EXPECT_EQ(ed.Pending<CMyCurve>()->m_refs[0], (CElementRef{14, 770}));
+    EXPECT_EQ(ed.Pending<CMyCurve>()->m_refs[1], (CElementRef{14, 258}));
     EXPECT_TRUE(ed.prompts.valueAnswers.empty());
     // The anchor D is refused; the group's point 1 replaces it; a single-point
     // group asks nothing.
@@ -367,20 +367,16 @@ TEST(EditingPick, LayerPointsByNumber)
               "Ce point sert au placement du calque G2.\nUtilisez directement G2{1} à la place.");
     ed.m_scenario.m_layerLists[0]->m_nPoints = 1;
     EXPECT_TRUE(ed.Pick(okLayerPoint, "G"));
-    EXPECT_EQ(ed.m_pick.m_strRef3, "G{1}");
-    EXPECT_EQ(ed.m_pNewCurve->m_refs[2], (CElementRef{14, 257}));
-    EXPECT_TRUE(ed.m_pick.m_bComplete);
+    EXPECT_EQ(ed.GetPickSlots().m_strRef3, "G{1}");
+    EXPECT_EQ(ed.Pending<CMyCurve>()->m_refs[2], (CElementRef{14, 257}));
+    EXPECT_TRUE(ed.GetPickSlots().m_bComplete);
 }
 
 TEST(EditingPick, ScaleOfThreePoints)
 {
     RecordingEditor ed;
     Build(ed);
-    ed.m_nPendingKind = 1; // as the scale definition leaves it, with a new pick dialog
-    ed.m_bScalePending = true;
-    ed.m_pick.Reset();
-    ed.m_scenario.m_scale.m_nMode = smCircle;
-    ed.m_scenario.m_scale.m_dValue = 25.4;
+    ed.StartScale(smCircle, 25.4);
     const std::pair<int, const char*> picks[] = {{2, "X"}, {1, "A"}, {1, "A"}, {1, "B"},
                                                   {1, "A"}, {1, "B"}, {1, "F"}, {1, "C0"}};
     const bool accepted[] = {false, true, false, true, false, false, true, false};
@@ -395,11 +391,11 @@ TEST(EditingPick, ScaleOfThreePoints)
     EXPECT_EQ(scale.m_nId1, 1);
     EXPECT_EQ(scale.m_nId2, 2);
     EXPECT_EQ(scale.m_nId3, 6);
-    EXPECT_EQ(ed.m_pick.m_strRef3, "F");
+    EXPECT_EQ(ed.GetPickSlots().m_strRef3, "F");
     const int before = ed.modifiedNotices;
     ASSERT_TRUE(ed.CommitPending());
-    EXPECT_EQ(ed.m_nPendingKind, 0);
-    EXPECT_FALSE(ed.m_bScalePending);
+    EXPECT_EQ(ed.GetPendingKind(), 0);
+    EXPECT_FALSE(ed.IsScalePending());
     EXPECT_EQ(ed.ownScale, true);
     EXPECT_EQ(ed.modifiedNotices, before + 1);
     EXPECT_EQ(scale.m_dValue, 25.4);
@@ -409,15 +405,10 @@ TEST(EditingPick, ScaleOfTwoPointsAndItsCancellation)
 {
     RecordingEditor ed;
     Build(ed);
-    ed.m_nPendingKind = 1;
-    ed.m_bScalePending = true;
-    ed.m_pick.Reset();
-    ed.m_scenario.m_scale.m_nMode = smTwoPoints;
-    ed.m_scenario.m_scale.m_nDefined = 1;
-    ed.m_scenario.m_scale.m_dValue = 12.0;
+    ed.StartScale(smTwoPoints, 12.0);
     EXPECT_TRUE(ed.Pick(okPoint, "A"));
     EXPECT_TRUE(ed.Pick(okPoint, "B"));
-    EXPECT_TRUE(ed.m_pick.m_bComplete);
+    EXPECT_TRUE(ed.GetPickSlots().m_bComplete);
     EXPECT_EQ(ed.m_scenario.m_scale.m_nId3, 0);
     const int before = ed.modifiedNotices;
     ed.CancelPending();
@@ -428,8 +419,8 @@ TEST(EditingPick, ScaleOfTwoPointsAndItsCancellation)
     EXPECT_EQ(scale.m_dValue, 12.0);
     EXPECT_EQ(ed.ownScale, false);
     EXPECT_EQ(ed.modifiedNotices, before + 1);
-    EXPECT_EQ(ed.m_nPendingKind, 0);
-    EXPECT_FALSE(ed.m_bScalePending);
+    EXPECT_EQ(ed.GetPendingKind(), 0);
+    EXPECT_FALSE(ed.IsScalePending());
 }
 
 TEST(EditingCommit, VerticalGoesToTheParallels)
@@ -448,11 +439,11 @@ TEST(EditingCommit, VerticalGoesToTheParallels)
     EXPECT_EQ(v.m_strText, "verticale");
     EXPECT_EQ(v.m_point, (CElementRef{1, 1}));
     EXPECT_EQ(v.m_line, (CElementRef{11, 0}));
-    EXPECT_EQ(ed.m_nParallelCount, 1);
+    EXPECT_EQ(ed.CountOf(okParallel), 1);
     EXPECT_EQ(ed.appended.back(), (std::pair<int, std::string>{5, "V"}));
     EXPECT_EQ(ed.modifiedNotices, before + 1);
-    EXPECT_FALSE(ed.m_pNewParallel);
-    EXPECT_EQ(ed.m_nSelKind, 1); // the selection stays
+    EXPECT_FALSE(ed.Pending<CParallel>());
+    EXPECT_EQ(ed.GetSelKind(), 1); // the selection stays
     EXPECT_FALSE(ed.CommitPending()); // nothing pending any more
 }
 
@@ -467,11 +458,11 @@ TEST(EditingCancel, PendingCircleGivesItsNameBack)
     ed.Type("autre", "autre");
     const int before = ed.modifiedNotices;
     ed.CancelPending();
-    EXPECT_EQ(ed.m_strRefName, "CERCLE");
-    EXPECT_EQ(ed.m_strRefText, "un cercle");
-    EXPECT_FALSE(ed.m_pNewCurve);
-    EXPECT_EQ(ed.m_nPendingKind, 0);
-    EXPECT_EQ(ed.m_nSelKind, 0);
+    EXPECT_EQ(ed.GetRefName(), "CERCLE");
+    EXPECT_EQ(ed.GetRefText(), "un cercle");
+    EXPECT_FALSE(ed.Pending<CMyCurve>());
+    EXPECT_EQ(ed.GetPendingKind(), 0);
+    EXPECT_EQ(ed.GetSelKind(), 0);
     EXPECT_TRUE(ed.m_scenario.m_curves.empty());
     EXPECT_EQ(ed.modifiedNotices, before);
     EXPECT_FALSE(ed.IsReferenceNameTaken("CERCLE"));

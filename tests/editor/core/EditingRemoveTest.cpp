@@ -65,15 +65,15 @@ TEST(EditingSelection, LastOfTwoEqualNamesWins)
         c->m_strText = "cercle " + std::to_string(id);
     }
     ed.Select(okCurve, "C");
-    EXPECT_EQ(ed.m_nSelKind, okCurve);
-    EXPECT_EQ(ed.m_nSelId, 2);
-    EXPECT_EQ(ed.m_pSelCurve, ed.m_scenario.m_curves[1].get());
-    EXPECT_EQ(ed.m_strRefName, "C");
-    EXPECT_EQ(ed.m_strRefText, "cercle 2");
+    EXPECT_EQ(ed.GetSelKind(), okCurve);
+    EXPECT_EQ(ed.GetSelId(), 2);
+    EXPECT_EQ(ed.SelectedElement(okCurve), ed.m_scenario.m_curves[1].get());
+    EXPECT_EQ(ed.GetRefName(), "C");
+    EXPECT_EQ(ed.GetRefText(), "cercle 2");
     ed.Select(okCurve, "c"); // case counts: nothing of that name
-    EXPECT_EQ(ed.m_nSelKind, 0);
-    EXPECT_EQ(ed.m_nSelId, 0);
-    EXPECT_EQ(ed.m_pSelCurve, nullptr);
+    EXPECT_EQ(ed.GetSelKind(), 0);
+    EXPECT_EQ(ed.GetSelId(), 0);
+    EXPECT_EQ(ed.SelectedElement(okCurve), nullptr);
 }
 
 TEST(EditingSelection, DescriptionsFollowTheLastSelection)
@@ -84,7 +84,7 @@ TEST(EditingSelection, DescriptionsFollowTheLastSelection)
     Add(ed, okHorizontal, "H", {{1, "A"}});
     Add(ed, okCurve, "C", {{1, "A"}, {1, "B"}}, 1);
     ed.Select(okParallel, "H"); // a horizontal, selected as a parallel
-    EXPECT_EQ(ed.m_nSelKind, okParallel);
+    EXPECT_EQ(ed.GetSelKind(), okParallel);
     ed.Type("H", "ligne horizontale");
     EXPECT_TRUE(ed.ModifyDescription());
     EXPECT_EQ(ed.m_scenario.m_parallels[0]->m_strText, "ligne horizontale");
@@ -99,9 +99,9 @@ TEST(EditingSelection, DescriptionsFollowTheLastSelection)
     EXPECT_EQ(ed.modifiedNotices, before + 1);
 
     ed.Select(okPoint, ""); // no entry of the point list: nothing selected
-    EXPECT_EQ(ed.m_nSelKind, 0);
-    EXPECT_EQ(ed.m_strRefName, " ");
-    EXPECT_EQ(ed.m_strRefText, ".");
+    EXPECT_EQ(ed.GetSelKind(), 0);
+    EXPECT_EQ(ed.GetRefName(), " ");
+    EXPECT_EQ(ed.GetRefText(), ".");
     EXPECT_FALSE(ed.ModifyDescription());
     EXPECT_EQ(ed.modifiedNotices, before + 1);
 }
@@ -115,7 +115,7 @@ TEST(EditingSelection, EditingALayerGroupKeepsThePendingGroupAndNeverLowersItsPo
     ed.Type("G2");
     ed.prompts.compositions = {{true, {"n.lay"}, 5, 5}};
     ASSERT_TRUE(ed.AddElement(okLayerPoint));
-    CLayerList* pending = ed.m_pNewLayerList.get();
+    CLayerList* pending = ed.Pending<CLayerList>();
 
     struct Case {
         ScriptedPrompts::Composition edit;
@@ -140,7 +140,7 @@ TEST(EditingSelection, EditingALayerGroupKeepsThePendingGroupAndNeverLowersItsPo
         EXPECT_EQ(g.m_strText, "groupe");
         EXPECT_EQ(g.m_nAnchorId, 1);
         EXPECT_EQ(g.m_nId, 1);
-        EXPECT_EQ(ed.m_pNewLayerList.get(), pending);
+        EXPECT_EQ(ed.Pending<CLayerList>(), pending);
     }
     EXPECT_TRUE(ed.Pick(okPoint, "B"));
     ASSERT_TRUE(ed.CommitPending());
@@ -304,12 +304,12 @@ TEST(EditingRemove, ConfirmedRemovalSelectsTheFirstPoint)
     EXPECT_EQ(ed.removed[0], (std::pair<int, std::string>{2, "X"}));
     ASSERT_EQ(ed.m_scenario.m_axes2.size(), 1u);
     EXPECT_EQ(ed.m_scenario.m_axes2[0]->m_nId, 2);
-    EXPECT_EQ(ed.m_nAxis2Count, 1);
-    EXPECT_EQ(ed.m_pSelAxis2, nullptr);
-    EXPECT_EQ(ed.m_nSelKind, okPoint);
-    EXPECT_EQ(ed.m_nSelId, 1);
-    EXPECT_EQ(ed.m_strRefName, "A");
-    EXPECT_EQ(ed.m_strRefText, "le premier");
+    EXPECT_EQ(ed.CountOf(okAxis2), 1);
+    EXPECT_EQ(ed.SelectedElement(okAxis2), nullptr);
+    EXPECT_EQ(ed.GetSelKind(), okPoint);
+    EXPECT_EQ(ed.GetSelId(), 1);
+    EXPECT_EQ(ed.GetRefName(), "A");
+    EXPECT_EQ(ed.GetRefText(), "le premier");
     EXPECT_EQ(ed.modifiedNotices, before + 1);
     // Y (id 2) is last: the next axis takes 3; with Y gone it takes 2 again.
     EXPECT_EQ(ed.NextIdOf(okAxis2), 3);
@@ -343,16 +343,16 @@ TEST(EditingRemove, TheLastPointLeavesNothingSelected)
     RecordingEditor ed;
     ed.Point("SEUL", "le seul");
     ed.RefreshFromScenario(); // as after an open: the first point selected
-    EXPECT_EQ(ed.m_nSelKind, okPoint);
-    EXPECT_EQ(ed.m_strRefName, "SEUL");
+    EXPECT_EQ(ed.GetSelKind(), okPoint);
+    EXPECT_EQ(ed.GetRefName(), "SEUL");
     ed.prompts.confirmAnswers = {true};
     ASSERT_TRUE(ed.DeleteReference());
     EXPECT_TRUE(ed.m_scenario.m_points.empty());
-    EXPECT_EQ(ed.m_nPointCount, 0);
-    EXPECT_EQ(ed.m_nSelKind, 0);
-    EXPECT_EQ(ed.m_nSelId, 0);
-    EXPECT_EQ(ed.m_pSelPoint, nullptr);
-    EXPECT_EQ(ed.m_strRefName, "SEUL"); // the fields still show it
+    EXPECT_EQ(ed.CountOf(okPoint), 0);
+    EXPECT_EQ(ed.GetSelKind(), 0);
+    EXPECT_EQ(ed.GetSelId(), 0);
+    EXPECT_EQ(ed.SelectedElement(okPoint), nullptr);
+    EXPECT_EQ(ed.GetRefName(), "SEUL"); // the fields still show it
     // "Supression" again: nothing selected, nothing asked, nothing removed.
     const size_t asked = ed.prompts.confirmations.size();
     EXPECT_FALSE(ed.DeleteReference());
@@ -367,11 +367,11 @@ TEST(EditingRemove, WithoutAMatchingIdNothingGoes)
     ed.Point("A");
     ed.Point("B");
     ed.Select(okPoint, "B");
-    ed.m_nSelId = 9;
+    ed.m_scenario.m_points[1]->m_nId = 9; // no element bears the selected id any more
     ed.RemoveReference();
     EXPECT_EQ(ed.m_scenario.m_points.size(), 2u);
-    EXPECT_EQ(ed.m_nPointCount, 2);
-    EXPECT_EQ(ed.m_strRefName, "A");
+    EXPECT_EQ(ed.CountOf(okPoint), 2);
+    EXPECT_EQ(ed.GetRefName(), "A");
 }
 
 TEST(EditingLifeCycle, NewScenarioWhilePendingStartsEmpty)
@@ -385,8 +385,7 @@ TEST(EditingLifeCycle, NewScenarioWhilePendingStartsEmpty)
         AddMeasure(ed.m_scenario, "M", {{1, 1}});
         ed.RefreshFromScenario();
         if (pending == 1) {
-            ed.m_nPendingKind = 1;
-            ed.m_bScalePending = true;
+            ed.StartScale(smTwoPoints);
             ASSERT_TRUE(ed.Pick(okPoint, "A"));
         } else {
             ed.Type("NEW");
@@ -399,22 +398,22 @@ TEST(EditingLifeCycle, NewScenarioWhilePendingStartsEmpty)
         ed.NewScenario();
         EXPECT_EQ(ed.picksClosed, 1);
         EXPECT_EQ(ed.modifiedNotices, modified);
-        EXPECT_EQ(ed.m_nPendingKind, 0);
-        EXPECT_FALSE(ed.m_bScalePending);
-        EXPECT_FALSE(ed.m_pNewAxis2 || ed.m_pNewLayerList);
+        EXPECT_EQ(ed.GetPendingKind(), 0);
+        EXPECT_FALSE(ed.IsScalePending());
+        EXPECT_FALSE(ed.Pending<CAxis_2>() || ed.Pending<CLayerList>());
         EXPECT_EQ(ed.m_scenario.m_strName, "Aucun");
         EXPECT_EQ(ed.m_scenario.m_strText, " ");
         EXPECT_TRUE(ed.m_scenario.m_points.empty() && ed.m_scenario.m_measures.empty());
-        EXPECT_EQ(ed.m_nPointCount, 0);
-        EXPECT_EQ(ed.m_nMeasureCount, 0);
-        EXPECT_EQ(ed.m_nCurMeasure, 0);
-        EXPECT_EQ(ed.m_pMeasure, nullptr);
-        EXPECT_EQ(ed.m_pTokens, nullptr);
-        EXPECT_EQ(ed.m_pSelPoint, nullptr);
-        EXPECT_EQ(ed.m_nSelKind, 0);
-        EXPECT_EQ(ed.m_nSelId, 0);
-        EXPECT_EQ(ed.m_strRefName, " ");
-        EXPECT_EQ(ed.m_strRefText, ".");
+        EXPECT_EQ(ed.CountOf(okPoint), 0);
+        EXPECT_EQ(ed.GetMeasureCount(), 0);
+        EXPECT_EQ(ed.GetCurMeasure(), 0);
+        EXPECT_EQ(ed.GetMeasure(), nullptr);
+        EXPECT_EQ(ed.GetTokens(), nullptr);
+        EXPECT_EQ(ed.SelectedElement(okPoint), nullptr);
+        EXPECT_EQ(ed.GetSelKind(), 0);
+        EXPECT_EQ(ed.GetSelId(), 0);
+        EXPECT_EQ(ed.GetRefName(), " ");
+        EXPECT_EQ(ed.GetRefText(), ".");
         EXPECT_EQ(ed.m_scenario.m_scale.m_nId1, 0);
         EXPECT_EQ(ed.m_nScenarioDlgHeight, 120);
         // A stray pick or commit from the old pick dialog reaches nothing.
@@ -632,18 +631,18 @@ TEST(EditingSaveAndRead, AScenarioBuiltByTheEditorComesBackEqual)
     CArchive again(bytes);
     reader.m_scenario.Serialize(again);
     reader.RefreshFromScenario();
-    EXPECT_EQ(reader.m_nPointCount, 7);
-    EXPECT_EQ(reader.m_nParallelCount, 3);
-    EXPECT_EQ(reader.m_nCurveCount, 2);
-    EXPECT_EQ(reader.m_nLayerListCount, 1);
-    EXPECT_EQ(reader.m_nMeasureCount, 1);
-    EXPECT_EQ(reader.m_nCurMeasure, 1);
-    EXPECT_EQ(reader.m_pMeasure, reader.m_scenario.m_measures[0].get());
-    EXPECT_EQ(reader.m_pTokens, &reader.m_scenario.m_measures[0]->m_tokens);
-    EXPECT_EQ(reader.m_nSelKind, okPoint);
-    EXPECT_EQ(reader.m_nSelId, 1);
-    EXPECT_EQ(reader.m_strRefName, "A");
-    EXPECT_EQ(reader.m_strRefText, "point A");
+    EXPECT_EQ(reader.CountOf(okPoint), 7);
+    EXPECT_EQ(reader.CountOf(okParallel), 3);
+    EXPECT_EQ(reader.CountOf(okCurve), 2);
+    EXPECT_EQ(reader.CountOf(okLayerPoint), 1);
+    EXPECT_EQ(reader.GetMeasureCount(), 1);
+    EXPECT_EQ(reader.GetCurMeasure(), 1);
+    EXPECT_EQ(reader.GetMeasure(), reader.m_scenario.m_measures[0].get());
+    EXPECT_EQ(reader.GetTokens(), &reader.m_scenario.m_measures[0]->m_tokens);
+    EXPECT_EQ(reader.GetSelKind(), okPoint);
+    EXPECT_EQ(reader.GetSelId(), 1);
+    EXPECT_EQ(reader.GetRefName(), "A");
+    EXPECT_EQ(reader.GetRefText(), "point A");
     EXPECT_EQ(Write(reader.m_scenario), bytes);
 }
 
@@ -659,8 +658,8 @@ TEST(EditingSaveAndRead, AFailedOpenLeavesAFreshEmptyScenario)
     ASSERT_TRUE(ed.AddElement(okAxis2));
     ed.BeginOpen();
     EXPECT_EQ(ed.picksClosed, 1);
-    EXPECT_FALSE(ed.m_pNewAxis2);
-    EXPECT_EQ(ed.m_pSelCurve, nullptr);
+    EXPECT_FALSE(ed.Pending<CAxis_2>());
+    EXPECT_EQ(ed.SelectedElement(okCurve), nullptr);
     CArchive in(bytes);
     EXPECT_THROW(ed.m_scenario.Serialize(in), CArchiveException);
     ed.OpenFailed();
@@ -671,11 +670,11 @@ TEST(EditingSaveAndRead, AFailedOpenLeavesAFreshEmptyScenario)
                 ed.m_scenario.m_measures.empty());
     EXPECT_EQ(ed.m_scenario.m_scale.m_nDefined, 0);
     EXPECT_EQ(ed.m_scenario.m_scale.m_dValue, 1.0);
-    EXPECT_EQ(ed.m_nPointCount, 0);
-    EXPECT_EQ(ed.m_nSelKind, 0);
-    EXPECT_EQ(ed.m_nCurMeasure, 0);
-    EXPECT_EQ(ed.m_strRefName, " ");
-    EXPECT_EQ(ed.m_strRefText, ".");
+    EXPECT_EQ(ed.CountOf(okPoint), 0);
+    EXPECT_EQ(ed.GetSelKind(), 0);
+    EXPECT_EQ(ed.GetCurMeasure(), 0);
+    EXPECT_EQ(ed.GetRefName(), " ");
+    EXPECT_EQ(ed.GetRefText(), ".");
     CScenario fresh;
     fresh.m_strName = "Aucun";
     EXPECT_EQ(Write(ed.m_scenario), Write(fresh));

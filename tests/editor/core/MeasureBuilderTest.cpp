@@ -41,7 +41,7 @@ protected:
     void OnProcessChanged() override
     {
         ++renderings;
-        CProcessRendering r = CheckProcess(m_scenario, *m_pTokens, prompts);
+        CProcessRendering r = CheckProcess(m_scenario, *GetTokens(), prompts);
         if (r.valid)
             shownProcess = r.text;
     }
@@ -157,7 +157,7 @@ TEST(MeasureBuilder, WithoutAMeasureEveryTokenButtonIsSilent)
     Fill(ed, 0);
     for (Button b : {kKeyword, kOperator, kOpen, kClose, kSeparator, kConstant, kReference, kRemove})
         Do(ed, {b, 0, std::nullopt, okPoint, "A"});
-    EXPECT_EQ(ed.m_nCurMeasure, 0);
+    EXPECT_EQ(ed.GetCurMeasure(), 0);
     EXPECT_TRUE(ed.prompts.messages.empty());
     EXPECT_EQ(ed.modifiedNotices, 0);
     EXPECT_EQ(ed.renderings, 0);
@@ -230,10 +230,10 @@ TEST(MeasureBuilder, TokenSequences)
         BuilderEditor ed;
         ed.NewScenario();
         Fill(ed, c.measures);
-        ASSERT_EQ(ed.m_nCurMeasure, 1);
+        ASSERT_EQ(ed.GetCurMeasure(), 1);
         for (const Press& p : c.presses)
             Do(ed, p);
-        EXPECT_EQ(Describe(ed.m_pTokens), c.tokens);
+        EXPECT_EQ(Describe(ed.GetTokens()), c.tokens);
         EXPECT_EQ(Texts(ed.prompts), c.messages);
         EXPECT_EQ(ed.shownProcess, c.shown);
         // Every appended or removed token marks the document, and only those.
@@ -250,18 +250,18 @@ TEST(MeasureBuilder, IncludedMeasureKeepsItsIdWhenAnEarlierOneIsRemoved)
     ed.prompts.confirmAnswers.push_back(true);
     ASSERT_TRUE(ed.DeleteMeasure(0, "M1"));
     // M2 (id 2) is now the first measure and current, M3 (id 3) the second.
-    ASSERT_EQ(ed.m_nCurMeasure, 1);
+    ASSERT_EQ(ed.GetCurMeasure(), 1);
     Do(ed, {kKeyword, 4, 2.0});
-    EXPECT_EQ(Describe(ed.m_pTokens), "F5:3");
+    EXPECT_EQ(Describe(ed.GetTokens()), "F5:3");
     EXPECT_EQ(ed.shownProcess, "Mesure[M3].");
     // Removing M2's neighbour keeps the inclusion on M3, never another.
-    CMeasure* m2 = ed.m_pMeasure;
+    CMeasure* m2 = ed.GetMeasure();
     ed.prompts.confirmAnswers.push_back(true);
     ed.SetCurrentMeasure(2);
     ASSERT_TRUE(ed.DeleteMeasure(1, "M3"));
     EXPECT_EQ(ed.m_scenario.m_measures.size(), 1u);
-    EXPECT_EQ(ed.m_pMeasure, m2);
-    EXPECT_EQ(Describe(ed.m_pTokens), "F5:3");
+    EXPECT_EQ(ed.GetMeasure(), m2);
+    EXPECT_EQ(Describe(ed.GetTokens()), "F5:3");
 }
 
 TEST(MeasureBuilder, HundredTokensAtMost)
@@ -271,7 +271,7 @@ TEST(MeasureBuilder, HundredTokensAtMost)
     Fill(ed, 1);
     for (int i = 0; i < CKalpenEditing::kMaxTokens; ++i)
         Do(ed, {kSeparator});
-    ASSERT_EQ(ed.m_pTokens->size(), 100u);
+    ASSERT_EQ(ed.GetTokens()->size(), 100u);
     EXPECT_TRUE(ed.prompts.messages.empty());
     // Each button is refused before its dialog opens: no value is asked.
     for (Button b : {kKeyword, kOperator, kOpen, kClose, kSeparator, kConstant, kReference}) {
@@ -284,13 +284,13 @@ TEST(MeasureBuilder, HundredTokensAtMost)
     // The rules refuse the 101st token even when called without the check.
     EXPECT_FALSE(ed.AppendSeparator());
     EXPECT_FALSE(ed.AppendParen(parenOpen));
-    ASSERT_EQ(ed.m_pTokens->size(), 100u);
+    ASSERT_EQ(ed.GetTokens()->size(), 100u);
     ed.prompts.messages.clear();
     Do(ed, {kRemove});
-    EXPECT_EQ(ed.m_pTokens->size(), 99u);
+    EXPECT_EQ(ed.GetTokens()->size(), 99u);
     Do(ed, {kOpen});
-    EXPECT_EQ(ed.m_pTokens->size(), 100u);
-    EXPECT_EQ(ed.m_pTokens->back()->m_nClass, tcParen);
+    EXPECT_EQ(ed.GetTokens()->size(), 100u);
+    EXPECT_EQ(ed.GetTokens()->back()->m_nClass, tcParen);
     EXPECT_TRUE(ed.prompts.messages.empty());
 }
 
@@ -300,8 +300,8 @@ TEST(MeasureBuilder, ReferenceDoesNothingWhilePendingOrWithoutSelection)
     ed.NewScenario();
     Fill(ed, 1);
     // Nothing selected.
-    ed.m_nSelKind = 0;
-    ed.m_nSelId = 0;
+    ed.Select(okPoint, "");
+    ASSERT_EQ(ed.GetSelKind(), 0);
     EXPECT_FALSE(ed.AppendReference());
     // An axis being picked: the selection serves the pick dialog.
     ed.Type("AX");
@@ -311,11 +311,10 @@ TEST(MeasureBuilder, ReferenceDoesNothingWhilePendingOrWithoutSelection)
     EXPECT_FALSE(ed.AppendReference());
     ed.CancelPending();
     // The scale being picked.
-    ed.m_nPendingKind = 1;
-    ed.m_bScalePending = true;
+    ed.StartScale(smTwoPoints);
     ed.Select(okPoint, "A");
     EXPECT_FALSE(ed.AppendReference());
-    EXPECT_TRUE(ed.m_pTokens->empty());
+    EXPECT_TRUE(ed.GetTokens()->empty());
     EXPECT_TRUE(ed.prompts.messages.empty());
     EXPECT_EQ(ed.renderings, 0);
 }
@@ -328,9 +327,9 @@ TEST(MeasureBuilder, NewMeasureNames)
     ASSERT_NE(m1, nullptr);
     EXPECT_EQ(m1->m_nId, 1);
     EXPECT_EQ(m1->m_strText, ".");
-    EXPECT_EQ(ed.m_nCurMeasure, 1);
-    EXPECT_EQ(ed.m_nMeasureCount, 1);
-    EXPECT_EQ(ed.m_pMeasure, m1);
+    EXPECT_EQ(ed.GetCurMeasure(), 1);
+    EXPECT_EQ(ed.GetMeasureCount(), 1);
+    EXPECT_EQ(ed.GetMeasure(), m1);
     EXPECT_EQ(ed.modifiedNotices, 1);
     struct Case {
         const char* name;
@@ -345,7 +344,7 @@ TEST(MeasureBuilder, NewMeasureNames)
         EXPECT_EQ(ed.m_scenario.m_measures.size(), before + (c.accepted ? 1 : 0));
         if (c.accepted) {
             EXPECT_TRUE(ed.prompts.messages.empty());
-            EXPECT_EQ(ed.m_nCurMeasure, ed.m_nMeasureCount);
+            EXPECT_EQ(ed.GetCurMeasure(), ed.GetMeasureCount());
             EXPECT_EQ(ed.measureEntries.back(), c.name);
         } else {
             EXPECT_EQ(Texts(ed.prompts), std::vector<std::string>{"Entrez un nouveau nom pour la mesure"});
@@ -374,21 +373,21 @@ TEST(MeasureBuilder, RemovingMeasures)
                                         "Vous voulez vraiment suprimer la mesure: M2?"}));
     EXPECT_EQ(ed.modifiedNotices, modified + 1);
     EXPECT_EQ(ed.measureEntries, (std::vector<std::string>{"M1", "M3"}));
-    EXPECT_EQ(ed.m_nCurMeasure, 1);
-    EXPECT_EQ(ed.m_nMeasureCount, 2);
+    EXPECT_EQ(ed.GetCurMeasure(), 1);
+    EXPECT_EQ(ed.GetMeasureCount(), 2);
     // A new measure takes the last id + 1, at the last number.
     CMeasure* m4 = ed.AddMeasure("M4");
     ASSERT_NE(m4, nullptr);
     EXPECT_EQ(m4->m_nId, 4);
-    EXPECT_EQ(ed.m_nCurMeasure, 3);
+    EXPECT_EQ(ed.GetCurMeasure(), 3);
     // Removing all: none current at the end.
     for (int i = 0; i < 3; ++i) {
         ed.prompts.confirmAnswers.push_back(true);
         ASSERT_TRUE(ed.DeleteMeasure(0, ed.measureEntries.front()));
     }
-    EXPECT_EQ(ed.m_nCurMeasure, 0);
-    EXPECT_EQ(ed.m_pMeasure, nullptr);
-    EXPECT_EQ(ed.m_pTokens, nullptr);
+    EXPECT_EQ(ed.GetCurMeasure(), 0);
+    EXPECT_EQ(ed.GetMeasure(), nullptr);
+    EXPECT_EQ(ed.GetTokens(), nullptr);
     EXPECT_EQ(ed.selections.back(), 0);
     // Nothing current: the removal does nothing and asks nothing.
     EXPECT_FALSE(ed.DeleteMeasure(0, "M1"));

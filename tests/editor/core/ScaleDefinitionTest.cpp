@@ -53,8 +53,8 @@ TEST(ScaleDefinition, BothModesAndTheirValidation)
         EXPECT_EQ(ed.prompts.valuesAsked[0].first, "Valeur par défaut (optionnelle).");
         EXPECT_EQ(ed.prompts.valuesAsked[0].second, 0.0);
         EXPECT_EQ(ed.picksStarted, std::vector<std::string>{c.mode == 0 ? kTwo : kThree});
-        EXPECT_EQ(ed.m_nPendingKind, 1);
-        EXPECT_TRUE(ed.m_bScalePending);
+        EXPECT_EQ(ed.GetPendingKind(), 1);
+        EXPECT_TRUE(ed.IsScalePending());
         const CScale& scale = ed.m_scenario.m_scale;
         EXPECT_EQ(scale.m_nMode, c.mode);
         for (const char* name : c.picks)
@@ -66,12 +66,12 @@ TEST(ScaleDefinition, BothModesAndTheirValidation)
         EXPECT_EQ(scale.m_nId2, c.ids[1]);
         EXPECT_EQ(scale.m_nId3, c.ids[2]);
         if (c.valid) {
-            EXPECT_EQ(ed.m_nPendingKind, 0);
-            EXPECT_FALSE(ed.m_bScalePending);
+            EXPECT_EQ(ed.GetPendingKind(), 0);
+            EXPECT_FALSE(ed.IsScalePending());
             EXPECT_EQ(ed.ownScale, true);
             EXPECT_GT(ed.modifiedNotices, 0);
         } else {
-            EXPECT_EQ(ed.m_nPendingKind, 1);
+            EXPECT_EQ(ed.GetPendingKind(), 1);
             EXPECT_FALSE(ed.ownScale.has_value());
             EXPECT_EQ(ed.modifiedNotices, 0);
         }
@@ -113,8 +113,8 @@ TEST(ScaleDefinition, NoLeavesAPendingElementPending)
     ASSERT_TRUE(ed.AddElement(okAxis2));
     ed.prompts.confirmAnswers.push_back(false);
     ed.DefineScale();
-    EXPECT_EQ(ed.m_nPendingKind, okAxis2);
-    EXPECT_NE(ed.m_pNewAxis2, nullptr);
+    EXPECT_EQ(ed.GetPendingKind(), okAxis2);
+    EXPECT_NE(ed.Pending<CAxis_2>(), nullptr);
     EXPECT_EQ(ed.picksClosed, 0);
 }
 
@@ -129,8 +129,8 @@ TEST(ScaleDefinition, NoWhileTheScaleIsPendingEndsIt)
     ASSERT_TRUE(ed.Pick(okPoint, "P1"));
     ed.prompts.confirmAnswers.push_back(false);
     ed.DefineScale();
-    EXPECT_EQ(ed.m_nPendingKind, 0);
-    EXPECT_FALSE(ed.m_bScalePending);
+    EXPECT_EQ(ed.GetPendingKind(), 0);
+    EXPECT_FALSE(ed.IsScalePending());
     EXPECT_EQ(ed.picksClosed, 1);
     EXPECT_EQ(ed.m_scenario.m_scale.m_nId1, 0);
     // Nothing is left to validate, and a pick now fills nothing.
@@ -163,8 +163,8 @@ TEST(ScaleDefinition, AnnulerRemovesTheScaleAndKeepsTheChoices)
     EXPECT_EQ(scale.m_dValue, 25.4);
     EXPECT_EQ(scale.m_nMode, smCircle);
     EXPECT_EQ(ed.ownScale, false);
-    EXPECT_EQ(ed.m_nPendingKind, 0);
-    EXPECT_FALSE(ed.m_bScalePending);
+    EXPECT_EQ(ed.GetPendingKind(), 0);
+    EXPECT_FALSE(ed.IsScalePending());
     EXPECT_GT(ed.modifiedNotices, 0);
 }
 
@@ -203,10 +203,10 @@ TEST(ScaleDefinition, ModifierDropsAPendingAxisAndStartsAgain)
     ed.prompts.valueAnswers.push_back(10.0);
     ed.prompts.modeAnswers.push_back(0);
     ed.DefineScale();
-    EXPECT_EQ(ed.m_pNewAxis2, nullptr);
-    EXPECT_EQ(ed.m_nPendingKind, 1);
+    EXPECT_EQ(ed.Pending<CAxis_2>(), nullptr);
+    EXPECT_EQ(ed.GetPendingKind(), 1);
     EXPECT_EQ(ed.picksStarted.back(), kTwo);
-    EXPECT_TRUE(ed.m_pick.Ref(1).empty());
+    EXPECT_TRUE(ed.GetPickSlots().Ref(1).empty());
     // Started over while it is under way: the ids picked stay until picked again.
     ASSERT_TRUE(ed.Pick(okPoint, "P1"));
     ed.prompts.confirmAnswers.push_back(true);
