@@ -401,6 +401,14 @@ bool IsSheetRecord(uint16_t type)
     }
 }
 
+// A record of type 0 is none of the format's; the reading library takes it
+// for the end of the stream, and reads the sheets after it wrongly.
+void RefuseUntyped(const Record& r)
+{
+    if (r.type == 0)
+        Damaged("enregistrement sans type");
+}
+
 [[noreturn]] void RefuseContent(const char* what)
 {
     Refuse(std::string("le classeur contient des ") + what + ", que l'exportation ne peut pas conserver");
@@ -412,6 +420,7 @@ Globals ScanGlobals(Records& records)
     CheckBof(records.Next(), kGlobalsSubstream);
     for (;;) {
         const Record r = records.Next();
+        RefuseUntyped(r);
         if (IsSheetRecord(r.type))
             Damaged("enregistrement de feuille parmi ceux du classeur");
         switch (r.type) {
@@ -488,6 +497,7 @@ public:
         CheckBof(records.Next(), kWorksheetSubstream);
         for (;;) {
             const Record r = records.Next();
+            RefuseUntyped(r);
             if (const char* what = UnkeptContent(r.type))
                 RefuseContent(what);
             if (IsGlobalsRecord(r.type))
@@ -497,6 +507,7 @@ public:
                 // Every worksheet states its range, which the reading library relies on.
                 if (!m_bDimensions)
                     Damaged("dimensions de feuille manquantes");
+                RefuseCellsGivenTwice();
                 return;
             case rtBof:
                 Damaged("feuille imbriquée");
@@ -544,6 +555,19 @@ public:
     }
 
 private:
+    // One value a cell: the reading library, given a second one for a text
+    // cell, loses the first text without freeing it.
+    void RefuseCellsGivenTwice() const
+    {
+        std::vector<std::pair<uint32_t, uint16_t>> places;
+        places.reserve(m_sheet.cells.size());
+        for (const ScannedCell& cell : m_sheet.cells)
+            places.emplace_back(cell.row, cell.column);
+        std::sort(places.begin(), places.end());
+        if (std::adjacent_find(places.begin(), places.end()) != places.end())
+            Damaged("deux valeurs pour une cellule de la feuille " + Quoted(m_sheet.name));
+    }
+
     // A record of several cells side by side in one row: the row, the first
     // column, entries of `entrySize` bytes, the last column.
     struct CellRun {

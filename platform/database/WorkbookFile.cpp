@@ -95,15 +95,13 @@ WorkbookSheet ReadSheet(const void* handle, unsigned short index, const ScannedS
         columns != scanned.columnEnd)
         Mismatch(scanned.name);
 
-    // What each cell of the used range must give back: -1 nothing.
+    // What each cell of the used range must give back: -1 nothing (the scan
+    // has refused a cell given twice).
     std::vector<int8_t> expected(size_t(rows) * columns, -1);
     for (const ScannedCell& cell : scanned.cells) {
         if (cell.row >= rows || cell.column >= columns)
             Mismatch(scanned.name);
-        int8_t& slot = expected[size_t(cell.row) * columns + cell.column];
-        if (slot != -1)
-            Unreadable("deux valeurs pour une cellule de la feuille « " + scanned.name + " »");
-        slot = int8_t(cell.kind);
+        expected[size_t(cell.row) * columns + cell.column] = int8_t(cell.kind);
     }
 
     WorkbookSheet sheet;

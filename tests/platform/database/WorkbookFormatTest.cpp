@@ -460,6 +460,18 @@ TEST(WorkbookFormat, DamagedWorkbooksAreRefusedWithTheirCause)
          "chaîne partagée inconnue"},
         {"two values for one cell", edited([](Substreams& s) { s.InsertBefore(1, 0x023E, *s.First(1, 0x0203)); }),
          "deux valeurs"},
+        // The reading library would lose the text it read first.
+        {"a text cell given a second value", edited([](Substreams& s) {
+             biff::Record number = *s.First(1, 0x0203);
+             std::copy_n(s.First(1, 0x00FD)->body.begin(), 4, number.body.begin()); // the text's row and column
+             s.InsertBefore(1, 0x023E, number);
+         }),
+         "deux valeurs"},
+        // The reading library would take it for the end of the stream.
+        {"a record without a type in a sheet", edited([](Substreams& s) { s.InsertBefore(1, 0x023E, {0, {}}); }),
+         "sans type"},
+        {"a record without a type in the globals", edited([](Substreams& s) { s.InsertBefore(0, 0x0085, {0, {}}); }),
+         "sans type"},
         // Records out of their part, which the reading library would take
         // where they stand: a sheet listed inside a sheet, a cell in the globals.
         {"a globals record in a sheet", edited([](Substreams& s) { s.InsertBefore(1, 0x023E, *s.First(0, 0x0085)); }),
