@@ -82,6 +82,13 @@ void CReferencesDlg::BuildControls(QDialog* pWnd)
             if (m_nUpdating == 0)
                 OnSelect(kind);
         });
+        // A click on the entry already highlighted selects it too, as a
+        // list box reports every click: after an "Ajouter" it is the way
+        // back to that reference.
+        QObject::connect(list, &QListWidget::itemClicked, list, [this, kind] {
+            if (m_nUpdating == 0)
+                OnSelect(kind);
+        });
         AddButton(l.addId, QStringLiteral("Ajouter"), l.addDu);
     }
     AddButton(IDC_REF_HORIZONTAL, QStringLiteral("Horizontale"), QRect(18, 180, 45, 12));

@@ -414,6 +414,39 @@ TEST_F(KalpenDocumentTest, PickDialogCommitsOnlyWhenCompleteAndCancelGivesTheFie
     EXPECT_EQ(doc->GetPendingKind(), 2);
 }
 
+// A click on the entry that is highlighted selects its reference again, as
+// every click in a list does: after "Annuler" of a pick, the point still
+// highlighted can be removed without choosing another one first.
+TEST_F(KalpenDocumentTest, AClickOnTheHighlightedEntrySelectsItAgain)
+{
+    CKalpenDoc* doc = Start();
+    AddPoint("a");
+    AddPoint("b");
+    QListWidget* points = doc->m_referencesDlg.ListOfKind(1);
+    ASSERT_NE(points, nullptr);
+    auto clickOn = [&](const QString& text) {
+        const auto items = points->findItems(text, Qt::MatchExactly);
+        ASSERT_FALSE(items.isEmpty());
+        QTest::mouseClick(points->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          points->visualItemRect(items.front()).center());
+    };
+    clickOn("A");
+    ASSERT_EQ(doc->GetSelKind(), 1);
+    ASSERT_EQ(doc->GetSelName(), "A");
+
+    Type("m", ".");
+    Click(doc->m_referencesDlg, 1013); // "Ajouter" of an axis through two points
+    ASSERT_NE(doc->m_pPickDlg.get(), nullptr);
+    QTest::keyClick(doc->m_pPickDlg->GetWindow(), Qt::Key_Escape);
+    ASSERT_EQ(doc->GetPendingKind(), 0);
+    ASSERT_TRUE(points->currentItem() && points->currentItem()->text() == "A");
+
+    clickOn("A");
+    EXPECT_EQ(doc->GetSelKind(), 1);
+    EXPECT_EQ(doc->GetSelName(), "A");
+    EXPECT_EQ(NameEdit(doc)->text(), "A");
+}
+
 TEST_F(KalpenDocumentTest, ScenarioFieldsAreStoredAsTyped)
 {
     CKalpenDoc* doc = Start();
