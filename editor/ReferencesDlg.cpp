@@ -162,8 +162,11 @@ void CReferencesDlg::RemoveEntry(int nKind, const std::string& strName)
     const QString text = FromCp1252(strName);
     for (int row = list->count() - 1; row >= 0; --row) {
         if (list->item(row)->text() == text) {
+            // A list box keeps no entry highlighted after the one removed.
             ++m_nUpdating;
             delete list->takeItem(row);
+            list->setCurrentItem(nullptr);
+            list->clearSelection();
             --m_nUpdating;
             return;
         }

@@ -217,8 +217,10 @@ TEST_F(KalpenDocumentTest, RemovalAsksAndRefusesAReferenceInUse)
     ASSERT_EQ(messages.Count(), 1);
     EXPECT_EQ(messages.Last(), QString::fromUtf8("Voulez-vous vraiment suprimer la référence: C?"));
     EXPECT_EQ(Entries(1), QStringList({"A", "B"}));
-    // The first point is selected afterwards and shown.
+    // The first point is selected afterwards and shown; no entry stays
+    // highlighted for another one.
     EXPECT_EQ(NameEdit(doc)->text(), "A");
+    EXPECT_TRUE(doc->m_referencesDlg.ListOfKind(1)->selectedItems().isEmpty());
 
     // Cancel keeps it.
     messages.Clear();
