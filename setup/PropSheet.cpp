@@ -177,7 +177,7 @@ void PropSheet_PressButton(HWND hPage, int button)
 
 // ---- Modal dialog box ---------------------------------------------------------------
 
-int DialogBox(const QString&, int templateId, QWidget* owner, DLGPROC proc)
+int DialogBox(const HINSTANCE&, int templateId, QWidget* owner, DLGPROC proc)
 {
     QDialog box(owner ? owner->window() : nullptr);
     auto* layout = new QVBoxLayout(&box);

@@ -22,9 +22,11 @@ class QLabel;
 class QVBoxLayout;
 
 using HWND = CDlgWindow*;
-using BOOL = int;
-inline constexpr BOOL TRUE = 1;
-inline constexpr BOOL FALSE = 0;
+// The program's instance as setup's windows and files need it: on this
+// platform its own file, whose folder holds the installation files.
+struct HINSTANCE {
+    QString file;
+};
 using DLGPROC = intptr_t (*)(HWND hDlg, unsigned message, uintptr_t wParam, intptr_t lParam);
 
 enum : unsigned { WM_NOTIFY = 0x004E, WM_INITDIALOG = 0x0110, WM_COMMAND = 0x0111 };
@@ -42,7 +44,7 @@ enum : unsigned { PSH_PROPSHEETPAGE = 0x8, PSH_WIZARD = 0x20, PSH_NOAPPLYNOW = 0
 struct PROPSHEETPAGE {
     unsigned dwSize = 0;
     unsigned dwFlags = 0;
-    QString hInstance;
+    HINSTANCE hInstance;
     int pszTemplate = 0;
     QString pszTitle;
     DLGPROC pfnDlgProc = nullptr;
@@ -53,7 +55,7 @@ struct PROPSHEETHEADER {
     unsigned dwSize = 0;
     unsigned dwFlags = 0;
     QWidget* hwndParent = nullptr;
-    QString hInstance;
+    HINSTANCE hInstance;
     QString pszCaption;
     unsigned nPages = 0;
     unsigned nStartPage = 0;
@@ -64,7 +66,7 @@ struct PROPSHEETHEADER {
 // it could not be shown.
 int PropertySheet(const PROPSHEETHEADER& header);
 // Runs a modal dialog; the value given to EndDialog (IDCANCEL on Escape).
-int DialogBox(const QString& instance, int templateId, QWidget* owner, DLGPROC proc);
+int DialogBox(const HINSTANCE& instance, int templateId, QWidget* owner, DLGPROC proc);
 
 // The window of a dialog or page: its controls by id, its procedure.
 class CDlgWindow : public QWidget {

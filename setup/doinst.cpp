@@ -18,10 +18,10 @@ namespace {
 
 constexpr const char* kFailure = "Installation script did not complete successfully!";
 
-DesktopToolRunner& Runner()
+DesktopToolHook& ToolHook()
 {
-    static DesktopToolRunner runner;
-    return runner;
+    static DesktopToolHook hook;
+    return hook;
 }
 
 // The package that brings each desktop tool, for the message when it is missing.
@@ -32,8 +32,8 @@ QString PackageOf(const QString& tool)
 
 QString RunDesktopTool(const QString& tool, const QStringList& arguments)
 {
-    if (Runner())
-        return Runner()(tool, arguments);
+    if (ToolHook())
+        return ToolHook()(tool, arguments);
     const QString command = tool + u' ' + arguments.join(u' ');
     const QString program = QStandardPaths::findExecutable(tool);
     if (program.isEmpty())
@@ -164,7 +164,7 @@ void RemoveEmptySettings(bool folderFound)
 
 QString SourceFolder(const INSTALLINFO& info)
 {
-    return QFileInfo(info.hInst).absolutePath() + u'/';
+    return QFileInfo(info.hInst.file).absolutePath() + u'/';
 }
 
 void Error(QWidget* owner, const QString& text)
@@ -187,9 +187,9 @@ bool HoldsInstalledFile(HSPFILEQ queue, const QString& folder)
 
 } // namespace
 
-void SetDesktopToolRunner(DesktopToolRunner runner)
+void SetDesktopToolHook(DesktopToolHook hook)
 {
-    Runner() = std::move(runner);
+    ToolHook() = std::move(hook);
 }
 
 QString DesktopDataFolder()
@@ -211,7 +211,7 @@ unsigned MyQueueCallback(void* context, unsigned notification, uintptr_t param1,
     return SetupDefaultQueueCallback(data ? data->pDefaultContext : nullptr, notification, param1, param2);
 }
 
-long InstallFinish(BOOL runNow, const DESKTOP_DATA& desktop, QString* failure)
+long InstallFinish(bool runNow, const DESKTOP_DATA& desktop, QString* failure)
 {
     if (!runNow)
         return 0;
@@ -258,7 +258,7 @@ long InstallFinish(BOOL runNow, const DESKTOP_DATA& desktop, QString* failure)
     return why.isEmpty() ? 1 : 0;
 }
 
-BOOL DoInstallation(QWidget* hWnd, INSTALLINFO& info)
+bool DoInstallation(QWidget* hWnd, INSTALLINFO& info)
 {
     // 1. The INF beside setup.
     const QString source = SourceFolder(info);
@@ -266,13 +266,13 @@ BOOL DoInstallation(QWidget* hWnd, INSTALLINFO& info)
     HINF inf = SetupOpenInfFile(infPath, INF_STYLE_WIN4);
     if (!inf) {
         Error(hWnd, QStringLiteral("The installation script cannot be read:\n%1").arg(SetupGetLastError()));
-        return FALSE;
+        return false;
     }
 
     // 2. The wizard; cancelled, setup ends.
     if (CreateWizard(hWnd, info.hInst) <= 0) {
         SetupCloseInfFile(inf);
-        return FALSE;
+        return false;
     }
 
     // 3. The folder: recorded for an installation (with whether the
@@ -286,7 +286,7 @@ BOOL DoInstallation(QWidget* hWnd, INSTALLINFO& info)
             || recorded.isEmpty()) {
             Error(hWnd, QStringLiteral("No installation of Kalvor is recorded on this machine: nothing was uninstalled."));
             SetupCloseInfFile(inf);
-            return FALSE;
+            return false;
         }
         info.pszDestPath = recorded;
     } else if (!RuntimeRegistration(info) ||
@@ -296,7 +296,7 @@ BOOL DoInstallation(QWidget* hWnd, INSTALLINFO& info)
                                    "Run setup as the administrator (root).")
                         .arg(QDir::toNativeSeparators(CRegistry::LocalMachine().FileName())));
         SetupCloseInfFile(inf);
-        return FALSE;
+        return false;
     }
 
     // 4. The folders of the INF's directory ids; an uninstallation works in
@@ -312,7 +312,7 @@ BOOL DoInstallation(QWidget* hWnd, INSTALLINFO& info)
             Error(hWnd, QStringLiteral("The recorded installation folder \"%1\" is not a full path: nothing was uninstalled.")
                             .arg(info.pszDestPath));
         SetupCloseInfFile(inf);
-        return FALSE;
+        return false;
     }
 
     // 5. The queue and the default callback's context.
@@ -323,11 +323,11 @@ BOOL DoInstallation(QWidget* hWnd, INSTALLINFO& info)
         if (queue)
             SetupCloseFileQueue(queue);
         SetupCloseInfFile(inf);
-        return FALSE;
+        return false;
     }
 
     // 6. The files of the chosen sections; the first refusal ends the work.
-    BOOL result = TRUE;
+    bool result = true;
     auto queueSection = [&](const char* section) {
         if (result)
             result = SetupInstallFilesFromInfSection(inf, nullptr, queue, QString::fromLatin1(section), source,
@@ -347,7 +347,7 @@ BOOL DoInstallation(QWidget* hWnd, INSTALLINFO& info)
     if (result && uninstall && !HoldsInstalledFile(queue, info.pszDestPath)) {
         Error(hWnd, QStringLiteral("No installed program of Kalvor was found in %1: nothing was uninstalled.")
                         .arg(QDir::toNativeSeparators(info.pszDestPath)));
-        result = FALSE;
+        result = false;
         refused = true;
     }
 
@@ -373,7 +373,7 @@ BOOL DoInstallation(QWidget* hWnd, INSTALLINFO& info)
             !SetMachine(kDesktopFoundValue, desktop.found.join(u';'))) {
             why = QStringLiteral("The installation could not be recorded in %1.")
                       .arg(QDir::toNativeSeparators(CRegistry::LocalMachine().FileName()));
-            result = FALSE;
+            result = false;
         }
     }
 
@@ -419,13 +419,13 @@ BOOL DoInstallation(QWidget* hWnd, INSTALLINFO& info)
         }
         // The desktop's databases, when setup changed what feeds them.
         QString refresh;
-        if ((uninstall || info.iCustom_Options1) && !InstallFinish(TRUE, desktop, &refresh)) {
+        if ((uninstall || info.iCustom_Options1) && !InstallFinish(true, desktop, &refresh)) {
             Error(
                 hWnd,
                 QStringLiteral("%1, but the desktop's menus and file types could not be brought up to date:\n\n%2")
                     .arg(uninstall ? QStringLiteral("Kalvor was uninstalled") : QStringLiteral("Kalvor was installed"),
                          refresh));
-            result = FALSE;
+            result = false;
         }
         if (uninstall)
             RemoveEmptySettings(settingsFolderFound);

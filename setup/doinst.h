@@ -22,7 +22,7 @@ struct MY_INSTALL_DATA {
 inline constexpr unsigned kDirIdDestination = 65600;
 inline constexpr unsigned kDirIdDesktopData = 65601;
 
-BOOL DoInstallation(QWidget* hWnd, INSTALLINFO& info);
+bool DoInstallation(QWidget* hWnd, INSTALLINFO& info);
 unsigned MyQueueCallback(void* context, unsigned notification, uintptr_t param1, uintptr_t param2);
 
 // The desktop's data folder of an installation, and what of setup's work
@@ -45,14 +45,14 @@ inline constexpr const char* kMimeDatabase = "mime/mime.cache"; // stands for th
 // setup's files fed is removed, with the folders it leaves empty that were
 // not there before. 1 when done; 0 without runNow or when a tool could not
 // do its work (why in *failure).
-long InstallFinish(BOOL runNow, const DESKTOP_DATA& desktop, QString* failure = nullptr);
+long InstallFinish(bool runNow, const DESKTOP_DATA& desktop, QString* failure = nullptr);
 
 // The desktop's data folder: $XDG_DATA_HOME when it is a full path, else
 // /usr/local/share for the administrator and ~/.local/share for a user.
 QString DesktopDataFolder();
 
-// Runs a desktop tool by name with its arguments (never through a shell):
-// empty when it did its work, else why not. Tests put a recorder in its
-// place.
-using DesktopToolRunner = std::function<QString(const QString& tool, const QStringList& arguments)>;
-void SetDesktopToolRunner(DesktopToolRunner runner);
+// Desktop tools run by name with their arguments (never through a shell):
+// empty when the tool did its work, else why not. A hook set by tests runs
+// in their place.
+using DesktopToolHook = std::function<QString(const QString& tool, const QStringList& arguments)>;
+void SetDesktopToolHook(DesktopToolHook hook);

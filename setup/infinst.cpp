@@ -58,16 +58,16 @@ CMainWindow* g_mainWindow = nullptr;
 
 } // namespace
 
-BOOL InitApplication(const QString&)
+bool InitApplication(const HINSTANCE&)
 {
     // The name is the caption of the file queue's messages; a display name
     // would also be added to every window title.
     QApplication::setApplicationName(QStringLiteral("Kalvor Install"));
     QApplication::setWindowIcon(SetupIconPixmap(64));
-    return TRUE;
+    return true;
 }
 
-BOOL InitInstance(const QString&, int)
+bool InitInstance(const HINSTANCE&, int)
 {
     g_mainWindow = new CMainWindow;
     bCreated = true;
@@ -78,7 +78,7 @@ int WinMain(int argc, char** argv)
 {
     QApplication app(argc, argv);
     // The program's own file, whose folder holds the INF and the files.
-    setupInfo.hInst = QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath();
+    setupInfo.hInst.file = QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath();
     if (!InitApplication(setupInfo.hInst) || !InitInstance(setupInfo.hInst, 0))
         return 0;
     app.setQuitOnLastWindowClosed(false);
@@ -88,24 +88,24 @@ int WinMain(int argc, char** argv)
     return code;
 }
 
-BOOL RuntimeRegistration(const INSTALLINFO& info)
+bool RuntimeRegistration(const INSTALLINFO& info)
 {
     return RegisterString(QString::fromLatin1(kUserInfoKey), QString::fromLatin1(kDestinationValue), info.pszDestPath);
 }
 
-BOOL RegisterString(const QString& subKey, const QString& valueName, const QString& text)
+bool RegisterString(const QString& subKey, const QString& valueName, const QString& text)
 {
     CRegistry machine = CRegistry::LocalMachine();
-    return machine.SetValue(subKey, valueName, text) ? TRUE : FALSE;
+    return machine.SetValue(subKey, valueName, text) ? true : false;
 }
 
-BOOL GetRegString(const QString& subKey, const QString& valueName, QString& buffer)
+bool GetRegString(const QString& subKey, const QString& valueName, QString& buffer)
 {
     const std::optional<QString> value = CRegistry::LocalMachine().GetValue(subKey, valueName);
     if (!value)
-        return FALSE;
+        return false;
     buffer = *value;
-    return TRUE;
+    return true;
 }
 
 void SetSetupMessageHook(SetupMessageHook hook)

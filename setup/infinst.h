@@ -9,12 +9,12 @@
 #include <functional>
 
 struct INSTALLINFO {
-    QString hInst;            // the program's own file; its folder holds the installation files
+    HINSTANCE hInst;          // the program: its own file, whose folder holds the installation files
     int iInstall_Type = 0;    // the id of the type's radio button
     int iCustom_Options1 = 0; // the main programs
     int iCustom_Options2 = 0; // the libraries
     int iCustom_Options3 = 0; // the ODBC drivers
-    QString pszDestPath;      // the installation folder
+    QString pszDestPath;      // the installation folder (a string of any length here)
 };
 
 extern INSTALLINFO setupInfo;
@@ -28,23 +28,23 @@ inline constexpr const char* kUserInfoKey = "Software\\Brenak\\Kalvor\\UserInfo\
 inline constexpr const char* kDestinationValue = "DestinationPath";
 inline constexpr const char* kErrorCaption = "Kalvor Install Error";
 
-// The program: keeps its file in setupInfo.hInst, makes its hidden window,
+// The program: keeps its instance in setupInfo.hInst, makes its hidden window,
 // whose creation starts the installation, and runs the message loop; the
 // loop's exit code.
 int WinMain(int argc, char** argv);
-BOOL InitApplication(const QString& instance);
+bool InitApplication(const HINSTANCE& instance);
 // The hidden main window "Kalvor Installation"; its creation reads the
 // recorded folder and posts itself command 100, which runs the installation
 // and ends the program.
-BOOL InitInstance(const QString& instance, int showCommand);
+bool InitInstance(const HINSTANCE& instance, int showCommand);
 
 // Records the installation folder under the machine's "UserInfo" key; false
 // when it could not be stored.
-BOOL RuntimeRegistration(const INSTALLINFO& info);
-BOOL RegisterString(const QString& subKey, const QString& valueName, const QString& text);
+bool RuntimeRegistration(const INSTALLINFO& info);
+bool RegisterString(const QString& subKey, const QString& valueName, const QString& text);
 // The text of a machine value; the buffer keeps what it held when the key or
 // the value is missing.
-BOOL GetRegString(const QString& subKey, const QString& valueName, QString& buffer);
+bool GetRegString(const QString& subKey, const QString& valueName, QString& buffer);
 
 // setup's own message boxes, with their caption. A hook set by tests gets
 // them; without one, the message-box hook of the dialog layer does (text

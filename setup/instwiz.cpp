@@ -38,7 +38,7 @@ intptr_t Notification(unsigned message, intptr_t lParam)
 // The licence text beside setup, into the agreement's edit.
 void LoadLicense(HWND hDlg)
 {
-    const QString path = QFileInfo(setupInfo.hInst).absolutePath() + QStringLiteral("/license.txt");
+    const QString path = QFileInfo(setupInfo.hInst.file).absolutePath() + QStringLiteral("/license.txt");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         // An agreement that cannot be shown cannot be accepted.
@@ -66,7 +66,7 @@ QString DefaultDestPath()
     return DefaultFolder();
 }
 
-void SetDefaultDestPath(const QString& folder)
+void SetDefaultDestPathHook(const QString& folder)
 {
     DefaultFolder() = folder;
 }
@@ -103,7 +103,7 @@ void FillInPropertyPage(PROPSHEETPAGE* psp, int idDlg, const QString& title, DLG
     psp->lParam = 0;
 }
 
-int CreateWizard(QWidget* owner, const QString& instance)
+int CreateWizard(QWidget* owner, const HINSTANCE& instance)
 {
     PROPSHEETPAGE pages[6];
     FillInPropertyPage(&pages[0], IDD_WELCOME, QStringLiteral("Welcome"), Welcome);
@@ -145,7 +145,7 @@ intptr_t Welcome(HWND hDlg, unsigned message, uintptr_t, intptr_t lParam)
     default:
         break;
     }
-    return TRUE;
+    return true;
 }
 
 intptr_t License(HWND hDlg, unsigned message, uintptr_t wParam, intptr_t lParam)
@@ -153,7 +153,7 @@ intptr_t License(HWND hDlg, unsigned message, uintptr_t wParam, intptr_t lParam)
     switch (message) {
     case WM_INITDIALOG:
         LoadLicense(hDlg);
-        return TRUE;
+        return true;
     case WM_COMMAND:
         if (wParam == IDC_YES || wParam == IDC_NO) {
             EndDialog(hDlg, intptr_t(wParam));
@@ -163,7 +163,7 @@ intptr_t License(HWND hDlg, unsigned message, uintptr_t wParam, intptr_t lParam)
                 PropSheet_PressButton(hDlg, wParam == IDC_YES ? PSBTN_NEXT : PSBTN_CANCEL);
             }
         }
-        return TRUE;
+        return true;
     case WM_NOTIFY:
         // The buttons the welcome page leaves, also when Back comes here
         // from the type page (whose Finish must not start the work here).
@@ -171,9 +171,9 @@ intptr_t License(HWND hDlg, unsigned message, uintptr_t wParam, intptr_t lParam)
             PropSheet_SetWizButtons(hDlg, PSWIZB_NEXT);
         else if (lParam == PSN_WIZNEXT && !gLicenseAccepted)
             SetMsgResult(hDlg, -1);
-        return TRUE;
+        return true;
     default:
-        return FALSE;
+        return false;
     }
 }
 
@@ -189,11 +189,11 @@ intptr_t Install_Type(HWND hDlg, unsigned message, uintptr_t wParam, intptr_t lP
         setupInfo.iCustom_Options1 = 1;
         setupInfo.iCustom_Options2 = 1;
         setupInfo.iCustom_Options3 = 0;
-        return TRUE;
+        return true;
     case WM_COMMAND: {
         const int id = int(wParam);
         if (id != IDC_STANDARD && id != IDC_CONFIGURED && id != IDC_UNINSTALL)
-            return FALSE;
+            return false;
         setupInfo.iInstall_Type = id;
         CheckRadioButton(hDlg, IDC_UNINSTALL, IDC_STANDARD, id);
         buttons();
@@ -202,7 +202,7 @@ intptr_t Install_Type(HWND hDlg, unsigned message, uintptr_t wParam, intptr_t lP
             setupInfo.iCustom_Options2 = 1;
             setupInfo.iCustom_Options3 = id == IDC_CONFIGURED ? 1 : 0;
         }
-        return TRUE;
+        return true;
     }
     case WM_NOTIFY:
         if (lParam == PSN_SETACTIVE) {
@@ -217,9 +217,9 @@ intptr_t Install_Type(HWND hDlg, unsigned message, uintptr_t wParam, intptr_t lP
                     PropSheet_RemovePage(hDlg, index);
             setupInfo.pszDestPath = DefaultDestPath();
         }
-        return TRUE;
+        return true;
     default:
-        return FALSE;
+        return false;
     }
 }
 
@@ -228,7 +228,7 @@ intptr_t Install_Destination(HWND hDlg, unsigned message, uintptr_t, intptr_t lP
     switch (message) {
     case WM_INITDIALOG:
         setupInfo.pszDestPath = DefaultDestPath();
-        return TRUE;
+        return true;
     case WM_NOTIFY:
         if (lParam == PSN_SETACTIVE) {
             SetDlgItemText(hDlg, IDC_DESTINATION, setupInfo.pszDestPath);
@@ -243,9 +243,9 @@ intptr_t Install_Destination(HWND hDlg, unsigned message, uintptr_t, intptr_t lP
                 setupInfo.pszDestPath = QDir::cleanPath(folder);
             }
         }
-        return TRUE;
+        return true;
     default:
-        return FALSE;
+        return false;
     }
 }
 
@@ -259,7 +259,7 @@ intptr_t Custom_Options(HWND hDlg, unsigned message, uintptr_t wParam, intptr_t 
             setupInfo.iCustom_Options2 = !setupInfo.iCustom_Options2;
         else if (wParam == IDC_OPTION3)
             setupInfo.iCustom_Options3 = !setupInfo.iCustom_Options3;
-        return TRUE;
+        return true;
     case WM_NOTIFY:
         if (lParam == PSN_SETACTIVE) {
             CheckDlgButton(hDlg, IDC_OPTION1, unsigned(setupInfo.iCustom_Options1));
@@ -271,9 +271,9 @@ intptr_t Custom_Options(HWND hDlg, unsigned message, uintptr_t wParam, intptr_t 
             Error(hDlg, QStringLiteral("Choose at least one element to install."));
             SetMsgResult(hDlg, -1);
         }
-        return TRUE;
+        return true;
     default:
-        return FALSE;
+        return false;
     }
 }
 
@@ -281,5 +281,5 @@ intptr_t Install(HWND hDlg, unsigned message, uintptr_t, intptr_t lParam)
 {
     if (message == WM_NOTIFY && lParam == PSN_SETACTIVE)
         PropSheet_SetWizButtons(hDlg, PSWIZB_BACK | PSWIZB_FINISH);
-    return TRUE;
+    return true;
 }

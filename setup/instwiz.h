@@ -16,7 +16,7 @@ enum : int { IDI_SETUP = 300 };
 
 // Builds the six pages and runs the wizard: 1 when it ended with Finish,
 // 0 when it was cancelled (or setup was ended from a page).
-int CreateWizard(QWidget* owner, const QString& instance);
+int CreateWizard(QWidget* owner, const HINSTANCE& instance);
 void FillInPropertyPage(PROPSHEETPAGE* psp, int idDlg, const QString& title, DLGPROC proc);
 
 intptr_t Welcome(HWND hDlg, unsigned message, uintptr_t wParam, intptr_t lParam);
@@ -27,9 +27,9 @@ intptr_t Custom_Options(HWND hDlg, unsigned message, uintptr_t wParam, intptr_t 
 intptr_t Install(HWND hDlg, unsigned message, uintptr_t wParam, intptr_t lParam);
 
 // The folder a standard installation uses and the folder page proposes:
-// "/opt/Kalvor". Tests put it in a temporary folder.
+// "/opt/Kalvor", or the folder a test's hook puts in its place.
 QString DefaultDestPath();
-void SetDefaultDestPath(const QString& folder);
+void SetDefaultDestPathHook(const QString& folder);
 
 // Why a folder typed on the folder page cannot be the installation folder;
 // empty when it can. The folder must be a full path inside a folder that

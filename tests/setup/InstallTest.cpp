@@ -39,7 +39,7 @@ protected:
     }
 
     // DoInstallation with the wizard walked by `walk` after the licence is accepted.
-    BOOL Run(std::function<void(QDialog*)> walk)
+    bool Run(std::function<void(QDialog*)> walk)
     {
         ModalAnswers answers{[walk](QDialog* sheet) {
             NextThroughLicence(sheet, Press(IDC_YES));
@@ -201,7 +201,7 @@ TEST_F(InstallTest, FailedRefreshOfTheDesktopIsReportedAndNotSuccess)
 // said, one that is missing by its name and package.
 TEST_F(InstallTest, RealToolThatFailsOrIsMissingIsReported)
 {
-    SetDesktopToolRunner({});
+    SetDesktopToolHook({});
     const QByteArray path = qgetenv("PATH");
     const std::unique_ptr<const QByteArray, void (*)(const QByteArray*)> restore(
         &path, [](const QByteArray* p) { qputenv("PATH", *p); });

@@ -28,12 +28,12 @@ protected:
     void SetUp() override
     {
         SetupFixture::SetUp();
-        setupInfo.hInst = QStringLiteral(KALVOR_DIST_DIR "/setup");
+        setupInfo.hInst.file = QStringLiteral(KALVOR_DIST_DIR "/setup");
         // The desktop tools run for real, on the temporary data folder.
-        SetDesktopToolRunner({});
+        SetDesktopToolHook({});
     }
 
-    BOOL Run(std::function<void(QDialog*)> walk)
+    bool Run(std::function<void(QDialog*)> walk)
     {
         gLicenseAccepted = 0;
         ModalAnswers answers{[walk](QDialog* sheet) {
@@ -46,7 +46,7 @@ protected:
     QString Folder() const { return m_root.path() + "/Programmes/Kalvor"; }
     QString Data(const QString& name) const { return m_desktop.path() + "/" + name; }
     // A configured installation of every component into Folder().
-    BOOL InstallAll()
+    bool InstallAll()
     {
         QDir().mkpath(m_root.path() + "/Programmes");
         return Run([&](QDialog* sheet) {
@@ -58,7 +58,7 @@ protected:
             Click(sheet, "finish");
         });
     }
-    BOOL Uninstall()
+    bool Uninstall()
     {
         return Run([](QDialog* sheet) {
             ClickControl(sheet, IDC_UNINSTALL);

@@ -38,15 +38,15 @@ public:
         qputenv("KALVOR_SETTINGS_DIR", m_settings.path().toLocal8Bit());
         qputenv("XDG_DATA_HOME", m_desktop.path().toLocal8Bit());
         setupInfo = INSTALLINFO{};
-        setupInfo.hInst = m_source.path() + "/setup";
+        setupInfo.hInst.file = m_source.path() + "/setup";
         gLicenseAccepted = 0;
-        SetDefaultDestPath(Dest());
+        SetDefaultDestPathHook(Dest());
         SetSetupMessageHook([this](const QString& text, const QString& caption, unsigned) {
             m_messages.push_back({text, caption});
             return 1;
         });
         // Recorded; the menu tool leaves its cache behind as the real one does.
-        SetDesktopToolRunner([this](const QString& tool, const QStringList& args) {
+        SetDesktopToolHook([this](const QString& tool, const QStringList& args) {
             m_tools << tool + " " + args.join(' ');
             if (tool == "update-desktop-database")
                 WriteFile(args.value(0) + "/mimeinfo.cache", "[MIME Cache]\n");
@@ -57,8 +57,8 @@ public:
     void TearDown() override
     {
         SetSetupMessageHook({});
-        SetDesktopToolRunner({});
-        SetDefaultDestPath("/opt/Kalvor");
+        SetDesktopToolHook({});
+        SetDefaultDestPathHook("/opt/Kalvor");
         qputenv("KALVOR_SETTINGS_DIR", m_previousSettings);
         qputenv("XDG_DATA_HOME", m_previousData);
     }

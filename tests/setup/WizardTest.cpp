@@ -148,7 +148,7 @@ TEST_F(WizardTest, EveryRoadOfNextAndBackEndsOnAPageWithItsButtons)
     for (const Road& road : roads) {
         SCOPED_TRACE(road.clicks);
         setupInfo = INSTALLINFO{};
-        setupInfo.hInst = Source("setup");
+        setupInfo.hInst.file = Source("setup");
         gLicenseAccepted = 0;
         QStringList trail;
         int pages = 0;
