@@ -67,7 +67,7 @@ private:
 
 } // namespace
 
-void SetWriteFaultHookForTesting(WriteFaultHook hook)
+void SetWriteFaultHook(WriteFaultHook hook)
 {
     FaultHook() = std::move(hook);
 }

@@ -42,4 +42,4 @@ void WriteFileReplacing(const std::string& path, std::span<const uint8_t> data);
 // Test seam: when set, called before each chunk is written with the number of
 // bytes written so far; returning false makes that write fail.
 using WriteFaultHook = std::function<bool(size_t written)>;
-void SetWriteFaultHookForTesting(WriteFaultHook hook);
+void SetWriteFaultHook(WriteFaultHook hook);

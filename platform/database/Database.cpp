@@ -433,12 +433,12 @@ bool SQLGetInstalledDrivers(char* buffer, uint16_t size, uint16_t* used)
     return true;
 }
 
-void SetInstalledDriversForTesting(std::optional<std::vector<std::string>> drivers)
+void SetInstalledDriversHook(std::optional<std::vector<std::string>> drivers)
 {
     TestDrivers() = std::move(drivers);
 }
 
-void SetConnectionRefusedForTesting(bool refused)
+void SetConnectionRefusedHook(bool refused)
 {
     TestRefusal() = refused;
 }

@@ -36,11 +36,11 @@ inline constexpr const char* kWorkbookDriverName = "Pilote de classeurs Excel 97
 // False without a buffer or with a size under 1.
 bool SQLGetInstalledDrivers(char* buffer, uint16_t size, uint16_t* used);
 
-// Tests: the names SQLGetInstalledDrivers lists (nullopt: the built-in
-// driver alone), and a connection that the driver refuses without a failure
-// (OpenEx then returns false).
-void SetInstalledDriversForTesting(std::optional<std::vector<std::string>> drivers);
-void SetConnectionRefusedForTesting(bool refused);
+// Hooks set by tests: the names SQLGetInstalledDrivers lists (nullopt: the
+// built-in driver alone), and a connection that the driver refuses without
+// a failure (OpenEx then returns false).
+void SetInstalledDriversHook(std::optional<std::vector<std::string>> drivers);
+void SetConnectionRefusedHook(bool refused);
 
 // What the driver's own connection dialog shows.
 struct CConnectionPrompt {

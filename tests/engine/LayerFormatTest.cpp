@@ -481,9 +481,9 @@ TEST_F(LayerFileOnDisk, FailuresGiveNoLayerAndKeepTheOldFile)
 
     const auto kept = m_folder / "kept.lay";
     Put(kept, Bytes{9, 9});
-    SetWriteFaultHookForTesting([](size_t written) { return written < 16; });
+    SetWriteFaultHook([](size_t written) { return written < 16; });
     EXPECT_FALSE(layer.WriteToFile(kept.string()));
-    SetWriteFaultHookForTesting(nullptr);
+    SetWriteFaultHook(nullptr);
     EXPECT_EQ(Contents(kept), (Bytes{9, 9}));
 
     EXPECT_FALSE(CLayer::ReadFromFile((m_folder / "absent.lay").string()));

@@ -70,7 +70,7 @@ struct SaveKind {
 
 class SaveFault : public ::testing::Test {
 protected:
-    void TearDown() override { SetWriteFaultHookForTesting(nullptr); }
+    void TearDown() override { SetWriteFaultHook(nullptr); }
 
     std::vector<SaveKind> Kinds()
     {
@@ -148,12 +148,12 @@ TEST_F(SaveFault, AWriteThatFailsPartWayKeepsTheOldFileAndLeavesNoTemporary)
 
             MessageRecorder messages;
             size_t reached = 0;
-            SetWriteFaultHookForTesting([&](size_t written) {
+            SetWriteFaultHook([&](size_t written) {
                 reached = std::max(reached, written);
                 return written < failAt;
             });
             EXPECT_FALSE(kind.save(target.string()));
-            SetWriteFaultHookForTesting(nullptr);
+            SetWriteFaultHook(nullptr);
 
             EXPECT_EQ(reached, failAt) << "the fault was not reached where it was set";
             EXPECT_EQ(Contents(target), old);

@@ -193,7 +193,7 @@ protected:
 
     void TearDown() override
     {
-        SetWriteFaultHookForTesting(nullptr);
+        SetWriteFaultHook(nullptr);
         m_mgr.CloseAllDocuments();
         KalvorApp().m_pMainWnd = nullptr;
         delete m_frame;
@@ -647,11 +647,11 @@ TEST_F(DocumentWindows, FailedSaveKeepsTheOldFileAndSaysSo)
     doc->m_strPatient = "Durand";
     doc->SetModifiedFlag();
     // The disk fails once the new contents are written, before they replace the old.
-    SetWriteFaultHookForTesting([](size_t written) { return written == 0; });
+    SetWriteFaultHook([](size_t written) { return written == 0; });
     MessageRecorder messages;
     FileDialogAnswers files;
     doc->OnFileSave();
-    SetWriteFaultHookForTesting(nullptr);
+    SetWriteFaultHook(nullptr);
 
     ASSERT_EQ(messages.Count(), 1);
     EXPECT_TRUE(messages.Last().contains(target)) << messages.Last().toStdString();

@@ -179,7 +179,7 @@ TEST_F(Export, CreationStopsBeforeAnythingChangesWhenItCannotGoOn)
     };
     const std::vector<Case> cases = {
         {"no driver",
-         [](Export&) { SetInstalledDriversForTesting(std::vector<std::string>{"SQL Server"}); },
+         [](Export&) { SetInstalledDriversHook(std::vector<std::string>{"SQL Server"}); },
          {},
          "Le driver ODBC Excel n'est pas installé."},
         {"the name dialog cancelled", nullptr, {kEscape}, ""},
@@ -204,7 +204,7 @@ TEST_F(Export, CreationStopsBeforeAnythingChangesWhenItCannotGoOn)
         app.m_strWorkbookTitle = previous;
         app.m_strWorkbookPath = DatabasePath(previous);
         UseScenario(*MakeScenario("Hanche", {{"Angle AB", 0.0}}));
-        SetInstalledDriversForTesting(std::nullopt);
+        SetInstalledDriversHook(std::nullopt);
         if (c.before)
             c.before(*this);
         CExportDlg dlg;
@@ -376,7 +376,7 @@ TEST_F(Export, AFailedExportLeavesTheWorkbookAsItWasAndIsSilent)
     std::vector<Case> cases;
     cases.push_back(
         {"no current workbook", [&] { app.m_strWorkbookTitle = "Aucun"; }, hanche(), "Selectionnez un fichier !"});
-    cases.push_back({"no driver", [] { SetInstalledDriversForTesting(std::vector<std::string>{}); }, hanche(),
+    cases.push_back({"no driver", [] { SetInstalledDriversHook(std::vector<std::string>{}); }, hanche(),
                      "Le driver ODBC Excel n'est pas installé."});
     cases.push_back({"no measures", nullptr, MakeScenario("Hanche", {}), ""});
     cases.push_back({"a table missing", nullptr, MakeScenario("Genou", {{"Angle AB", 1.0}}),
@@ -387,12 +387,12 @@ TEST_F(Export, AFailedExportLeavesTheWorkbookAsItWasAndIsSilent)
     cases.push_back(
         {"a workbook of another type", [&] { app.m_strWorkbookPath = notAWorkbook; }, hanche(), "Erreur: Le fichier"});
     cases.push_back({"a write fault mid-append",
-                     [] { SetWriteFaultHookForTesting([](size_t written) { return written < 2048; }); }, hanche(),
+                     [] { SetWriteFaultHook([](size_t written) { return written < 2048; }); }, hanche(),
                      "Erreur: Le classeur"});
     cases.push_back({"a workbook open in LibreOffice",
                      [&] { std::ofstream(WorkingFolderPath(kFolderDatabase) + "/.~lock." + title + ".xls#") << "x"; },
                      hanche(), "Erreur: Le classeur"});
-    cases.push_back({"a connection refused without a failure", [] { SetConnectionRefusedForTesting(true); }, hanche(),
+    cases.push_back({"a connection refused without a failure", [] { SetConnectionRefusedHook(true); }, hanche(),
                      "Erreur: le pilote a refusé la connexion au classeur ; rien n'a été exporté."});
     cases.push_back({"names that cannot make a table", nullptr, MakeScenario("[.]", {{"a", 1.0}}),
                      "Erreur: Le nom du scénario « [.] » ne donne aucun nom de tableau"});
@@ -406,9 +406,9 @@ TEST_F(Export, AFailedExportLeavesTheWorkbookAsItWasAndIsSilent)
         CExportDlg dlg;
         MessageRecorder messages;
         dlg.ExportMeasures(c.scenario.get(), Cp("Dupré"), testdates::Local(2001, 3, 15, 12), 0);
-        SetInstalledDriversForTesting(std::nullopt);
-        SetConnectionRefusedForTesting(false);
-        SetWriteFaultHookForTesting(nullptr);
+        SetInstalledDriversHook(std::nullopt);
+        SetConnectionRefusedHook(false);
+        SetWriteFaultHook(nullptr);
         fs::remove(WorkingFolderPath(kFolderDatabase) + "/.~lock." + title + ".xls#");
         if (*c.message) {
             ASSERT_EQ(messages.Count(), 1);

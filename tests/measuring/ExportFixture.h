@@ -82,9 +82,9 @@ protected:
         app.m_strWorkbookTitle = m_saved[1];
         app.m_strScenarioPath = m_saved[2];
         app.m_strScenarioTitle = m_saved[3];
-        SetInstalledDriversForTesting(std::nullopt);
-        SetConnectionRefusedForTesting(false);
-        SetWriteFaultHookForTesting(nullptr);
+        SetInstalledDriversHook(std::nullopt);
+        SetConnectionRefusedHook(false);
+        SetWriteFaultHook(nullptr);
         for (const std::string& name : m_workbooks) {
             fs::remove(DatabasePath(name));
             fs::remove(fs::path(WorkingFolderPath(kFolderDatabase)) / (".~lock." + name + ".xls#"));

@@ -310,7 +310,7 @@ TEST_F(LayerPreparationWindow, RefusedSavesKeepTheOldFileAndTheMark)
          [&] {
              runner.StepPoint(true);
              runner.PlaceCurrentPoint(CPoint{35, 35});
-             SetWriteFaultHookForTesting([](size_t) { return false; });
+             SetWriteFaultHook([](size_t) { return false; });
          },
          kMsgLayerCreateError},
     };
@@ -320,7 +320,7 @@ TEST_F(LayerPreparationWindow, RefusedSavesKeepTheOldFileAndTheMark)
         doc->SetModifiedFlag(true);
         MessageRecorder messages;
         EXPECT_TRUE(Frame()->OnCommand(ID_SAVE_LAYER));
-        SetWriteFaultHookForTesting(nullptr);
+        SetWriteFaultHook(nullptr);
         EXPECT_EQ(messages.Texts(), QStringList{Utf8(step.message)});
         EXPECT_EQ(Contents(path), old);
         EXPECT_TRUE(doc->IsModified());

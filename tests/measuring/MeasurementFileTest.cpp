@@ -404,9 +404,9 @@ TEST(MeasurementFile, FailedSavesKeepThePreviousFile)
     {
         CKalvorDoc doc;
         FillSmall(doc);
-        SetWriteFaultHookForTesting([](size_t) { return false; });
+        SetWriteFaultHook([](size_t) { return false; });
         EXPECT_THROW(doc.WriteMeasurementFile(path), CArchiveException);
-        SetWriteFaultHookForTesting(nullptr);
+        SetWriteFaultHook(nullptr);
         EXPECT_EQ(ReadFileBytes(path), previous);
     }
 }

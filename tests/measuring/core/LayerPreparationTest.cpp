@@ -86,7 +86,7 @@ public:
     }
     void TearDown() override
     {
-        SetWriteFaultHookForTesting(nullptr);
+        SetWriteFaultHook(nullptr);
         fs::remove_all(m_folder);
     }
 
@@ -272,7 +272,7 @@ TEST_F(LayerPreparation, RefusedSavesLeaveTheOldFile)
          LayerSaveResult::pointNotPlaced},
         {"fewer points than the layer has", [](LayerPreparation& t) { t.m_scenario->m_points.pop_back(); },
          LayerSaveResult::pointNotPlaced},
-        {"a write fault", [](LayerPreparation&) { SetWriteFaultHookForTesting([](size_t) { return false; }); },
+        {"a write fault", [](LayerPreparation&) { SetWriteFaultHook([](size_t) { return false; }); },
          LayerSaveResult::createError},
         {"no picture", [](LayerPreparation& t) { t.m_image->Free(); }, LayerSaveResult::createError},
     };
@@ -285,7 +285,7 @@ TEST_F(LayerPreparation, RefusedSavesLeaveTheOldFile)
         }
         c.spoil(*this);
         EXPECT_EQ(Save(), c.result);
-        SetWriteFaultHookForTesting(nullptr);
+        SetWriteFaultHook(nullptr);
         EXPECT_EQ(Contents(), old);
         EXPECT_EQ(m_layer->m_dPixelsPerMm, 0.0);
         EXPECT_TRUE(m_layer->m_points.empty());

@@ -18,7 +18,7 @@ struct TempFolder {
     }
     ~TempFolder()
     {
-        SetWriteFaultHookForTesting(nullptr);
+        SetWriteFaultHook(nullptr);
         fs::remove_all(path);
     }
 };
@@ -49,7 +49,7 @@ TEST(SafeFile, AFailedWriteKeepsTheOldFile)
     fs::path target = dir.path / "a.kvr";
     std::ofstream(target) << "previous content";
     std::vector<uint8_t> data(300000, 'x');
-    SetWriteFaultHookForTesting([](size_t written) { return written < 100000; });
+    SetWriteFaultHook([](size_t written) { return written < 100000; });
     EXPECT_THROW(WriteFileReplacing(target.string(), data), CFileException);
     EXPECT_EQ(Contents(target), "previous content");
     EXPECT_FALSE(fs::exists(target.string() + ".tmp~"));

@@ -37,9 +37,9 @@ protected:
     }
     ~Driver() override
     {
-        SetWriteFaultHookForTesting(nullptr);
-        SetInstalledDriversForTesting(std::nullopt);
-        SetConnectionRefusedForTesting(false);
+        SetWriteFaultHook(nullptr);
+        SetInstalledDriversHook(std::nullopt);
+        SetConnectionRefusedHook(false);
         fs::remove_all(m_dir);
     }
 
@@ -89,7 +89,7 @@ TEST_F(Driver, TheDriverListHoldsTheWorkbookDriverAndTestsCanEmptyIt)
     EXPECT_EQ(used, std::strlen(kWorkbookDriverName) + 2);
     EXPECT_EQ(buffer[used - 1], '\0');
 
-    SetInstalledDriversForTesting(std::vector<std::string>{"SQL Server", "Pilote texte"});
+    SetInstalledDriversHook(std::vector<std::string>{"SQL Server", "Pilote texte"});
     ASSERT_TRUE(SQLGetInstalledDrivers(buffer, sizeof buffer, &used));
     EXPECT_EQ(std::string(buffer, used), std::string("SQL Server\0Pilote texte\0\0", 25));
     // Too small a buffer holds whole names only, and the final zero.
@@ -99,7 +99,7 @@ TEST_F(Driver, TheDriverListHoldsTheWorkbookDriverAndTestsCanEmptyIt)
     EXPECT_EQ(used, 1);
     EXPECT_FALSE(SQLGetInstalledDrivers(nullptr, 10, &used));
 
-    SetInstalledDriversForTesting(std::vector<std::string>{});
+    SetInstalledDriversHook(std::vector<std::string>{});
     ASSERT_TRUE(SQLGetInstalledDrivers(buffer, sizeof buffer, &used));
     EXPECT_EQ(buffer[0], '\0');
     CDatabase db;
@@ -191,7 +191,7 @@ TEST_F(Driver, TheConnectionDialogIsAskedWhenForcedAndItsCancelIsNoFailure)
     EXPECT_EQ(prompts.size(), 2u);
     EXPECT_FALSE(fs::exists(path));
 
-    SetConnectionRefusedForTesting(true);
+    SetConnectionRefusedHook(true);
     EXPECT_FALSE(db.OpenEx(Connect(path, true)));
     EXPECT_FALSE(db.IsOpen());
 }
@@ -313,9 +313,9 @@ TEST_F(Driver, EveryFailureLeavesThePreviousWorkbookByteForByte)
         {"outside the grammar", nullptr, "DELETE FROM [Hanche]", "instruction SQL refusée"},
         {"a write fault",
          [](Driver&, const std::string&) {
-             SetWriteFaultHookForTesting([](size_t written) { return written < 1000; });
+             SetWriteFaultHook([](size_t written) { return written < 1000; });
          },
-         good, "ne peut pas être écrit", [] { SetWriteFaultHookForTesting(nullptr); }},
+         good, "ne peut pas être écrit", [] { SetWriteFaultHook(nullptr); }},
         {"open in LibreOffice",
          [](Driver& d, const std::string&) { std::ofstream(d.Path(".~lock.mesures.xls#")) << "Zoé,poste,01/01/2024;"; },
          good, "ouvert dans un autre programme", [] {}},
