@@ -10,7 +10,7 @@ namespace {
 
 QWidget* MainWindow()
 {
-    return KalvorApp().m_pMainWnd;
+    return KalvorApp().GetMainWnd();
 }
 
 } // namespace
@@ -79,7 +79,7 @@ void CKalvorDoc::RedrawViews(bool keepView)
 
 bool CKalvorDoc::ShowsResults() const
 {
-    return KalvorApp().m_bShowResults;
+    return KalvorApp().ShowsResults();
 }
 
 double CKalvorDoc::LastScaleValue() const

@@ -20,7 +20,7 @@ CKalvorDoc::NewMeasuresFields CKalvorDoc::ProposeNewMeasures(const CKalvorApp& a
     NewMeasuresFields fields;
     fields.patient = app.m_strLastPatient;
     fields.date = now;
-    if (app.m_bRecoverName) {
+    if (app.RecoversName()) {
         // A title that code page 1252 cannot hold gives no name and no date.
         const RecoveredName recovered = RecoverNameFromTitle(Cp1252FromUtf8(imageTitle).value_or(std::string()));
         fields.patient = recovered.patient;
@@ -32,7 +32,7 @@ CKalvorDoc::NewMeasuresFields CKalvorDoc::ProposeNewMeasures(const CKalvorApp& a
     fields.imageTitle = imageTitle;
     fields.scenarioName = m_scenario.m_strName;
     fields.scenarioText = m_scenario.m_strText;
-    fields.scaleText = ScaleTypeText(app.m_nScaleType);
+    fields.scaleText = ScaleTypeText(app.GetScaleType());
     return fields;
 }
 
@@ -48,9 +48,9 @@ void CKalvorDoc::AcceptNewMeasures(const NewMeasuresFields& fields, CKalvorApp& 
 
 void CKalvorDoc::TakeScaleSettings(const CKalvorApp& app)
 {
-    m_nScaleType = m_bLayerMode ? stOnImage : app.m_nScaleType;
-    m_nResolution = app.m_nResolution;
-    m_dFactor = app.m_dFactor;
+    m_nScaleType = m_bLayerMode ? stOnImage : app.GetScaleType();
+    m_nResolution = app.GetResolution();
+    m_dFactor = app.GetFactor();
 }
 
 bool CKalvorDoc::LoadRadiograph()

@@ -123,7 +123,7 @@ CMainFrame* CKalvorView::MainFrame() const
     if (auto* child = dynamic_cast<CMDIChildWnd*>(GetHost()))
         if (auto* frame = dynamic_cast<CMainFrame*>(child->GetMDIFrame()))
             return frame;
-    return KalvorApp().m_pMainFrame;
+    return KalvorApp().GetMainFrame();
 }
 
 CRect CKalvorView::WindowRectInMainFrame(bool secondWindow) const
@@ -304,8 +304,8 @@ void CKalvorView::OnDraw(QPainter& painter)
     asideHatch.Wait();
     DrawLayers(painter, clientRect);
 
-    m_nPenWidth = PenWidthFromSize(KalvorApp().m_nPenSize);
-    m_bBigCrosses = KalvorApp().m_bBigCross;
+    m_nPenWidth = PenWidthFromSize(KalvorApp().GetPenSize());
+    m_bBigCrosses = KalvorApp().UsesBigCross();
 
     const COverlayInput input = runner.Drawing();
     painter.setBrush(Qt::NoBrush);
@@ -737,7 +737,7 @@ void CKalvorView::CaptureView()
         dib = BitmapToDib(*shown);
 
     SetWorkingFolder("");
-    const std::string name = CaptureFileName(doc->m_runner.CurrentMeasure(), KalvorApp().m_bShowResults);
+    const std::string name = CaptureFileName(doc->m_runner.CurrentMeasure(), KalvorApp().ShowsResults());
     CFileDialog dlg(false, QStringLiteral("bmp"), QString::fromStdString(name),
                     OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR, QString::fromUtf8(kCaptureFilter), this);
     dlg.m_strTitle = QString::fromUtf8(kCaptureTitle);

@@ -174,12 +174,12 @@ int main(int argc, char** argv)
     // The side panels stand on the main window, as in the program.
     QMainWindow frame;
     frame.resize(kClientW + 300, kClientH + 100);
-    KalvorApp().m_pMainWnd = &frame;
+    KalvorApp().SetMainWndForTesting(&frame);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    KalvorApp().m_pMainWnd = nullptr;
+    KalvorApp().SetMainWndForTesting(nullptr);
     return 0;
 }

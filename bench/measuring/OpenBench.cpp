@@ -139,7 +139,7 @@ void BM_OpenBreakdown(benchmark::State& state)
         lap(document);
         bool loaded = false;
         {
-            CWaitMessage message(QString::fromUtf8(kMsgLoadingImage), KalvorApp().m_pMainWnd);
+            CWaitMessage message(QString::fromUtf8(kMsgLoadingImage), KalvorApp().GetMainWnd());
             lap(wait);
             loaded = doc->ReloadRadiographOnOpen();
             lap(image);
@@ -203,10 +203,10 @@ int main(int argc, char** argv)
     // The panels and the wait message stand on the main window, as in the program.
     QMainWindow frame;
     frame.resize(kClientW + 300, kClientH + 100);
-    KalvorApp().m_pMainWnd = &frame;
+    KalvorApp().SetMainWndForTesting(&frame);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    KalvorApp().m_pMainWnd = nullptr;
+    KalvorApp().SetMainWndForTesting(nullptr);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "measuring/KalvorDoc.h"
 #include "measuring/panels/SidePanels.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ProgramState.h"
 #include "tests/support/SoundRecorder.h"
 
 #include <QLineEdit>
@@ -18,6 +19,8 @@
 
 #include <memory>
 #include <vector>
+
+using namespace kalvor::test;
 
 namespace {
 
@@ -60,8 +63,8 @@ TEST(BuiltinScenariosPlayed, EveryMeasureToItsValue)
 {
     QWidget frame;
     frame.setGeometry(0, 0, 1200, 900);
-    KalvorApp().m_pMainWnd = &frame;
-    KalvorApp().m_bShowResults = true;
+    KalvorApp().SetMainWndForTesting(&frame);
+    ShowResults(KalvorApp(), true);
     MessageRecorder messages;
     SoundRecorder sounds;
 
@@ -109,7 +112,7 @@ TEST(BuiltinScenariosPlayed, EveryMeasureToItsValue)
         runner.DestroyPanels();
     }
     EXPECT_EQ(messages.Count(), 0);
-    KalvorApp().m_pMainWnd = nullptr;
+    KalvorApp().SetMainWndForTesting(nullptr);
 }
 
 // The information panel shows the construction the current point belongs to
@@ -120,7 +123,7 @@ TEST(BuiltinScenariosPlayed, InformationPanelFollowsTheCurrentMeasure)
 {
     QWidget frame;
     frame.setGeometry(0, 0, 1200, 900);
-    KalvorApp().m_pMainWnd = &frame;
+    KalvorApp().SetMainWndForTesting(&frame);
     MessageRecorder messages;
     SoundRecorder sounds;
     CKalvorDoc doc;
@@ -168,7 +171,7 @@ TEST(BuiltinScenariosPlayed, InformationPanelFollowsTheCurrentMeasure)
     }
     runner.DestroyPanels();
     EXPECT_EQ(messages.Count(), 0);
-    KalvorApp().m_pMainWnd = nullptr;
+    KalvorApp().SetMainWndForTesting(nullptr);
 }
 
 } // namespace

@@ -47,7 +47,7 @@ protected:
         m_frame.setGeometry(40, 30, 900, 700);
         m_frame.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_frame));
-        KalvorApp().m_pMainWnd = &m_frame;
+        KalvorApp().SetMainWndForTesting(&m_frame);
         ASSERT_TRUE(m_doc.m_imageOriginal.Create(3, 1, 24));
         for (int x = 0; x < 3; ++x)
             m_doc.m_imageOriginal.SetPixel(x, 0, kOriginal[size_t(x)]);
@@ -56,7 +56,7 @@ protected:
         m_doc.CreateContrastPanel();
         ASSERT_TRUE(m_doc.m_contrastPanel.IsWindowCreated());
     }
-    void TearDown() override { KalvorApp().m_pMainWnd = nullptr; }
+    void TearDown() override { KalvorApp().SetMainWndForTesting(nullptr); }
 
     CContrastPanelDlg& Panel() { return m_doc.m_contrastPanel; }
     void Scroll(int bar, int code, int pos = 0) { Panel().OnHScroll(code, pos, bar); }
@@ -207,7 +207,7 @@ protected:
         FileDialogAnswers files{image};
         ModalAnswers dialog140({ModalAnswers::Key(Qt::Key_Return)});
         KalvorApp().OnFileNew();
-        const auto docs = KalvorApp().m_pDocManager->GetDocuments();
+        const auto docs = KalvorApp().GetDocManager()->GetDocuments();
         return docs.size() == 1 ? static_cast<CKalvorDoc*>(docs.front()) : nullptr;
     }
 
@@ -222,8 +222,8 @@ TEST_F(ContrastPanelInProgram, TheDocumentWindowStandsBesideTheColumnInOneAndTwo
 {
     CKalvorApp& app = KalvorApp();
     WriteScenario(m_files.filePath("s.sce"), "Hanche", false);
-    app.m_strScenarioPath = m_files.filePath("s.sce").toStdString();
-    app.m_nScaleType = stComputed;
+    kalvor::test::ChooseScenario(app, m_files.filePath("s.sce"));
+    app.SetScaleSettings(stComputed, app.GetResolution(), app.GetFactor());
     WriteImage(m_files.filePath("rx.bmp"), 400, 300);
     CKalvorDoc* doc = NewDocument(m_files.filePath("rx.bmp"));
     ASSERT_NE(doc, nullptr);
@@ -250,7 +250,7 @@ TEST_F(ContrastPanelInProgram, TheDocumentWindowStandsBesideTheColumnInOneAndTwo
     QPointer<QDialog> panel = doc->m_contrastPanel.GetWindow();
     {
         MessageRecorder no(IDNO);
-        app.m_pDocManager->CloseAllDocuments();
+        app.GetDocManager()->CloseAllDocuments();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(panel.isNull());

@@ -6,6 +6,7 @@
 #include "measuring/KalvorApp.h"
 #include "measuring/KalvorDoc.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ProgramState.h"
 #include "tests/support/SoundRecorder.h"
 
 #include <QApplication>
@@ -15,6 +16,8 @@
 
 #include <cstdint>
 #include <vector>
+
+using namespace kalvor::test;
 
 namespace {
 
@@ -126,7 +129,7 @@ TEST(DocumentAsHost, AnswersTheRunner)
 
     // Blind mode and the last reference length are the application's.
     for (bool shown : {false, true}) {
-        KalvorApp().m_bShowResults = shown;
+        ShowResults(KalvorApp(), shown);
         EXPECT_EQ(host.ShowsResults(), shown);
     }
     host.SetLastScaleValue(42.5);

@@ -5,6 +5,7 @@
 #include "measuring/KalvorDoc.h"
 #include "measuring/core/DocumentTexts.h"
 #include "tests/measuring/TestDates.h"
+#include "tests/support/ProgramState.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+using namespace kalvor::test;
 
 using testdates::Local;
 
@@ -40,9 +43,7 @@ TEST(DocumentRoads, OnImageScaleCheck)
 TEST(DocumentRoads, ScaleSettingsTakenFromTheApplication)
 {
     CKalvorApp app;
-    app.m_nScaleType = stPredefined;
-    app.m_nResolution = 600;
-    app.m_dFactor = 1.5;
+    app.SetScaleSettings(stPredefined, 600, 1.5);
     for (bool layerMode : {false, true}) {
         CKalvorDoc doc;
         doc.m_bLayerMode = layerMode;
@@ -77,8 +78,8 @@ TEST(DocumentRoads, NewMeasuresDialogFields)
         CKalvorApp app;
         app.m_strLastPatient = "Durand";
         app.m_nLastSide = sideLeft;
-        app.m_bRecoverName = c.recover;
-        app.m_nScaleType = ScaleType(c.scaleType);
+        RecoverNames(app, c.recover);
+        app.SetScaleSettings(ScaleType(c.scaleType), app.GetResolution(), app.GetFactor());
         CKalvorDoc doc;
         doc.m_scenario.m_strName = "Hanche";
         doc.m_scenario.m_strText = "Face";

@@ -20,6 +20,7 @@
 #include "tests/support/FileDialogAnswers.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalAnswers.h"
+#include "tests/support/ProgramState.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
@@ -46,6 +47,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+using namespace kalvor::test;
 
 namespace fs = std::filesystem;
 using testdates::Local;
@@ -167,15 +170,13 @@ protected:
             fs::create_directories(fs::path(ProgramFolder()) / name);
 
         CKalvorApp& app = KalvorApp();
-        app.m_nScaleType = stComputed;
-        app.m_nResolution = 300;
-        app.m_dFactor = 1.25;
-        app.m_strScenarioPath = "Aucun";
+        app.SetScaleSettings(stComputed, 300, 1.25);
+        kalvor::test::ChooseScenario(app, std::nullopt);
         app.m_strLastImagePath = "Aucun";
         app.m_strLastPatient = "Personne";
         app.m_nLastSide = sideAny;
-        app.m_bRecoverName = false;
-        app.m_bNewLayer = false;
+        RecoverNames(app, false);
+        app.TakeNewLayerRequest(); // none pending
 
         auto t = std::make_unique<CMultiDocTemplate>(
             kDocString, [] { return new CKalvorDoc; }, [] { return new PlainView; });
@@ -188,14 +189,14 @@ protected:
         m_mgr.SetRecentFileList(&m_recent);
         m_frame->SetDefaultMenuBar(m_frame->AddMenuBar(kNoDocMenu));
         m_frame->show();
-        app.m_pMainWnd = m_frame;
+        app.SetMainWndForTesting(m_frame);
     }
 
     void TearDown() override
     {
         SetWriteFaultHookForTesting(nullptr);
         m_mgr.CloseAllDocuments();
-        KalvorApp().m_pMainWnd = nullptr;
+        KalvorApp().SetMainWndForTesting(nullptr);
         delete m_frame;
         FlushDeletes();
         QDir::setCurrent(m_previousFolder);
@@ -208,8 +209,9 @@ protected:
     void ChooseScenario(const std::string& name = "Hanche", bool onImageScale = true, int scaleType = stComputed)
     {
         WriteScenario(Path("hanche.sce"), name, onImageScale);
-        KalvorApp().m_strScenarioPath = Path("hanche.sce").toStdString();
-        KalvorApp().m_nScaleType = ScaleType(scaleType);
+        CKalvorApp& app = KalvorApp();
+        kalvor::test::ChooseScenario(app, Path("hanche.sce"));
+        app.SetScaleSettings(ScaleType(scaleType), app.GetResolution(), app.GetFactor());
     }
 
     CKalvorDoc* NewDocument() { return static_cast<CKalvorDoc*>(m_mgr.OnFileNew()); }
@@ -245,7 +247,7 @@ const NewMeasuresEntry kDupont{"Dupont", QDate(2001, 3, 15), 1, sideRight};
 TEST_F(DocumentWindows, WithoutScenarioOnlyTheRadiographIsAskedFor)
 {
     // Without a scenario there is no scale to check, "Sur mesure" or not.
-    KalvorApp().m_nScaleType = stOnImage;
+    KalvorApp().SetScaleSettings(stOnImage, 300, 1.25);
     WriteImage(Path("rx.bmp"), 5, 7);
     FileDialogAnswers files{Path("rx.bmp")};
     ModalAnswers none({[](QDialog* w) { w->reject(); }});
@@ -322,8 +324,9 @@ TEST_F(DocumentWindows, StepsThatEndTheRoadLeaveNoDocument)
          "Erreur de chargement de l'image", 0},
     };
     for (const Case& c : cases) {
-        KalvorApp().m_strScenarioPath = c.scenario.isEmpty() ? "Aucun" : c.scenario.toStdString();
-        KalvorApp().m_nScaleType = ScaleType(c.scaleType);
+        CKalvorApp& app = KalvorApp();
+        kalvor::test::ChooseScenario(app, c.scenario.isEmpty() ? std::nullopt : std::optional<QString>(c.scenario));
+        app.SetScaleSettings(ScaleType(c.scaleType), app.GetResolution(), app.GetFactor());
         MessageRecorder messages;
         FileDialogAnswers files{c.image};
         ModalAnswers dlg({[&](QDialog* w) { Click(w, c.dialog140 ? c.dialog140 : IDCANCEL); }});
@@ -396,7 +399,7 @@ TEST_F(DocumentWindows, NewMeasurementThroughDialog140)
 TEST_F(DocumentWindows, RecoveredNameFillsDialog140)
 {
     ChooseScenario();
-    KalvorApp().m_bRecoverName = true;
+    RecoverNames(KalvorApp(), true);
     WriteImage(Path("Martin_19991231.bmp"), 4, 3);
     FileDialogAnswers files{Path("Martin_19991231.bmp")};
     NewMeasuresShown shown;

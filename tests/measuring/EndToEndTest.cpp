@@ -146,8 +146,8 @@ protected:
 
         KalvorApp().m_makeView = [] { return new CKalvorView; };
         ASSERT_NO_FATAL_FAILURE(Start(false));
-        ASSERT_EQ(KalvorApp().m_nScaleType, GetParam());
-        ASSERT_EQ(KalvorApp().m_strScenarioPath, m_scenarioPath.toStdString());
+        ASSERT_EQ(KalvorApp().GetScaleType(), GetParam());
+        ASSERT_EQ(KalvorApp().GetScenarioPath(), m_scenarioPath.toStdString());
     }
 
 

@@ -19,6 +19,7 @@
 #include "platform/ui/DocTemplate.h"
 #include "tests/support/FileDialogAnswers.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ProgramState.h"
 #include "tests/support/ScenarioBuilder.h"
 #include "tests/support/SoundRecorder.h"
 
@@ -39,6 +40,8 @@
 #include <memory>
 #include <set>
 #include <utility>
+
+using namespace kalvor::test;
 
 namespace {
 
@@ -80,10 +83,9 @@ class ImageCommandView : public ::testing::Test {
 protected:
     ImageCommandView()
     {
-        KalvorApp().m_pMainWnd = &panels;
-        KalvorApp().m_nPenSize = 1;
-        KalvorApp().m_bBigCross = true;
-        KalvorApp().m_bShowResults = true;
+        KalvorApp().SetMainWndForTesting(&panels);
+        KalvorApp().SetGraphicsPrefs(1, true);
+        ShowResults(KalvorApp(), true);
         doc.m_nScaleType = stComputed;
         doc.m_nResolution = 100;
         doc.m_dFactor = 1.0;
@@ -94,8 +96,8 @@ protected:
         view.reset();
         doc.m_runner.DestroyPanels();
         FlushDeletes();
-        KalvorApp().m_pMainWnd = nullptr;
-        KalvorApp().m_bShowResults = true;
+        KalvorApp().SetMainWndForTesting(nullptr);
+        ShowResults(KalvorApp(), true);
     }
 
     // The picture as the measurement's, working and unprocessed.
@@ -593,7 +595,7 @@ TEST_F(ImageCommandView, F4WritesTheWindowAsABmp)
               (QStringList{QStringLiteral("AB 0.00 .bmp"), QStringLiteral("vue.bmp")}));
 
     // Blind measurements: the name alone. Cancel writes nothing.
-    KalvorApp().m_bShowResults = false;
+    ShowResults(KalvorApp(), false);
     {
         FileDialogAnswers answers({std::nullopt});
         Command(ID_CAPTURE_WINDOW);
@@ -645,14 +647,14 @@ protected:
         m_frame->resize(1000, 700);
         m_frame->SetDocManager(&m_mgr);
         m_mgr.SetMainFrame(m_frame);
-        KalvorApp().m_pMainWnd = m_frame;
+        KalvorApp().SetMainWndForTesting(m_frame);
         m_frame->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
     }
     void TearDown() override
     {
         m_mgr.CloseAllDocuments();
-        KalvorApp().m_pMainWnd = nullptr;
+        KalvorApp().SetMainWndForTesting(nullptr);
         delete m_frame;
         FlushDeletes();
     }

@@ -72,7 +72,7 @@ protected:
         app.m_strLastLayerName = "Aucun";
         app.m_strLastLayerSize = "1";
         app.m_nLastLayerPoints = 1;
-        app.m_bNewLayer = false;
+        app.TakeNewLayerRequest(); // none pending
         // A colour picture: a grey ramp whose left half is dark.
         m_picturePath = m_files.filePath("gabarit.bmp");
         CImage picture;
@@ -159,9 +159,9 @@ TEST_F(LayerPreparationWindow, APreparedLayerIsSavedInCalques)
         Utf8("Nombre de points significatifs en dehors de ceux de l'échelle (au moins un) :")));
 
     EXPECT_TRUE(doc->m_bLayerMode);
-    EXPECT_FALSE(KalvorApp().m_bNewLayer);
+    EXPECT_FALSE(KalvorApp().IsNewLayerPending());
     EXPECT_EQ(doc->m_nScaleType, stOnImage); // whatever the settings say
-    EXPECT_EQ(KalvorApp().m_nScaleType, stComputed);
+    EXPECT_EQ(KalvorApp().GetScaleType(), stComputed);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(doc->GetTitle().toStdString(), m_name + "_12_2Pts");
     EXPECT_EQ(FilePath(doc), fs::path(WorkingFolderPath(kFolderCalques)) / (m_name + "_12_2Pts.lay"));
@@ -218,7 +218,7 @@ TEST_F(LayerPreparationWindow, APreparedLayerIsSavedInCalques)
     EXPECT_EQ(proposed[0].toStdString(), m_name);
     EXPECT_EQ(proposed[1], QStringLiteral("12"));
     EXPECT_EQ(proposed[2], QStringLiteral("2"));
-    EXPECT_FALSE(KalvorApp().m_bNewLayer);
+    EXPECT_FALSE(KalvorApp().IsNewLayerPending());
 }
 
 TEST_F(LayerPreparationWindow, TheFirstPreparationProposesTheDialogsOwnValues)

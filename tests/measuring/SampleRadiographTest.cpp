@@ -84,7 +84,7 @@ protected:
         WriteRulerScenario(m_files.filePath("regle.sce").toStdString());
         KalvorApp().m_makeView = [] { return new CKalvorView; };
         ASSERT_NO_FATAL_FAILURE(Start(true));
-        KalvorApp().m_strScenarioPath = m_files.filePath("regle.sce").toStdString();
+        kalvor::test::ChooseScenario(KalvorApp(), m_files.filePath("regle.sce"));
     }
 
     // "Type d'échelle": that choice, factor 1, OK.
@@ -105,7 +105,7 @@ protected:
         FileDialogAnswers image({m_image});
         ModalAnswers dialog140({ModalAnswers::Key(Qt::Key_Return)});
         EXPECT_TRUE(Frame()->OnCommand(ID_FILE_NEW));
-        const auto docs = KalvorApp().m_pDocManager->GetDocuments();
+        const auto docs = KalvorApp().GetDocManager()->GetDocuments();
         return docs.size() == 1 ? static_cast<CKalvorDoc*>(docs.front()) : nullptr;
     }
 
