@@ -63,6 +63,12 @@ void CKalvorDoc::ApplyImageAdjustments()
     UpdateAllViews();
 }
 
+void CKalvorDoc::ToggleNegative()
+{
+    m_bNegative = !m_bNegative;
+    m_image.Invert();
+}
+
 void CKalvorDoc::UpdateAllViews()
 {
     CDocument::UpdateAllViews(nullptr);

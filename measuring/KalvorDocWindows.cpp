@@ -45,7 +45,6 @@ bool CKalvorDoc::OnNewDocument()
 
     // A layer preparation: its own scenario, made from the layer's properties.
     if (app.TakeNewLayerRequest()) {
-        m_bLayerMode = true;
         const LayerProperties proposed = ProposeLayerProperties(app);
         CLayerPropertiesDlg dlg(app.GetMainWnd());
         dlg.m_strName = FromCp1252(proposed.name);

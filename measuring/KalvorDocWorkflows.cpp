@@ -9,6 +9,8 @@
 #include "model/Helpers.h"
 #include "platform/text/Cp1252.h"
 
+#include <utility>
+
 bool CKalvorDoc::LacksOnImageScale(const CScenario& scenario, int scaleType)
 {
     return scaleType == stOnImage && scenario.m_scale.m_nId1 == 0;
@@ -55,14 +57,21 @@ void CKalvorDoc::TakeScaleSettings(const CKalvorApp& app)
 
 bool CKalvorDoc::LoadRadiograph()
 {
-    if (!m_image.Load(Utf8FromCp1252(m_strImagePath)))
+    CImage picture;
+    if (!picture.Load(Utf8FromCp1252(m_strImagePath)))
         return false;
     if (m_bLayerMode)
-        m_image.Threshold(128);
+        picture.Threshold(128);
+    TakeRadiograph(std::move(picture));
+    return true;
+}
+
+void CKalvorDoc::TakeRadiograph(CImage picture)
+{
+    m_image = std::move(picture);
     m_imageOriginal.Copy(m_image);
     m_nImageWidth = m_image.GetWidth();
     m_nImageHeight = m_image.GetHeight();
-    return true;
 }
 
 bool CKalvorDoc::ReloadRadiographOnOpen()
@@ -107,6 +116,7 @@ CKalvorDoc::LayerProperties CKalvorDoc::ProposeLayerProperties(const CKalvorApp&
 
 void CKalvorDoc::AcceptLayerProperties(const LayerProperties& properties, CKalvorApp& app)
 {
+    m_bLayerMode = true;
     m_layer.m_strName = properties.name;
     m_layer.m_strSize = properties.size;
     m_layer.m_nPoints = properties.points;

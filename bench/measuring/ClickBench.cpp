@@ -61,10 +61,7 @@ struct OpenMeasurement {
 
     OpenMeasurement(int side, bool deepest, bool othersPlaced)
     {
-        doc.m_image = Radiograph(side);
-        doc.m_imageOriginal = doc.m_image;
-        doc.m_nImageWidth = side;
-        doc.m_nImageHeight = side;
+        doc.TakeRadiograph(Radiograph(side));
         bench::BuildLargestScenario(doc.m_scenario, side, othersPlaced);
         doc.m_runner.StartScenario();
         view = std::make_unique<CKalvorView>();

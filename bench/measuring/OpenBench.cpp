@@ -22,6 +22,7 @@
 #include "measuring/panels/WaitDlg.h"
 #include "platform/image/Image.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ProgramState.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,10 +56,12 @@ const QString& MeasurementFile(int side, Format format, bool largest)
     if (const auto it = files.find(key); it != files.end())
         return it->second;
     CKalvorDoc doc;
-    doc.m_strPatient = "Bench";
-    doc.m_strImagePath = bench::RadiographFile(side, format); // ASCII: the same bytes in code page 1252
-    doc.m_nImageWidth = side;
-    doc.m_nImageHeight = side;
+    kalvor::test::StoredMeasurement stored;
+    stored.patient = "Bench";
+    stored.imagePath = bench::RadiographFile(side, format); // ASCII: the same bytes in code page 1252
+    stored.imageHeight = side;
+    stored.imageWidth = side;
+    kalvor::test::ReadStored(doc, stored);
     if (largest)
         bench::BuildLargestScenario(doc.m_scenario, side, true);
     const QString path = QDir(dir.path()).filePath(QString("mesure-%1-%2-%3.kvr").arg(side).arg(int(format)).arg(largest));

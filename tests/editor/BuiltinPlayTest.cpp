@@ -71,9 +71,7 @@ TEST(BuiltinScenariosPlayed, EveryMeasureToItsValue)
     for (const Play& play : kPlays) {
         SCOPED_TRACE(play.scenario);
         CKalvorDoc doc;
-        doc.m_nScaleType = ScaleType(play.scaleType);
-        doc.m_nResolution = 100;
-        doc.m_dFactor = 1.0;
+        UseScale(doc, ScaleType(play.scaleType), 100, 1.0);
         CScenario& scenario = doc.m_scenario;
         bool built = false;
         for (const CBuiltinScenario& builtin : BuiltinScenarios())
@@ -127,9 +125,7 @@ TEST(BuiltinScenariosPlayed, InformationPanelFollowsTheCurrentMeasure)
     MessageRecorder messages;
     SoundRecorder sounds;
     CKalvorDoc doc;
-    doc.m_nScaleType = stComputed;
-    doc.m_nResolution = 100;
-    doc.m_dFactor = 1.0;
+    UseScale(doc, stComputed, 100, 1.0);
     BuiltinScenarios()[4].build(doc.m_scenario);
     ASSERT_EQ(std::string(BuiltinScenarios()[4].name), "Cupule");
     CScenarioRunner& runner = doc.m_runner;

@@ -48,17 +48,18 @@ protected:
         m_frame.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_frame));
         KalvorApp().SetMainWndForTesting(&m_frame);
-        ASSERT_TRUE(m_doc.m_imageOriginal.Create(3, 1, 24));
+        CImage picture;
+        ASSERT_TRUE(picture.Create(3, 1, 24));
         for (int x = 0; x < 3; ++x)
-            m_doc.m_imageOriginal.SetPixel(x, 0, kOriginal[size_t(x)]);
-        m_doc.m_image.Copy(m_doc.m_imageOriginal);
+            picture.SetPixel(x, 0, kOriginal[size_t(x)]);
+        m_doc.TakeRadiograph(std::move(picture));
         m_doc.m_onUpdateViews = [this] { ++m_nRedraws; };
         m_doc.CreateContrastPanel();
-        ASSERT_TRUE(m_doc.m_contrastPanel.IsWindowCreated());
+        ASSERT_TRUE(m_doc.ContrastPanel().IsWindowCreated());
     }
     void TearDown() override { KalvorApp().SetMainWndForTesting(nullptr); }
 
-    CContrastPanelDlg& Panel() { return m_doc.m_contrastPanel; }
+    CContrastPanelDlg& Panel() { return m_doc.ContrastPanel(); }
     void Scroll(int bar, int code, int pos = 0) { Panel().OnHScroll(code, pos, bar); }
     std::array<uint32_t, 3> Shown() const
     {
@@ -168,8 +169,7 @@ TEST_F(ContrastPanel, ContrastThenBrightnessFromTheUnprocessedCopy)
 
 TEST_F(ContrastPanel, ANegativeStaysThroughAMoveOfTheBars)
 {
-    m_doc.m_bNegative = true;
-    m_doc.m_image.Invert();
+    m_doc.ToggleNegative();
     Scroll(CContrastPanelDlg::IDC_LUMINOSITY, SB_LINERIGHT);
     // Brightness +1, then the negative: 255 - 102 i / 100.
     EXPECT_EQ(Shown(), (std::array<uint32_t, 3>{Rgb(113, 153, 51), Rgb(255, 125, 0), Rgb(225, 194, 164)}));
@@ -227,14 +227,14 @@ TEST_F(ContrastPanelInProgram, TheDocumentWindowStandsBesideTheColumnInOneAndTwo
     WriteImage(m_files.filePath("rx.bmp"), 400, 300);
     CKalvorDoc* doc = NewDocument(m_files.filePath("rx.bmp"));
     ASSERT_NE(doc, nullptr);
-    ASSERT_TRUE(doc->m_contrastPanel.IsWindowCreated());
+    ASSERT_TRUE(doc->ContrastPanel().IsWindowCreated());
 
     const int column = doc->m_runner.PanelWidth();
-    EXPECT_EQ(column + 2, doc->m_contrastPanel.GetWindow()->width());
+    EXPECT_EQ(column + 2, doc->ContrastPanel().GetWindow()->width());
     EXPECT_EQ(column, doc->SidePanels().m_scenarioPanel.GetWindow()->width());
     // The point panel docks on the contrast panel.
     const QRect point = doc->SidePanels().m_pointPanel.GetWindow()->frameGeometry();
-    EXPECT_EQ(point.y() + point.height(), doc->m_contrastPanel.GetWindow()->frameGeometry().y());
+    EXPECT_EQ(point.y() + point.height(), doc->ContrastPanel().GetWindow()->frameGeometry().y());
 
     const QSize area = Frame()->GetMDIClient()->viewport()->size();
     ASSERT_EQ(doc->GetViews().size(), 1u);
@@ -247,7 +247,7 @@ TEST_F(ContrastPanelInProgram, TheDocumentWindowStandsBesideTheColumnInOneAndTwo
     EXPECT_EQ(WindowOf(doc->GetViews()[1]), QRect(left / 2, 0, left - left / 2, area.height()));
 
     // The panel goes with its document.
-    QPointer<QDialog> panel = doc->m_contrastPanel.GetWindow();
+    QPointer<QDialog> panel = doc->ContrastPanel().GetWindow();
     {
         MessageRecorder no(IDNO);
         app.GetDocManager()->CloseAllDocuments();

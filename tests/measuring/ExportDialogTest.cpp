@@ -454,9 +454,12 @@ TEST_F(Export, TheSettingsCommandOnlyChoosesAndTheDocumentsCommandExports)
     EXPECT_TRUE(createEnabled);
 
     CKalvorDoc doc;
-    doc.m_strPatient = Cp("O'Brien");
-    doc.m_date = testdates::Local(2002, 7, 1, 12);
-    doc.m_nSide = 2;
+    CKalvorDoc::NewMeasuresFields measures;
+    measures.patient = Cp("O'Brien");
+    measures.date = testdates::Local(2002, 7, 1, 12);
+    measures.side = 2;
+    CKalvorApp settings;
+    doc.AcceptNewMeasures(measures, settings);
     auto scenario = MakeScenario("Hanche", {{"Angle AB", 7.25}, {"Indice", 1.5}});
     for (auto& measure : scenario->m_measures)
         doc.m_scenario.m_measures.AddTail(std::move(measure));

@@ -92,7 +92,7 @@ protected:
                 {"measure panel", side.m_measurePanel.GetWindow()},
                 {"information panel", side.m_infoPanel.GetWindow()},
                 {"point panel", side.m_pointPanel.GetWindow()},
-                {"contrast panel", doc->m_contrastPanel.GetWindow()}};
+                {"contrast panel", doc->ContrastPanel().GetWindow()}};
     }
 
     QTemporaryDir m_files;

@@ -158,9 +158,9 @@ TEST_F(LayerPreparationWindow, APreparedLayerIsSavedInCalques)
     EXPECT_TRUE(m_dialog[0].labels.contains(
         Utf8("Nombre de points significatifs en dehors de ceux de l'échelle (au moins un) :")));
 
-    EXPECT_TRUE(doc->m_bLayerMode);
+    EXPECT_TRUE(doc->IsLayerMode());
     EXPECT_FALSE(KalvorApp().IsNewLayerPending());
-    EXPECT_EQ(doc->m_nScaleType, stOnImage); // whatever the settings say
+    EXPECT_EQ(doc->GetScaleType(), stOnImage); // whatever the settings say
     EXPECT_EQ(KalvorApp().GetScaleType(), stComputed);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(doc->GetTitle().toStdString(), m_name + "_12_2Pts");
@@ -347,7 +347,7 @@ TEST_F(LayerPreparationWindow, TheLayerCommandOutsideAPreparationIsNotAvailable)
     ASSERT_TRUE(Frame()->OnCommand(ID_FILE_NEW));
     CKalvorDoc* doc = OnlyDocument();
     ASSERT_NE(doc, nullptr);
-    EXPECT_FALSE(doc->m_bLayerMode);
+    EXPECT_FALSE(doc->IsLayerMode());
     MessageRecorder messages;
     EXPECT_TRUE(Frame()->OnCommand(ID_SAVE_LAYER));
     EXPECT_EQ(messages.Texts(), QStringList{Utf8(kMsgNotAvailable)});

@@ -164,8 +164,8 @@ TEST_F(SampleRadiographTest, UnderPredefinedWithFactorOneTheRulerReads100Mm)
     ChooseScale(CScaleTypeDlg::IDC_PREDEFINED);
     CKalvorDoc* doc = NewMeasurement();
     ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(doc->m_nScaleType, stPredefined);
-    EXPECT_EQ(doc->m_dFactor, 1.0);
+    EXPECT_EQ(doc->GetScaleType(), stPredefined);
+    EXPECT_EQ(doc->GetFactor(), 1.0);
     EXPECT_EQ(doc->m_image.GetXPelsPerMeter(), kPelsPerMetre);
     auto* view = static_cast<CKalvorView*>(doc->GetViews().front());
     ASSERT_FALSE(doc->m_runner.IsScalePhase());
@@ -184,7 +184,7 @@ TEST_F(SampleRadiographTest, UnderOnImageScaleTheBallsDiameterGivesTheRuler100Mm
     ChooseScale(CScaleTypeDlg::IDC_ON_IMAGE);
     CKalvorDoc* doc = NewMeasurement();
     ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(doc->m_nScaleType, stOnImage);
+    EXPECT_EQ(doc->GetScaleType(), stOnImage);
     auto* view = static_cast<CKalvorView*>(doc->GetViews().front());
     ASSERT_TRUE(doc->m_runner.IsScalePhase());
 

@@ -134,9 +134,9 @@ TEST_F(SettingsDialogs, ScaleTypeDialogStoresWhatItsLimitsAllowForTheNextMeasure
         // The next measurement takes them; the settings store keeps them.
         CKalvorDoc next;
         next.TakeScaleSettings(app);
-        EXPECT_EQ(next.m_nScaleType, c.type) << what;
-        EXPECT_EQ(next.m_nResolution, c.dpi) << what;
-        EXPECT_EQ(next.m_dFactor, c.magnification) << what;
+        EXPECT_EQ(next.GetScaleType(), c.type) << what;
+        EXPECT_EQ(next.GetResolution(), c.dpi) << what;
+        EXPECT_EQ(next.GetFactor(), c.magnification) << what;
         ASSERT_TRUE(app.SaveSettings());
         EXPECT_EQ(StoredText("ScaleType"), QString::number(c.type)) << what;
         EXPECT_EQ(StoredText("Resolution"), QString::number(c.dpi)) << what;

@@ -341,8 +341,10 @@ protected:
     {
         const QString path = QDir(QString::fromStdString(WorkingFolderPath("Mesures"))).filePath(name);
         CKalvorDoc doc;
-        doc.m_strPatient = "Durand";
-        doc.m_strImagePath = m_elsewhere.filePath("absent.bmp").toStdString();
+        kalvor::test::StoredMeasurement stored;
+        stored.patient = "Durand";
+        stored.imagePath = m_elsewhere.filePath("absent.bmp").toStdString();
+        kalvor::test::ReadStored(doc, stored);
         doc.WriteMeasurementFile(path.toStdString());
         m_written << path;
         return path;

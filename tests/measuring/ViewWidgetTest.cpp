@@ -66,12 +66,10 @@ bool IsImagePixel(QRgb c)
 // one distance between them, played without a scale phase.
 void SetUpMeasurement(CKalvorDoc& doc, int w, int h)
 {
-    MakeCodedImage(doc.m_image, w, h);
-    doc.m_nImageWidth = w;
-    doc.m_nImageHeight = h;
-    doc.m_nScaleType = stComputed;
-    doc.m_nResolution = 100;
-    doc.m_dFactor = 1.0;
+    CImage picture;
+    MakeCodedImage(picture, w, h);
+    doc.TakeRadiograph(std::move(picture));
+    UseScale(doc, stComputed, 100, 1.0);
     for (int id : {1, 2}) {
         auto point = std::make_unique<CMyPoint>();
         point->m_nId = id;
@@ -115,9 +113,9 @@ protected:
     // A view of `cw` x `ch` on a coded image of `w` x `h`, first update done.
     void Open(int w, int h, int cw, int ch)
     {
-        MakeCodedImage(doc.m_image, w, h);
-        doc.m_nImageWidth = w;
-        doc.m_nImageHeight = h;
+        CImage picture;
+        MakeCodedImage(picture, w, h);
+        doc.TakeRadiograph(std::move(picture));
         Attach(cw, ch);
     }
 
