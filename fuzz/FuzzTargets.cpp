@@ -1,6 +1,7 @@
 #include "fuzz/FuzzTargets.h"
 
 #include "engine/Layer.h"
+#include "measuring/KalvorApp.h"
 #include "measuring/KalvorDoc.h"
 #include "model/Scenario.h"
 #include "platform/archive/Archive.h"
@@ -81,8 +82,11 @@ void ReadScenario(std::span<const uint8_t> data)
 
 void ReadMeasurement(std::span<const uint8_t> data)
 {
+    // The constructor takes today's date; the check needs a fixed one, which
+    // the new-measurement dialog gives.
     CKalvorDoc doc;
-    doc.m_date = 0; // the constructor takes today's date; the check needs a fixed one
+    CKalvorApp settings;
+    doc.AcceptNewMeasures(CKalvorDoc::NewMeasuresFields{}, settings);
     const Bytes before = Written(doc);
     try {
         CArchive ar(data);

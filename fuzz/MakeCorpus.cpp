@@ -12,6 +12,7 @@
 #include "platform/image/Image.h"
 #include "tests/platform/database/BiffRecords.h"
 #include "tests/platform/image/Fixtures.h"
+#include "tests/support/ProgramState.h"
 #include "tests/support/ScenarioBuilder.h"
 
 #include <QApplication>
@@ -209,18 +210,20 @@ void Scenarios()
     Put("scenario", "untagged.sce", OlderScenario(sfUntagged));
 }
 
-void FillDoc(CKalvorDoc& doc)
+// A measurement as read from a file that stores those fields; its
+// scenario is empty.
+void FillDoc(CKalvorDoc& doc, int scaleType = stOnImage)
 {
-    doc.m_strPatient = "H\xE9l\xE8ne";
-    doc.m_date = 984614400; // 2001-03-15
-    doc.m_nIncidence = 1;
-    doc.m_nSide = sideLeft;
-    doc.m_strImagePath = "/radios/Dupont_20010315.bmp";
-    doc.m_nScaleType = stOnImage;
-    doc.m_nResolution = 150;
-    doc.m_dFactor = 1.15;
-    doc.m_nImageHeight = 480;
-    doc.m_nImageWidth = 640;
+    kalvor::test::ReadStored(doc, {.patient = "H\xE9l\xE8ne",
+                                   .date = 984614400, // 2001-03-15
+                                   .incidence = 1,
+                                   .side = sideLeft,
+                                   .imagePath = "/radios/Dupont_20010315.bmp",
+                                   .scaleType = scaleType,
+                                   .resolution = 150,
+                                   .factor = 1.15,
+                                   .imageHeight = 480,
+                                   .imageWidth = 640});
 }
 
 void Measurements()
@@ -233,8 +236,7 @@ void Measurements()
     }
     {
         CKalvorDoc doc;
-        FillDoc(doc);
-        doc.m_nScaleType = stPredefined;
+        FillDoc(doc, stPredefined);
         Put("measurement", "empty_scenario.kvr", Written(doc));
     }
     {

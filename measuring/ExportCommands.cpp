@@ -21,7 +21,7 @@ void CKalvorDoc::OnExport()
 {
     SetWorkingFolder(kFolderDatabase);
     CKalvorApp& app = KalvorApp();
-    CExportDlg dlg(app.m_pMainWnd);
+    CExportDlg dlg(app.GetMainWnd());
     dlg.m_strCurrentWorkbook = FromCp1252(app.m_strWorkbookTitle);
     if (dlg.DoModal() == IDOK)
         dlg.ExportMeasures(&m_scenario, m_strPatient, m_date, m_nSide);

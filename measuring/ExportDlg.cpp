@@ -184,19 +184,19 @@ void CExportDlg::OnCreateWorkbook()
     }
 
     CNewXlsDlg nameDlg(GetWindow());
-    nameDlg.m_strName = FromCp1252(app.m_strScenarioTitle);
+    nameDlg.m_strName = FromCp1252(app.GetScenarioTitle());
     if (nameDlg.DoModal() != IDOK)
         return;
     // The dialog took only a plain name that code page 1252 holds. The
     // current workbook changes once its table exists, not before.
     const std::string title = ToCp1252(nameDlg.m_strName).value_or(std::string());
 
-    if (app.m_strScenarioPath == kNone) {
+    if (app.GetScenarioPath() == kNone) {
         AfxMessageBox(Text(kMsgChooseScenarioFirst));
         return;
     }
     CScenario scenario;
-    if (!ReadScenario(app.m_strScenarioPath, scenario)) {
+    if (!ReadScenario(app.GetScenarioPath(), scenario)) {
         AfxMessageBox(Text(kMsgExportScenarioOpenError));
         return;
     }

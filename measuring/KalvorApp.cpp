@@ -111,3 +111,23 @@ bool CKalvorApp::SaveSettings()
     ok &= m_recentFiles.WriteList(profile);
     return ok;
 }
+
+void CKalvorApp::SetScaleSettings(ScaleType scaleType, int resolution, double factor)
+{
+    m_nScaleType = scaleType;
+    m_nResolution = resolution;
+    m_dFactor = factor;
+}
+
+void CKalvorApp::SetGraphicsPrefs(int penSize, bool bigCross)
+{
+    m_nPenSize = penSize;
+    m_bBigCross = bigCross;
+}
+
+bool CKalvorApp::TakeNewLayerRequest()
+{
+    const bool requested = m_bNewLayer;
+    m_bNewLayer = false;
+    return requested;
+}

@@ -48,11 +48,9 @@ public:
     // Makes the view of each new document window: the image view in the
     // program (set by its entry point), a view of their own in tests.
     std::function<CView*()> m_makeView;
-    // What the message loop ended with; ExitInstance returns it.
+    // What the message loop ended with (set by the entry point);
+    // ExitInstance returns it.
     int m_nExitCode = 0;
-    // Set once InitInstance has read the saved settings: only then are they
-    // written back, so a start ended at the splash keeps them as they were.
-    bool m_bSettingsLoaded = false;
 
     // ---- Commands -----------------------------------------------------------
 
@@ -68,45 +66,67 @@ public:
     void OnGraphicsPrefs();
     void OnAppAbout();
 
-    // The templates, the open documents and the recent files of the program;
-    // made by InitInstance.
-    std::unique_ptr<CDocManager> m_pDocManager;
-    // The main window as its own class (m_pMainWnd below is the same window).
-    CMainFrame* m_pMainFrame = nullptr;
+    // ---- What the rest of the program reads ---------------------------------
 
-    // Saved in "Remnants".
-    ScaleType m_nScaleType = stComputed;
-    int m_nResolution = 100;       // dots per inch, scale type 1
-    double m_dFactor = 1.0;        // magnification factor, scale types 1 and 2
-    std::string m_strScenarioPath = "Aucun";
-    std::string m_strScenarioTitle = "Aucun";
-    // For the run only.
+    // The templates, the open documents and the recent files of the program;
+    // made by InitInstance, null before and after the run.
+    CDocManager* GetDocManager() const { return m_pDocManager.get(); }
+    // The main window as its own class (GetMainWnd is the same window).
+    CMainFrame* GetMainFrame() const { return m_pMainFrame; }
+    // The main frame: parent of every panel and message. Null until it exists.
+    QWidget* GetMainWnd() const { return m_pMainWnd; }
+
+    // The scale settings of new measurements (saved).
+    ScaleType GetScaleType() const { return m_nScaleType; }
+    int GetResolution() const { return m_nResolution; }
+    double GetFactor() const { return m_dFactor; }
+    // OK in the scale-type dialog: the three settings together. Measurements
+    // already open keep their own copies.
+    void SetScaleSettings(ScaleType scaleType, int resolution, double factor);
+
+    // The scenario new measurements read, "Aucun" for none (saved).
+    const std::string& GetScenarioPath() const { return m_strScenarioPath; }
+    const std::string& GetScenarioTitle() const { return m_strScenarioTitle; }
+
+    // The pen size (1, 3 or 5) and the cross size of the view (saved).
+    int GetPenSize() const { return m_nPenSize; }
+    bool UsesBigCross() const { return m_bBigCross; }
+    // OK in the graphics dialog: both at once; the views use them at their
+    // next drawing.
+    void SetGraphicsPrefs(int penSize, bool bigCross);
+
+    // Results are shown; false in blind-measurement mode (OnBlindMeasures).
+    bool ShowsResults() const { return m_bShowResults; }
+    // New measurements take the patient and the date from the radiograph's
+    // file name (OnRecoverName).
+    bool RecoversName() const { return m_bRecoverName; }
+    // OnNewLayer asked for a layer preparation that no document has taken yet.
+    bool IsNewLayerPending() const { return m_bNewLayer; }
+    // The new document takes the request of OnNewLayer: true when there was
+    // one, which is then cleared.
+    bool TakeNewLayerRequest();
+    // LoadSettings found no factor ever saved: the start-up then reminds the
+    // user to choose a scale and a scenario.
+    bool IsFirstStart() const { return m_bFirstStart; }
+
+    // The current workbook, which the export dialog creates or chooses; for
+    // the run only.
     std::string m_strWorkbookPath = "Aucun";
     std::string m_strWorkbookTitle = "Aucun";
+    // What the documents remember for the next new measurement or layer
+    // preparation, for the run only, except the last radiograph's path,
+    // saved in "Remnants".
     std::string m_strLastPatient = "Personne";
-    // Saved in "Remnants".
     std::string m_strLastImagePath = "Aucun";
-    // For the run only.
     int m_nLastSide = 2;
     double m_dLastScaleValue = 0.0; // reference length of the last scale phase
     std::string m_strLastLayerName = "Aucun";
     std::string m_strLastLayerSize = "1";
     int m_nLastLayerPoints = 1;
-    bool m_bShowResults = true;     // false in blind-measurement mode
-    bool m_bRecoverName = false;
-    bool m_bNewLayer = false;
-    // Saved in "Remnants".
-    int m_nPenSize = 1;             // 1, 3 or 5
-    bool m_bBigCross = true;
 
-    // The main frame: parent of every panel and message. Null until it exists.
-    QWidget* m_pMainWnd = nullptr;
-
-    // The files opened last, kept beside the settings.
+    // The files opened last, kept beside the settings; the document manager
+    // adds to it.
     CRecentFileList m_recentFiles{kRecentFileCount};
-    // Set by LoadSettings when no factor was ever saved: the start-up then
-    // reminds the user to choose a scale and a scenario.
-    bool m_bFirstStart = false;
 
     // Where the settings live: the current user's profile of company
     // "Brenak", application "Kalvor", section "Remnants".
@@ -117,12 +137,39 @@ public:
 
     // Reads the recent-file list and the saved settings. A value that is
     // missing, unreadable or outside what its dialog accepts takes the
-    // constructor's default. Returns true (and sets m_bFirstStart) when
-    // "Factor" is missing or empty, the mark of a first start.
+    // constructor's default. Returns true (and IsFirstStart) when "Factor"
+    // is missing or empty, the mark of a first start.
     bool LoadSettings();
     // Writes the saved settings, then the recent-file list. False when
     // something could not be stored; the program carries on regardless.
     bool SaveSettings();
+
+    // Tests and benchmarks that make documents without starting the program
+    // give them a main window of their own here.
+    void SetMainWndHook(QWidget* window) { m_pMainWnd = window; }
+
+private:
+    std::unique_ptr<CDocManager> m_pDocManager;
+    CMainFrame* m_pMainFrame = nullptr;
+    // Set once InitInstance has read the saved settings: only then are they
+    // written back, so a start ended at the splash keeps them as they were.
+    bool m_bSettingsLoaded = false;
+
+    // Saved in "Remnants".
+    ScaleType m_nScaleType = stComputed;
+    int m_nResolution = 100;       // dots per inch, scale type 1
+    double m_dFactor = 1.0;        // magnification factor, scale types 1 and 2
+    std::string m_strScenarioPath = "Aucun";
+    std::string m_strScenarioTitle = "Aucun";
+    int m_nPenSize = 1;             // 1, 3 or 5
+    bool m_bBigCross = true;
+    // For the run only.
+    bool m_bShowResults = true;
+    bool m_bRecoverName = false;
+    bool m_bNewLayer = false;
+
+    QWidget* m_pMainWnd = nullptr;
+    bool m_bFirstStart = false;
 };
 
 // The one application object of the program.

@@ -10,7 +10,7 @@ namespace {
 
 QWidget* MainWindow()
 {
-    return KalvorApp().m_pMainWnd;
+    return KalvorApp().GetMainWnd();
 }
 
 } // namespace
@@ -63,6 +63,12 @@ void CKalvorDoc::ApplyImageAdjustments()
     UpdateAllViews();
 }
 
+void CKalvorDoc::ToggleNegative()
+{
+    m_bNegative = !m_bNegative;
+    m_image.Invert();
+}
+
 void CKalvorDoc::UpdateAllViews()
 {
     CDocument::UpdateAllViews(nullptr);
@@ -79,7 +85,7 @@ void CKalvorDoc::RedrawViews(bool keepView)
 
 bool CKalvorDoc::ShowsResults() const
 {
-    return KalvorApp().m_bShowResults;
+    return KalvorApp().ShowsResults();
 }
 
 double CKalvorDoc::LastScaleValue() const

@@ -126,8 +126,9 @@ public:
         int points = 1;
     };
     static LayerProperties ProposeLayerProperties(const CKalvorApp& app);
-    // OK in dialog 182: the layer takes the values, the application
-    // remembers them for the next preparation, and the scenario is built.
+    // OK in dialog 182: the document becomes a layer preparation, the layer
+    // takes the values, the application remembers them for the next
+    // preparation, and the scenario is built.
     void AcceptLayerProperties(const LayerProperties& properties, CKalvorApp& app);
     // Fills the empty scenario for the preparation of m_layer.
     void BuildLayerScenario();
@@ -166,6 +167,36 @@ public:
     // Called after the views are told, for observers without a view (tests).
     std::function<void()> m_onUpdateViews;
 
+    // ---- The measurement as it stands ------------------------------------------
+
+    const std::string& GetPatient() const { return m_strPatient; } // code page 1252
+    int64_t GetDate() const { return m_date; }                     // seconds since 1970, UTC
+    int GetIncidence() const { return m_nIncidence; }
+    const std::string& GetImagePath() const { return m_strImagePath; } // code page 1252
+    int GetResolution() const { return m_nResolution; }
+    double GetFactor() const { return m_dFactor; }
+    // The radiograph's size: the image's own once it is loaded, else what the
+    // measurement file stored.
+    int GetImageWidth() const { return m_nImageWidth; }
+    int GetImageHeight() const { return m_nImageHeight; }
+    // The image as loaded, source of every adjustment of the working image.
+    const CImage& GetOriginalImage() const { return m_imageOriginal; }
+    // The working image and its unprocessed copy become `picture`, and its
+    // size the radiograph's.
+    void TakeRadiograph(CImage picture);
+    // A layer preparation (AcceptLayerProperties), not a measurement.
+    bool IsLayerMode() const { return m_bLayerMode; }
+    // The N command of a layer preparation: the working image turns to its
+    // negative or back, and ApplyImageAdjustments keeps it so.
+    void ToggleNegative();
+
+    // The document's own windows: its contrast panel, and the message boxes,
+    // sounds and wait box the runner speaks through.
+    CContrastPanelDlg& ContrastPanel() { return m_contrastPanel; }
+    CRunnerPrompts& RunnerPrompts() { return m_runnerPrompts; }
+
+private:
+    // The fields the measurement file stores before the scenario.
     std::string m_strPatient;        // code page 1252, as the .kvr holds it
     int64_t m_date = 0;              // seconds since 1970, UTC
     int m_nIncidence = 0;
@@ -176,22 +207,29 @@ public:
     double m_dFactor = 1.0;
     int m_nImageHeight = 0;
     int m_nImageWidth = 0;
-
-    CScenario m_scenario;
+    // Made before the runner, which uses it, and gone after it.
     CWidgetRunnerPrompts m_runnerPrompts; // the runner's messages, sounds and wait message
+
+public:
+    // Played by the runner; the view reads its lists.
+    CScenario m_scenario;
+    // The view drives it and reads what it constructs.
     CScenarioRunner m_runner;
     // The runner's side panels, which the runner owns.
     CSidePanels& SidePanels() { return *m_pSidePanels; }
-    CLayer m_layer;                  // the layer being prepared
-    CImage m_image;                  // the working image
-    CImage m_imageOriginal;          // the unprocessed copy
-    bool m_bLayerMode = false;
+    // The working image: what the view draws, and what its image commands
+    // change.
+    CImage m_image;
+    // The next drawing reuses the view's last visible rectangle; set and
+    // cleared by the views and the runner.
     bool m_bKeepView = false;
-    // The working image is shown in negative (the N command of a layer
-    // preparation turns it on and off); ApplyImageAdjustments keeps it.
-    bool m_bNegative = false;
-    CContrastPanelDlg m_contrastPanel; // exists with a window only while the image does
 
 private:
+    CLayer m_layer;                  // the layer being prepared
+    CImage m_imageOriginal;          // the unprocessed copy
+    bool m_bLayerMode = false;
+    // The working image is shown in negative; ApplyImageAdjustments keeps it.
+    bool m_bNegative = false;
+    CContrastPanelDlg m_contrastPanel; // exists with a window only while the image does
     CSidePanels* m_pSidePanels = nullptr;
 };

@@ -44,11 +44,9 @@ bool CKalvorDoc::OnNewDocument()
     CKalvorApp& app = KalvorApp();
 
     // A layer preparation: its own scenario, made from the layer's properties.
-    if (app.m_bNewLayer) {
-        app.m_bNewLayer = false;
-        m_bLayerMode = true;
+    if (app.TakeNewLayerRequest()) {
         const LayerProperties proposed = ProposeLayerProperties(app);
-        CLayerPropertiesDlg dlg(app.m_pMainWnd);
+        CLayerPropertiesDlg dlg(app.GetMainWnd());
         dlg.m_strName = FromCp1252(proposed.name);
         dlg.m_strSize = FromCp1252(proposed.size);
         dlg.m_nPoints = proposed.points;
@@ -63,9 +61,9 @@ bool CKalvorDoc::OnNewDocument()
     }
 
     // The scenario chosen in the settings, read whole or not at all.
-    const bool scenarioLoaded = !m_bLayerMode && app.m_strScenarioPath != kNone;
+    const bool scenarioLoaded = !m_bLayerMode && app.GetScenarioPath() != kNone;
     if (scenarioLoaded) {
-        const QString scenarioPath = FromCp1252(app.m_strScenarioPath);
+        const QString scenarioPath = FromCp1252(app.GetScenarioPath());
         std::optional<CArchive> ar;
         try {
             ar.emplace(CArchive::FromFile(FileSystemPath(scenarioPath), kMaxMeasurementFileBytes));
@@ -81,7 +79,7 @@ bool CKalvorDoc::OnNewDocument()
             ReportSaveLoadError(false, scenarioPath, FileErrorText(e));
             return false;
         }
-        if (LacksOnImageScale(m_scenario, app.m_nScaleType)) {
+        if (LacksOnImageScale(m_scenario, app.GetScaleType())) {
             AfxMessageBox(Text(kMsgNoOnImageScale), MB_OK | MB_ICONINFORMATION);
             return false;
         }
@@ -90,7 +88,7 @@ bool CKalvorDoc::OnNewDocument()
     // The radiograph: the dialog starts at the last one, else in "Radios".
     SetWorkingFolder(kFolderRadios);
     const QString lastImage = app.m_strLastImagePath == kNone ? QString() : FromCp1252(app.m_strLastImagePath);
-    CFileDialog imageDlg(true, QString(), lastImage, OFN_HIDEREADONLY, kImageFilter, app.m_pMainWnd);
+    CFileDialog imageDlg(true, QString(), lastImage, OFN_HIDEREADONLY, kImageFilter, app.GetMainWnd());
     imageDlg.m_strTitle = kImageDialogTitle;
     if (imageDlg.DoModal() != IDOK)
         return false;
@@ -111,7 +109,7 @@ bool CKalvorDoc::OnNewDocument()
     if (scenarioLoaded) {
         const NewMeasuresFields proposed =
             ProposeNewMeasures(app, imageDlg.GetFileTitle().toStdString(), static_cast<int64_t>(std::time(nullptr)));
-        CNewMeasuresDlg dlg(app.m_pMainWnd);
+        CNewMeasuresDlg dlg(app.GetMainWnd());
         dlg.m_strPatient = FromCp1252(proposed.patient);
         dlg.m_date = proposed.date;
         dlg.m_nIncidence = proposed.incidence;
@@ -136,7 +134,7 @@ bool CKalvorDoc::OnNewDocument()
 
     bool loaded = false;
     {
-        CWaitMessage wait(Text(kMsgLoadingImage), KalvorApp().m_pMainWnd);
+        CWaitMessage wait(Text(kMsgLoadingImage), KalvorApp().GetMainWnd());
         loaded = LoadRadiograph();
     }
     if (!loaded) {
@@ -172,7 +170,7 @@ bool CKalvorDoc::OnOpenDocument(const QString& path)
 
     bool loaded = false;
     {
-        CWaitMessage wait(Text(kMsgLoadingImage), KalvorApp().m_pMainWnd);
+        CWaitMessage wait(Text(kMsgLoadingImage), KalvorApp().GetMainWnd());
         loaded = ReloadRadiographOnOpen();
     }
     // Without its radiograph the measurement stays open with what it stored,
@@ -249,7 +247,7 @@ void CKalvorDoc::OnFileSaveAs()
 void CKalvorDoc::OnInfoImage()
 {
     const ImageInfoFields info = ImageInfoOf(m_strImagePath, m_nImageWidth, m_nImageHeight, m_image);
-    CImageInfoDlg dlg(KalvorApp().m_pMainWnd);
+    CImageInfoDlg dlg(KalvorApp().GetMainWnd());
     dlg.m_strPath = QString::fromStdString(info.path);
     dlg.m_nWidth = info.width;
     dlg.m_nHeight = info.height;
@@ -260,7 +258,7 @@ void CKalvorDoc::OnInfoImage()
 
 void CKalvorDoc::OnInfoScale()
 {
-    CScaleInfoDlg dlg(KalvorApp().m_pMainWnd);
+    CScaleInfoDlg dlg(KalvorApp().GetMainWnd());
     dlg.m_strScaleType = QString::fromStdString(ScaleTypeText(m_nScaleType));
     dlg.DoModal();
 }
@@ -269,7 +267,7 @@ void CKalvorDoc::OnCircleCentres()
 {
     m_runner.SetHideCentreLines(!m_runner.HidesCentreLines());
     // The mark goes on the menu bar shown now.
-    if (auto* frame = dynamic_cast<CFrameWnd*>(KalvorApp().m_pMainWnd))
+    if (auto* frame = dynamic_cast<CFrameWnd*>(KalvorApp().GetMainWnd()))
         frame->CheckMenuItem(ID_CIRCLE_CENTRES, !m_runner.HidesCentreLines());
     UpdateAllViews();
 }

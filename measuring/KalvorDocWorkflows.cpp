@@ -9,6 +9,8 @@
 #include "model/Helpers.h"
 #include "platform/text/Cp1252.h"
 
+#include <utility>
+
 bool CKalvorDoc::LacksOnImageScale(const CScenario& scenario, int scaleType)
 {
     return scaleType == stOnImage && scenario.m_scale.m_nId1 == 0;
@@ -20,7 +22,7 @@ CKalvorDoc::NewMeasuresFields CKalvorDoc::ProposeNewMeasures(const CKalvorApp& a
     NewMeasuresFields fields;
     fields.patient = app.m_strLastPatient;
     fields.date = now;
-    if (app.m_bRecoverName) {
+    if (app.RecoversName()) {
         // A title that code page 1252 cannot hold gives no name and no date.
         const RecoveredName recovered = RecoverNameFromTitle(Cp1252FromUtf8(imageTitle).value_or(std::string()));
         fields.patient = recovered.patient;
@@ -32,7 +34,7 @@ CKalvorDoc::NewMeasuresFields CKalvorDoc::ProposeNewMeasures(const CKalvorApp& a
     fields.imageTitle = imageTitle;
     fields.scenarioName = m_scenario.m_strName;
     fields.scenarioText = m_scenario.m_strText;
-    fields.scaleText = ScaleTypeText(app.m_nScaleType);
+    fields.scaleText = ScaleTypeText(app.GetScaleType());
     return fields;
 }
 
@@ -48,21 +50,28 @@ void CKalvorDoc::AcceptNewMeasures(const NewMeasuresFields& fields, CKalvorApp& 
 
 void CKalvorDoc::TakeScaleSettings(const CKalvorApp& app)
 {
-    m_nScaleType = m_bLayerMode ? stOnImage : app.m_nScaleType;
-    m_nResolution = app.m_nResolution;
-    m_dFactor = app.m_dFactor;
+    m_nScaleType = m_bLayerMode ? stOnImage : app.GetScaleType();
+    m_nResolution = app.GetResolution();
+    m_dFactor = app.GetFactor();
 }
 
 bool CKalvorDoc::LoadRadiograph()
 {
-    if (!m_image.Load(Utf8FromCp1252(m_strImagePath)))
+    CImage picture;
+    if (!picture.Load(Utf8FromCp1252(m_strImagePath)))
         return false;
     if (m_bLayerMode)
-        m_image.Threshold(128);
+        picture.Threshold(128);
+    TakeRadiograph(std::move(picture));
+    return true;
+}
+
+void CKalvorDoc::TakeRadiograph(CImage picture)
+{
+    m_image = std::move(picture);
     m_imageOriginal.Copy(m_image);
     m_nImageWidth = m_image.GetWidth();
     m_nImageHeight = m_image.GetHeight();
-    return true;
 }
 
 bool CKalvorDoc::ReloadRadiographOnOpen()
@@ -107,6 +116,7 @@ CKalvorDoc::LayerProperties CKalvorDoc::ProposeLayerProperties(const CKalvorApp&
 
 void CKalvorDoc::AcceptLayerProperties(const LayerProperties& properties, CKalvorApp& app)
 {
+    m_bLayerMode = true;
     m_layer.m_strName = properties.name;
     m_layer.m_strSize = properties.size;
     m_layer.m_nPoints = properties.points;

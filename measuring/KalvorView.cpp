@@ -123,7 +123,7 @@ CMainFrame* CKalvorView::MainFrame() const
     if (auto* child = dynamic_cast<CMDIChildWnd*>(GetHost()))
         if (auto* frame = dynamic_cast<CMainFrame*>(child->GetMDIFrame()))
             return frame;
-    return KalvorApp().m_pMainFrame;
+    return KalvorApp().GetMainFrame();
 }
 
 CRect CKalvorView::WindowRectInMainFrame(bool secondWindow) const
@@ -145,7 +145,7 @@ void CKalvorView::PlaceWindow(const CRect& rect)
         child->update();
     }
     const CKalvorDoc* doc = GetDocument();
-    m_view.InitialUpdate(rect, doc ? doc->m_nImageWidth : 0, doc ? doc->m_nImageHeight : 0);
+    m_view.InitialUpdate(rect, doc ? doc->GetImageWidth() : 0, doc ? doc->GetImageHeight() : 0);
     update();
 }
 
@@ -274,8 +274,8 @@ void CKalvorView::OnDraw(QPainter& painter)
         ~Detach() { target = nullptr; }
     } detach{m_pPixels};
 
-    const CPaintPlan plan = PlanPaint(m_view, CPaintRequest{CRect{0, 0, width(), height()}, doc->m_nImageWidth,
-                                                            doc->m_nImageHeight, doc->m_bKeepView,
+    const CPaintPlan plan = PlanPaint(m_view, CPaintRequest{CRect{0, 0, width(), height()}, doc->GetImageWidth(),
+                                                            doc->GetImageHeight(), doc->m_bKeepView,
                                                             runner.IsImageLoaded(), pixels.WritesStraight()});
     doc->m_bKeepView = false;
     if (plan.layout == layoutNone)
@@ -304,8 +304,8 @@ void CKalvorView::OnDraw(QPainter& painter)
     asideHatch.Wait();
     DrawLayers(painter, clientRect);
 
-    m_nPenWidth = PenWidthFromSize(KalvorApp().m_nPenSize);
-    m_bBigCrosses = KalvorApp().m_bBigCross;
+    m_nPenWidth = PenWidthFromSize(KalvorApp().GetPenSize());
+    m_bBigCrosses = KalvorApp().UsesBigCross();
 
     const COverlayInput input = runner.Drawing();
     painter.setBrush(Qt::NoBrush);
@@ -663,8 +663,8 @@ void CKalvorView::EqualizeSelection()
     CPoint at{cursor->x(), cursor->y()};
     if (!m_view.ClientToImage(at))
         return;
-    switch (EqualizeSquare(doc->m_image, doc->m_imageOriginal.GetColorType(), at, m_nFrameHalf, doc->m_nImageWidth,
-                           doc->m_nImageHeight)) {
+    switch (EqualizeSquare(doc->m_image, doc->GetOriginalImage().GetColorType(), at, m_nFrameHalf, doc->GetImageWidth(),
+                           doc->GetImageHeight())) {
     case SpreadResult::Outside:
         return;
     case SpreadResult::Unavailable:
@@ -694,7 +694,7 @@ void CKalvorView::AutoPlacePoint()
     }
     // The edges of the unprocessed picture, whatever was done to the one shown.
     const std::optional<CPoint> found =
-        FindEdgePoint(doc->m_imageOriginal, at, doc->m_nImageWidth, doc->m_nImageHeight);
+        FindEdgePoint(doc->GetOriginalImage(), at, doc->GetImageWidth(), doc->GetImageHeight());
     if (!found || !runner.PlaceAutomatically(*found))
         return;
     doc->m_bKeepView = true;
@@ -716,12 +716,11 @@ void CKalvorView::OnFinishShape()
 void CKalvorView::OnNegative()
 {
     CKalvorDoc* doc = GetDocument();
-    if (!doc || !doc->m_bLayerMode)
+    if (!doc || !doc->IsLayerMode())
         return;
     // Held by the document, so that a later move of the contrast bars
     // keeps the negative.
-    doc->m_bNegative = !doc->m_bNegative;
-    doc->m_image.Invert();
+    doc->ToggleNegative();
     doc->m_bKeepView = true;
     doc->UpdateAllViews();
 }
@@ -737,7 +736,7 @@ void CKalvorView::CaptureView()
         dib = BitmapToDib(*shown);
 
     SetWorkingFolder("");
-    const std::string name = CaptureFileName(doc->m_runner.CurrentMeasure(), KalvorApp().m_bShowResults);
+    const std::string name = CaptureFileName(doc->m_runner.CurrentMeasure(), KalvorApp().ShowsResults());
     CFileDialog dlg(false, QStringLiteral("bmp"), QString::fromStdString(name),
                     OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR, QString::fromUtf8(kCaptureFilter), this);
     dlg.m_strTitle = QString::fromUtf8(kCaptureTitle);

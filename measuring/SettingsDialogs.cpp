@@ -118,29 +118,29 @@ int PenSizeOfChoice(int choice, int penSize)
 
 void FillScaleTypeDlg(CScaleTypeDlg& dlg, const CKalvorApp& app)
 {
-    dlg.m_nScaleType = app.m_nScaleType;
-    dlg.m_nResolution = app.m_nResolution;
-    dlg.m_dFactor = app.m_dFactor;
+    dlg.m_nScaleType = app.GetScaleType();
+    dlg.m_nResolution = app.GetResolution();
+    dlg.m_dFactor = app.GetFactor();
 }
 
 void TakeScaleTypeDlg(const CScaleTypeDlg& dlg, CKalvorApp& app)
 {
-    // With no choice checked the group gives -1, which is no scale type.
-    if (dlg.m_nScaleType >= stOnImage && dlg.m_nScaleType <= stPredefined)
-        app.m_nScaleType = ScaleType(dlg.m_nScaleType);
-    app.m_nResolution = dlg.m_nResolution;
-    app.m_dFactor = dlg.m_dFactor;
+    // With no choice checked the group gives -1, which is no scale type: the
+    // one set stays.
+    const bool typeChosen = dlg.m_nScaleType >= stOnImage && dlg.m_nScaleType <= stPredefined;
+    app.SetScaleSettings(typeChosen ? ScaleType(dlg.m_nScaleType) : app.GetScaleType(), dlg.m_nResolution,
+                         dlg.m_dFactor);
 }
 
 void FillGraphicsPrefsDlg(CGraphicsPrefsDlg& dlg, const CKalvorApp& app)
 {
-    dlg.m_nLineWidth = LineWidthChoiceOf(app.m_nPenSize);
-    dlg.m_nCrossSize = app.m_bBigCross ? 1 : 0;
+    dlg.m_nLineWidth = LineWidthChoiceOf(app.GetPenSize());
+    dlg.m_nCrossSize = app.UsesBigCross() ? 1 : 0;
 }
 
 void TakeGraphicsPrefsDlg(const CGraphicsPrefsDlg& dlg, CKalvorApp& app)
 {
-    app.m_nPenSize = PenSizeOfChoice(dlg.m_nLineWidth, app.m_nPenSize);
-    if (dlg.m_nCrossSize == 0 || dlg.m_nCrossSize == 1)
-        app.m_bBigCross = dlg.m_nCrossSize == 1;
+    const bool crossChosen = dlg.m_nCrossSize == 0 || dlg.m_nCrossSize == 1;
+    app.SetGraphicsPrefs(PenSizeOfChoice(dlg.m_nLineWidth, app.GetPenSize()),
+                         crossChosen ? dlg.m_nCrossSize == 1 : app.UsesBigCross());
 }

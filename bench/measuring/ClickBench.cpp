@@ -61,10 +61,7 @@ struct OpenMeasurement {
 
     OpenMeasurement(int side, bool deepest, bool othersPlaced)
     {
-        doc.m_image = Radiograph(side);
-        doc.m_imageOriginal = doc.m_image;
-        doc.m_nImageWidth = side;
-        doc.m_nImageHeight = side;
+        doc.TakeRadiograph(Radiograph(side));
         bench::BuildLargestScenario(doc.m_scenario, side, othersPlaced);
         doc.m_runner.StartScenario();
         view = std::make_unique<CKalvorView>();
@@ -174,12 +171,12 @@ int main(int argc, char** argv)
     // The side panels stand on the main window, as in the program.
     QMainWindow frame;
     frame.resize(kClientW + 300, kClientH + 100);
-    KalvorApp().m_pMainWnd = &frame;
+    KalvorApp().SetMainWndHook(&frame);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    KalvorApp().m_pMainWnd = nullptr;
+    KalvorApp().SetMainWndHook(nullptr);
     return 0;
 }

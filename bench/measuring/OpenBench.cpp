@@ -22,6 +22,7 @@
 #include "measuring/panels/WaitDlg.h"
 #include "platform/image/Image.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ProgramState.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,10 +56,12 @@ const QString& MeasurementFile(int side, Format format, bool largest)
     if (const auto it = files.find(key); it != files.end())
         return it->second;
     CKalvorDoc doc;
-    doc.m_strPatient = "Bench";
-    doc.m_strImagePath = bench::RadiographFile(side, format); // ASCII: the same bytes in code page 1252
-    doc.m_nImageWidth = side;
-    doc.m_nImageHeight = side;
+    kalvor::test::StoredMeasurement stored;
+    stored.patient = "Bench";
+    stored.imagePath = bench::RadiographFile(side, format); // ASCII: the same bytes in code page 1252
+    stored.imageHeight = side;
+    stored.imageWidth = side;
+    kalvor::test::ReadStored(doc, stored);
     if (largest)
         bench::BuildLargestScenario(doc.m_scenario, side, true);
     const QString path = QDir(dir.path()).filePath(QString("mesure-%1-%2-%3.kvr").arg(side).arg(int(format)).arg(largest));
@@ -139,7 +142,7 @@ void BM_OpenBreakdown(benchmark::State& state)
         lap(document);
         bool loaded = false;
         {
-            CWaitMessage message(QString::fromUtf8(kMsgLoadingImage), KalvorApp().m_pMainWnd);
+            CWaitMessage message(QString::fromUtf8(kMsgLoadingImage), KalvorApp().GetMainWnd());
             lap(wait);
             loaded = doc->ReloadRadiographOnOpen();
             lap(image);
@@ -203,10 +206,10 @@ int main(int argc, char** argv)
     // The panels and the wait message stand on the main window, as in the program.
     QMainWindow frame;
     frame.resize(kClientW + 300, kClientH + 100);
-    KalvorApp().m_pMainWnd = &frame;
+    KalvorApp().SetMainWndHook(&frame);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    KalvorApp().m_pMainWnd = nullptr;
+    KalvorApp().SetMainWndHook(nullptr);
     return 0;
 }

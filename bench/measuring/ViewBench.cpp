@@ -12,6 +12,7 @@
 #include "measuring/KalvorDoc.h"
 #include "measuring/KalvorView.h"
 #include "platform/image/Image.h"
+#include "tests/support/ProgramState.h"
 #include "tests/support/RunnerProbe.h"
 
 #include <benchmark/benchmark.h>
@@ -26,6 +27,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -95,9 +97,9 @@ struct OpenView {
 
     explicit OpenView(int steps)
     {
-        FillRadiograph(doc.m_image);
-        doc.m_nImageWidth = kSide;
-        doc.m_nImageHeight = kSide;
+        CImage picture;
+        FillRadiograph(picture);
+        doc.TakeRadiograph(std::move(picture));
         FillConstructions(doc.m_runner);
         view = std::make_unique<CKalvorView>();
         doc.AddView(view.get());
@@ -203,7 +205,9 @@ void BM_OpenRadiographMemory(benchmark::State& state)
         double after = 0.0, peak = 0.0;
         {
             CKalvorDoc doc;
-            doc.m_strImagePath = file;
+            kalvor::test::StoredMeasurement stored;
+            stored.imagePath = file;
+            kalvor::test::ReadStored(doc, stored);
             if (!doc.LoadRadiograph()) {
                 state.SkipWithError("cannot read the radiograph");
                 break;

@@ -8,6 +8,7 @@
 #include "measuring/KalvorDoc.h"
 #include "measuring/panels/SidePanels.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ProgramState.h"
 #include "tests/support/SoundRecorder.h"
 
 #include <QLineEdit>
@@ -18,6 +19,8 @@
 
 #include <memory>
 #include <vector>
+
+using namespace kalvor::test;
 
 namespace {
 
@@ -60,17 +63,15 @@ TEST(BuiltinScenariosPlayed, EveryMeasureToItsValue)
 {
     QWidget frame;
     frame.setGeometry(0, 0, 1200, 900);
-    KalvorApp().m_pMainWnd = &frame;
-    KalvorApp().m_bShowResults = true;
+    KalvorApp().SetMainWndHook(&frame);
+    ShowResults(KalvorApp(), true);
     MessageRecorder messages;
     SoundRecorder sounds;
 
     for (const Play& play : kPlays) {
         SCOPED_TRACE(play.scenario);
         CKalvorDoc doc;
-        doc.m_nScaleType = ScaleType(play.scaleType);
-        doc.m_nResolution = 100;
-        doc.m_dFactor = 1.0;
+        UseScale(doc, ScaleType(play.scaleType), 100, 1.0);
         CScenario& scenario = doc.m_scenario;
         bool built = false;
         for (const CBuiltinScenario& builtin : BuiltinScenarios())
@@ -109,7 +110,7 @@ TEST(BuiltinScenariosPlayed, EveryMeasureToItsValue)
         runner.DestroyPanels();
     }
     EXPECT_EQ(messages.Count(), 0);
-    KalvorApp().m_pMainWnd = nullptr;
+    KalvorApp().SetMainWndHook(nullptr);
 }
 
 // The information panel shows the construction the current point belongs to
@@ -120,13 +121,11 @@ TEST(BuiltinScenariosPlayed, InformationPanelFollowsTheCurrentMeasure)
 {
     QWidget frame;
     frame.setGeometry(0, 0, 1200, 900);
-    KalvorApp().m_pMainWnd = &frame;
+    KalvorApp().SetMainWndHook(&frame);
     MessageRecorder messages;
     SoundRecorder sounds;
     CKalvorDoc doc;
-    doc.m_nScaleType = stComputed;
-    doc.m_nResolution = 100;
-    doc.m_dFactor = 1.0;
+    UseScale(doc, stComputed, 100, 1.0);
     BuiltinScenarios()[4].build(doc.m_scenario);
     ASSERT_EQ(std::string(BuiltinScenarios()[4].name), "Cupule");
     CScenarioRunner& runner = doc.m_runner;
@@ -168,7 +167,7 @@ TEST(BuiltinScenariosPlayed, InformationPanelFollowsTheCurrentMeasure)
     }
     runner.DestroyPanels();
     EXPECT_EQ(messages.Count(), 0);
-    KalvorApp().m_pMainWnd = nullptr;
+    KalvorApp().SetMainWndHook(nullptr);
 }
 
 } // namespace

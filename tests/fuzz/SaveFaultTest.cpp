@@ -10,6 +10,7 @@
 #include "platform/image/Image.h"
 #include "platform/ui/Document.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ProgramState.h"
 
 #include <gtest/gtest.h>
 
@@ -77,8 +78,10 @@ protected:
         return {
             {"measurement", "mesure.kvr", true,
              [this] {
-                 m_kvr.m_strPatient = "Dupont";
-                 m_kvr.m_date = 984614400;
+                 kalvor::test::StoredMeasurement stored;
+                 stored.patient = "Dupont";
+                 stored.date = 984614400;
+                 kalvor::test::ReadStored(m_kvr, stored);
                  AddPoints(m_kvr.m_scenario, 4000);
                  return Written(m_kvr);
              },

@@ -3,6 +3,7 @@
 
 #include "measuring/KalvorApp.h"
 #include "platform/settings/Registry.h"
+#include "platform/text/Cp1252.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QByteArray>
@@ -70,28 +71,41 @@ struct Saved {
     bool bigCross;
 };
 
+// The saved values given to `app` the ways the program gives them: the
+// scenario's path and title as a start reads them, from a store of their
+// own (no file name gives a title of any bytes), the others as their
+// dialogs and the new-measurement road set them. The store of the test is
+// left as it was.
 void SetSaved(CKalvorApp& app, const Saved& s)
 {
-    app.m_nScaleType = ScaleType(s.scaleType);
-    app.m_nResolution = s.resolution;
-    app.m_dFactor = s.factor;
-    app.m_strScenarioPath = s.scenarioPath;
-    app.m_strScenarioTitle = s.scenarioTitle;
+    const QByteArray previous = qgetenv("KALVOR_SETTINGS_DIR");
+    {
+        QTemporaryDir scenarioStore;
+        ASSERT_TRUE(scenarioStore.isValid());
+        qputenv("KALVOR_SETTINGS_DIR", scenarioStore.path().toLocal8Bit());
+        CRegistry store = CRegistry::CurrentUser();
+        ASSERT_TRUE(store.SetValue(kSectionKey, QStringLiteral("SCEpath"), FromCp1252(s.scenarioPath)));
+        ASSERT_TRUE(store.SetValue(kSectionKey, QStringLiteral("SCEtitle"), FromCp1252(s.scenarioTitle)));
+        app.LoadSettings();
+    }
+    qputenv("KALVOR_SETTINGS_DIR", previous);
+    ASSERT_EQ(app.GetScenarioPath(), s.scenarioPath);
+    ASSERT_EQ(app.GetScenarioTitle(), s.scenarioTitle);
+    app.SetScaleSettings(ScaleType(s.scaleType), s.resolution, s.factor);
     app.m_strLastImagePath = s.lastImagePath;
-    app.m_nPenSize = s.penSize;
-    app.m_bBigCross = s.bigCross;
+    app.SetGraphicsPrefs(s.penSize, s.bigCross);
 }
 
 void ExpectSaved(const CKalvorApp& app, const Saved& e)
 {
-    EXPECT_EQ(app.m_nScaleType, e.scaleType);
-    EXPECT_EQ(app.m_nResolution, e.resolution);
-    EXPECT_EQ(app.m_dFactor, e.factor);
-    EXPECT_EQ(app.m_strScenarioPath, e.scenarioPath);
-    EXPECT_EQ(app.m_strScenarioTitle, e.scenarioTitle);
+    EXPECT_EQ(app.GetScaleType(), e.scaleType);
+    EXPECT_EQ(app.GetResolution(), e.resolution);
+    EXPECT_EQ(app.GetFactor(), e.factor);
+    EXPECT_EQ(app.GetScenarioPath(), e.scenarioPath);
+    EXPECT_EQ(app.GetScenarioTitle(), e.scenarioTitle);
     EXPECT_EQ(app.m_strLastImagePath, e.lastImagePath);
-    EXPECT_EQ(app.m_nPenSize, e.penSize);
-    EXPECT_EQ(app.m_bBigCross, e.bigCross);
+    EXPECT_EQ(app.GetPenSize(), e.penSize);
+    EXPECT_EQ(app.UsesBigCross(), e.bigCross);
 }
 
 // The values of a program that has never saved anything.
@@ -133,7 +147,7 @@ TEST_F(AppSettings, SavedValuesComeBackExactly)
 
         CKalvorApp reader;
         EXPECT_FALSE(reader.LoadSettings());
-        EXPECT_FALSE(reader.m_bFirstStart);
+        EXPECT_FALSE(reader.IsFirstStart());
         ExpectSaved(reader, c.saved);
     }
 }
@@ -149,9 +163,10 @@ TEST_F(AppSettings, OnlyTheSavedValuesSurviveARun)
     writer.m_strLastLayerName = "Tige";
     writer.m_strLastLayerSize = "12";
     writer.m_nLastLayerPoints = 3;
-    writer.m_bShowResults = false;
-    writer.m_bRecoverName = true;
-    writer.m_bNewLayer = true;
+    writer.OnBlindMeasures();
+    writer.OnRecoverName();
+    ASSERT_FALSE(writer.ShowsResults());
+    ASSERT_TRUE(writer.RecoversName());
     ASSERT_TRUE(writer.SaveSettings());
 
     CKalvorApp reader;
@@ -164,9 +179,9 @@ TEST_F(AppSettings, OnlyTheSavedValuesSurviveARun)
     EXPECT_EQ(reader.m_strLastLayerName, "Aucun");
     EXPECT_EQ(reader.m_strLastLayerSize, "1");
     EXPECT_EQ(reader.m_nLastLayerPoints, 1);
-    EXPECT_TRUE(reader.m_bShowResults);
-    EXPECT_FALSE(reader.m_bRecoverName);
-    EXPECT_FALSE(reader.m_bNewLayer);
+    EXPECT_TRUE(reader.ShowsResults());
+    EXPECT_FALSE(reader.RecoversName());
+    EXPECT_FALSE(reader.IsNewLayerPending());
 }
 
 TEST_F(AppSettings, ValuesAreStoredAsTextInTheCurrentUsersProfile)
@@ -228,11 +243,11 @@ TEST_F(AppSettings, AMissingOrEmptyFactorIsAFirstStart)
         ASSERT_TRUE(QDir(Folder()).removeRecursively());
         c.prepare();
         CKalvorApp app;
-        app.m_dFactor = 7.0; // a first start sets the factor, whatever it held
+        app.SetScaleSettings(stComputed, 100, 7.0); // a first start sets the factor, whatever it held
         EXPECT_EQ(app.LoadSettings(), c.firstStart);
-        EXPECT_EQ(app.m_bFirstStart, c.firstStart);
-        EXPECT_EQ(app.m_dFactor, 1.0);
-        EXPECT_EQ(app.m_nScaleType, 1);
+        EXPECT_EQ(app.IsFirstStart(), c.firstStart);
+        EXPECT_EQ(app.GetFactor(), 1.0);
+        EXPECT_EQ(app.GetScaleType(), 1);
     }
 }
 
@@ -246,7 +261,7 @@ TEST_F(AppSettings, AFirstStartGivesTheDefaultsAndSavingEndsIt)
 
     CKalvorApp second;
     EXPECT_FALSE(second.LoadSettings());
-    EXPECT_FALSE(second.m_bFirstStart);
+    EXPECT_FALSE(second.IsFirstStart());
     ExpectSaved(second, kDefaults);
 }
 
@@ -344,8 +359,8 @@ TEST_F(AppSettings, ADamagedStoreReadsAsAFirstStart)
     EXPECT_TRUE(reader.SaveSettings());
     CKalvorApp again;
     EXPECT_FALSE(again.LoadSettings());
-    EXPECT_EQ(again.m_dFactor, 3.0);
-    EXPECT_EQ(again.m_strScenarioPath, "/m/b.sce");
+    EXPECT_EQ(again.GetFactor(), 3.0);
+    EXPECT_EQ(again.GetScenarioPath(), "/m/b.sce");
 }
 
 TEST_F(AppSettings, AStoreThatCannotBeWrittenIsReportedToTheCaller)
@@ -416,14 +431,14 @@ TEST_F(AppSettings, TheFactorIsWrittenAndReadWithAPointUnderACommaLocale)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         CKalvorApp writer;
-        writer.m_dFactor = c.factor;
+        writer.SetScaleSettings(writer.GetScaleType(), writer.GetResolution(), c.factor);
         ASSERT_TRUE(writer.SaveSettings());
         EXPECT_EQ(Stored("Factor"), std::optional<QString>(QString::fromLatin1(c.text)));
 
         CKalvorApp reader;
         EXPECT_FALSE(reader.LoadSettings());
         // The value read is the one written to six decimals.
-        EXPECT_EQ(reader.m_dFactor, QLocale::c().toDouble(QString::fromLatin1(c.text)));
+        EXPECT_EQ(reader.GetFactor(), QLocale::c().toDouble(QString::fromLatin1(c.text)));
     }
 }
 

@@ -47,18 +47,19 @@ protected:
         m_frame.setGeometry(40, 30, 900, 700);
         m_frame.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_frame));
-        KalvorApp().m_pMainWnd = &m_frame;
-        ASSERT_TRUE(m_doc.m_imageOriginal.Create(3, 1, 24));
+        KalvorApp().SetMainWndHook(&m_frame);
+        CImage picture;
+        ASSERT_TRUE(picture.Create(3, 1, 24));
         for (int x = 0; x < 3; ++x)
-            m_doc.m_imageOriginal.SetPixel(x, 0, kOriginal[size_t(x)]);
-        m_doc.m_image.Copy(m_doc.m_imageOriginal);
+            picture.SetPixel(x, 0, kOriginal[size_t(x)]);
+        m_doc.TakeRadiograph(std::move(picture));
         m_doc.m_onUpdateViews = [this] { ++m_nRedraws; };
         m_doc.CreateContrastPanel();
-        ASSERT_TRUE(m_doc.m_contrastPanel.IsWindowCreated());
+        ASSERT_TRUE(m_doc.ContrastPanel().IsWindowCreated());
     }
-    void TearDown() override { KalvorApp().m_pMainWnd = nullptr; }
+    void TearDown() override { KalvorApp().SetMainWndHook(nullptr); }
 
-    CContrastPanelDlg& Panel() { return m_doc.m_contrastPanel; }
+    CContrastPanelDlg& Panel() { return m_doc.ContrastPanel(); }
     void Scroll(int bar, int code, int pos = 0) { Panel().OnHScroll(code, pos, bar); }
     std::array<uint32_t, 3> Shown() const
     {
@@ -168,8 +169,7 @@ TEST_F(ContrastPanel, ContrastThenBrightnessFromTheUnprocessedCopy)
 
 TEST_F(ContrastPanel, ANegativeStaysThroughAMoveOfTheBars)
 {
-    m_doc.m_bNegative = true;
-    m_doc.m_image.Invert();
+    m_doc.ToggleNegative();
     Scroll(CContrastPanelDlg::IDC_LUMINOSITY, SB_LINERIGHT);
     // Brightness +1, then the negative: 255 - 102 i / 100.
     EXPECT_EQ(Shown(), (std::array<uint32_t, 3>{Rgb(113, 153, 51), Rgb(255, 125, 0), Rgb(225, 194, 164)}));
@@ -207,7 +207,7 @@ protected:
         FileDialogAnswers files{image};
         ModalAnswers dialog140({ModalAnswers::Key(Qt::Key_Return)});
         KalvorApp().OnFileNew();
-        const auto docs = KalvorApp().m_pDocManager->GetDocuments();
+        const auto docs = KalvorApp().GetDocManager()->GetDocuments();
         return docs.size() == 1 ? static_cast<CKalvorDoc*>(docs.front()) : nullptr;
     }
 
@@ -222,19 +222,19 @@ TEST_F(ContrastPanelInProgram, TheDocumentWindowStandsBesideTheColumnInOneAndTwo
 {
     CKalvorApp& app = KalvorApp();
     WriteScenario(m_files.filePath("s.sce"), "Hanche", false);
-    app.m_strScenarioPath = m_files.filePath("s.sce").toStdString();
-    app.m_nScaleType = stComputed;
+    kalvor::test::ChooseScenario(app, m_files.filePath("s.sce"));
+    app.SetScaleSettings(stComputed, app.GetResolution(), app.GetFactor());
     WriteImage(m_files.filePath("rx.bmp"), 400, 300);
     CKalvorDoc* doc = NewDocument(m_files.filePath("rx.bmp"));
     ASSERT_NE(doc, nullptr);
-    ASSERT_TRUE(doc->m_contrastPanel.IsWindowCreated());
+    ASSERT_TRUE(doc->ContrastPanel().IsWindowCreated());
 
     const int column = doc->m_runner.PanelWidth();
-    EXPECT_EQ(column + 2, doc->m_contrastPanel.GetWindow()->width());
+    EXPECT_EQ(column + 2, doc->ContrastPanel().GetWindow()->width());
     EXPECT_EQ(column, doc->SidePanels().m_scenarioPanel.GetWindow()->width());
     // The point panel docks on the contrast panel.
     const QRect point = doc->SidePanels().m_pointPanel.GetWindow()->frameGeometry();
-    EXPECT_EQ(point.y() + point.height(), doc->m_contrastPanel.GetWindow()->frameGeometry().y());
+    EXPECT_EQ(point.y() + point.height(), doc->ContrastPanel().GetWindow()->frameGeometry().y());
 
     const QSize area = Frame()->GetMDIClient()->viewport()->size();
     ASSERT_EQ(doc->GetViews().size(), 1u);
@@ -247,10 +247,10 @@ TEST_F(ContrastPanelInProgram, TheDocumentWindowStandsBesideTheColumnInOneAndTwo
     EXPECT_EQ(WindowOf(doc->GetViews()[1]), QRect(left / 2, 0, left - left / 2, area.height()));
 
     // The panel goes with its document.
-    QPointer<QDialog> panel = doc->m_contrastPanel.GetWindow();
+    QPointer<QDialog> panel = doc->ContrastPanel().GetWindow();
     {
         MessageRecorder no(IDNO);
-        app.m_pDocManager->CloseAllDocuments();
+        app.GetDocManager()->CloseAllDocuments();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(panel.isNull());

@@ -6,6 +6,7 @@
 #include "measuring/KalvorApp.h"
 #include "measuring/KalvorDoc.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ProgramState.h"
 #include "tests/support/SoundRecorder.h"
 
 #include <QApplication>
@@ -15,6 +16,8 @@
 
 #include <cstdint>
 #include <vector>
+
+using namespace kalvor::test;
 
 namespace {
 
@@ -85,16 +88,13 @@ TEST(DocumentAsHost, ConvertsThroughItsOwnSettingsAndImage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scaleType);
-        doc.m_nScaleType = c.scaleType;
-        doc.m_nResolution = c.resolution;
-        doc.m_dFactor = c.factor;
+        UseScale(doc, c.scaleType, c.resolution, c.factor);
         EXPECT_EQ(doc.PixelsToMm(100.0), c.mmFor100Pixels);
         EXPECT_NEAR(doc.MmToPixels(c.mmFor100Pixels), 100.0, 1e-12);
     }
     // A working image made without a file holds 2954 pixels per metre.
     ASSERT_TRUE(doc.m_image.Create(8, 8, 8));
-    doc.m_nScaleType = stPredefined;
-    doc.m_dFactor = 1.0;
+    UseScale(doc, stPredefined, doc.GetResolution(), 1.0);
     EXPECT_EQ(doc.PixelsToMm(100.0), 33.852403520649965);
 }
 
@@ -103,8 +103,10 @@ TEST(DocumentAsHost, AnswersTheRunner)
     CKalvorDoc doc;
     CMeasurementHost& host = doc;
     EXPECT_EQ(&host.Scenario(), &doc.m_scenario);
-    doc.m_nScaleType = stPredefined;
-    doc.m_nSide = sideLeft;
+    StoredMeasurement stored;
+    stored.side = sideLeft;
+    stored.scaleType = stPredefined;
+    ReadStored(doc, stored);
     EXPECT_EQ(host.GetScaleType(), stPredefined);
     EXPECT_EQ(host.GetSide(), sideLeft);
     EXPECT_EQ(doc.m_runner.Panels(), &doc.SidePanels());
@@ -126,7 +128,7 @@ TEST(DocumentAsHost, AnswersTheRunner)
 
     // Blind mode and the last reference length are the application's.
     for (bool shown : {false, true}) {
-        KalvorApp().m_bShowResults = shown;
+        ShowResults(KalvorApp(), shown);
         EXPECT_EQ(host.ShowsResults(), shown);
     }
     host.SetLastScaleValue(42.5);
@@ -141,7 +143,7 @@ TEST(DocumentAsHost, TheRunnersPromptsAreMessageBoxesSoundsAndTheWaitBox)
     MessageRecorder messages;
     SoundRecorder sounds;
     CKalvorDoc doc;
-    CRunnerPrompts& prompts = doc.m_runnerPrompts;
+    CRunnerPrompts& prompts = doc.RunnerPrompts();
     prompts.ShowMessage("Erreur de chargement des fichiers calques");
     EXPECT_EQ(messages.Texts(), QStringList{"Erreur de chargement des fichiers calques"});
     EXPECT_EQ(messages.Types(), std::vector<unsigned int>{MB_OK});

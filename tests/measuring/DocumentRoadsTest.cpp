@@ -5,6 +5,7 @@
 #include "measuring/KalvorDoc.h"
 #include "measuring/core/DocumentTexts.h"
 #include "tests/measuring/TestDates.h"
+#include "tests/support/ProgramState.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+using namespace kalvor::test;
 
 using testdates::Local;
 
@@ -40,16 +43,15 @@ TEST(DocumentRoads, OnImageScaleCheck)
 TEST(DocumentRoads, ScaleSettingsTakenFromTheApplication)
 {
     CKalvorApp app;
-    app.m_nScaleType = stPredefined;
-    app.m_nResolution = 600;
-    app.m_dFactor = 1.5;
+    app.SetScaleSettings(stPredefined, 600, 1.5);
     for (bool layerMode : {false, true}) {
         CKalvorDoc doc;
-        doc.m_bLayerMode = layerMode;
+        if (layerMode)
+            doc.AcceptLayerProperties(CKalvorDoc::LayerProperties{}, app);
         doc.TakeScaleSettings(app);
-        EXPECT_EQ(doc.m_nScaleType, layerMode ? stOnImage : stPredefined) << layerMode;
-        EXPECT_EQ(doc.m_nResolution, 600);
-        EXPECT_EQ(doc.m_dFactor, 1.5);
+        EXPECT_EQ(doc.GetScaleType(), layerMode ? stOnImage : stPredefined) << layerMode;
+        EXPECT_EQ(doc.GetResolution(), 600);
+        EXPECT_EQ(doc.GetFactor(), 1.5);
     }
 }
 
@@ -77,8 +79,8 @@ TEST(DocumentRoads, NewMeasuresDialogFields)
         CKalvorApp app;
         app.m_strLastPatient = "Durand";
         app.m_nLastSide = sideLeft;
-        app.m_bRecoverName = c.recover;
-        app.m_nScaleType = ScaleType(c.scaleType);
+        RecoverNames(app, c.recover);
+        app.SetScaleSettings(ScaleType(c.scaleType), app.GetResolution(), app.GetFactor());
         CKalvorDoc doc;
         doc.m_scenario.m_strName = "Hanche";
         doc.m_scenario.m_strText = "Face";
@@ -104,10 +106,10 @@ TEST(DocumentRoads, AcceptedDialogFillsDocumentAndApplication)
     f.incidence = 3;
     f.side = sideRight;
     doc.AcceptNewMeasures(f, app);
-    EXPECT_EQ(doc.m_strPatient, "Martin");
-    EXPECT_EQ(doc.m_date, Local(1999, 12, 31));
-    EXPECT_EQ(doc.m_nIncidence, 3);
-    EXPECT_EQ(doc.m_nSide, sideRight);
+    EXPECT_EQ(doc.GetPatient(), "Martin");
+    EXPECT_EQ(doc.GetDate(), Local(1999, 12, 31));
+    EXPECT_EQ(doc.GetIncidence(), 3);
+    EXPECT_EQ(doc.GetSide(), sideRight);
     EXPECT_EQ(app.m_strLastPatient, "Martin");
     EXPECT_EQ(app.m_nLastSide, sideRight);
 }
@@ -126,15 +128,16 @@ TEST(DocumentRoads, NewDocumentNameTitleAndModifiedFlag)
         {"layer template", true, true, "/prog/Calques/Tige_12_3Pts.lay", "Tige_12_3Pts", true},
     };
     for (const Case& c : cases) {
+        CKalvorApp app;
         CKalvorDoc doc;
-        doc.m_bLayerMode = c.layerMode;
-        doc.m_strPatient = "Dupont";
-        doc.m_date = Local(2001, 3, 15, 9);
-        doc.m_nIncidence = 1;
-        doc.m_nSide = sideRight;
-        doc.m_layer.m_strName = "Tige";
-        doc.m_layer.m_strSize = "12";
-        doc.m_layer.m_nPoints = 3;
+        CKalvorDoc::NewMeasuresFields measures;
+        measures.patient = "Dupont";
+        measures.date = Local(2001, 3, 15, 9);
+        measures.incidence = 1;
+        measures.side = sideRight;
+        doc.AcceptNewMeasures(measures, app);
+        if (c.layerMode)
+            doc.AcceptLayerProperties({"Tige", "12", 3}, app);
         const CKalvorDoc::NewDocumentName n = doc.NameNewDocument("/prog", c.scenarioLoaded);
         EXPECT_EQ(n.path, c.path) << c.what;
         EXPECT_EQ(n.title, c.title) << c.what;
@@ -173,18 +176,20 @@ TEST(DocumentRoads, ReopenedMeasurementWithItsRadiograph)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     CKalvorDoc doc;
-    doc.m_strImagePath = WriteSmallBmp(dir, 3937);
-    doc.m_nImageWidth = 640; // what the file stored: replaced by the image's own size
-    doc.m_nImageHeight = 480;
+    StoredMeasurement stored;
+    stored.imagePath = WriteSmallBmp(dir, 3937);
+    stored.imageHeight = 480; // what the file stored: replaced by the image's own size
+    stored.imageWidth = 640;
+    ReadStored(doc, stored);
     EXPECT_TRUE(doc.ReloadRadiographOnOpen());
     EXPECT_TRUE(doc.m_runner.IsImageLoaded());
-    EXPECT_EQ(doc.m_nImageWidth, 4);
-    EXPECT_EQ(doc.m_nImageHeight, 3);
-    EXPECT_EQ(doc.m_imageOriginal.GetWidth(), 4);
-    EXPECT_EQ(doc.m_imageOriginal.GetHeight(), 3);
+    EXPECT_EQ(doc.GetImageWidth(), 4);
+    EXPECT_EQ(doc.GetImageHeight(), 3);
+    EXPECT_EQ(doc.GetOriginalImage().GetWidth(), 4);
+    EXPECT_EQ(doc.GetOriginalImage().GetHeight(), 3);
 
-    const ImageInfoFields info = ImageInfoOf(doc.m_strImagePath, doc.m_nImageWidth, doc.m_nImageHeight, doc.m_image);
-    EXPECT_EQ(info.path, doc.m_strImagePath);
+    const ImageInfoFields info = ImageInfoOf(doc.GetImagePath(), doc.GetImageWidth(), doc.GetImageHeight(), doc.m_image);
+    EXPECT_EQ(info.path, doc.GetImagePath());
     EXPECT_EQ(info.width, 4);
     EXPECT_EQ(info.height, 3);
     EXPECT_EQ(info.colours, 256.0);
@@ -196,15 +201,17 @@ TEST(DocumentRoads, ReopenedMeasurementWhoseRadiographIsGone)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     CKalvorDoc doc;
-    doc.m_strImagePath = dir.filePath("moved.bmp").toStdString();
-    doc.m_nImageWidth = 640;
-    doc.m_nImageHeight = 480;
+    StoredMeasurement stored;
+    stored.imagePath = dir.filePath("moved.bmp").toStdString();
+    stored.imageHeight = 480;
+    stored.imageWidth = 640;
+    ReadStored(doc, stored);
     EXPECT_FALSE(doc.ReloadRadiographOnOpen());
     EXPECT_FALSE(doc.m_runner.IsImageLoaded());
-    EXPECT_EQ(doc.m_nImageWidth, 640);
-    EXPECT_EQ(doc.m_nImageHeight, 480);
+    EXPECT_EQ(doc.GetImageWidth(), 640);
+    EXPECT_EQ(doc.GetImageHeight(), 480);
     EXPECT_TRUE(doc.m_image.IsEmpty());
-    EXPECT_TRUE(doc.m_imageOriginal.IsEmpty());
+    EXPECT_TRUE(doc.GetOriginalImage().IsEmpty());
 }
 
 TEST(DocumentRoads, ScaleTypeTexts)
@@ -219,7 +226,9 @@ TEST(DocumentRoads, ScaleTypeTexts)
     for (const Case& c : cases) {
         EXPECT_EQ(ScaleTypeText(c.type), c.text) << c.type;
         CKalvorDoc doc;
-        doc.m_nScaleType = ScaleType(c.type);
-        EXPECT_EQ(ScaleTypeText(doc.m_nScaleType), c.text) << c.type;
+        StoredMeasurement stored;
+        stored.scaleType = c.type; // a file holds any type
+        ReadStored(doc, stored);
+        EXPECT_EQ(ScaleTypeText(doc.GetScaleType()), c.text) << c.type;
     }
 }

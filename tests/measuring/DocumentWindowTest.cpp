@@ -20,6 +20,7 @@
 #include "tests/support/FileDialogAnswers.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalAnswers.h"
+#include "tests/support/ProgramState.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
@@ -46,6 +47,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+using namespace kalvor::test;
 
 namespace fs = std::filesystem;
 using testdates::Local;
@@ -167,15 +170,13 @@ protected:
             fs::create_directories(fs::path(ProgramFolder()) / name);
 
         CKalvorApp& app = KalvorApp();
-        app.m_nScaleType = stComputed;
-        app.m_nResolution = 300;
-        app.m_dFactor = 1.25;
-        app.m_strScenarioPath = "Aucun";
+        app.SetScaleSettings(stComputed, 300, 1.25);
+        kalvor::test::ChooseScenario(app, std::nullopt);
         app.m_strLastImagePath = "Aucun";
         app.m_strLastPatient = "Personne";
         app.m_nLastSide = sideAny;
-        app.m_bRecoverName = false;
-        app.m_bNewLayer = false;
+        RecoverNames(app, false);
+        app.TakeNewLayerRequest(); // none pending
 
         auto t = std::make_unique<CMultiDocTemplate>(
             kDocString, [] { return new CKalvorDoc; }, [] { return new PlainView; });
@@ -188,14 +189,14 @@ protected:
         m_mgr.SetRecentFileList(&m_recent);
         m_frame->SetDefaultMenuBar(m_frame->AddMenuBar(kNoDocMenu));
         m_frame->show();
-        app.m_pMainWnd = m_frame;
+        app.SetMainWndHook(m_frame);
     }
 
     void TearDown() override
     {
         SetWriteFaultHook(nullptr);
         m_mgr.CloseAllDocuments();
-        KalvorApp().m_pMainWnd = nullptr;
+        KalvorApp().SetMainWndHook(nullptr);
         delete m_frame;
         FlushDeletes();
         QDir::setCurrent(m_previousFolder);
@@ -208,8 +209,9 @@ protected:
     void ChooseScenario(const std::string& name = "Hanche", bool onImageScale = true, int scaleType = stComputed)
     {
         WriteScenario(Path("hanche.sce"), name, onImageScale);
-        KalvorApp().m_strScenarioPath = Path("hanche.sce").toStdString();
-        KalvorApp().m_nScaleType = ScaleType(scaleType);
+        CKalvorApp& app = KalvorApp();
+        kalvor::test::ChooseScenario(app, Path("hanche.sce"));
+        app.SetScaleSettings(ScaleType(scaleType), app.GetResolution(), app.GetFactor());
     }
 
     CKalvorDoc* NewDocument() { return static_cast<CKalvorDoc*>(m_mgr.OnFileNew()); }
@@ -240,12 +242,24 @@ protected:
 
 const NewMeasuresEntry kDupont{"Dupont", QDate(2001, 3, 15), 1, sideRight};
 
+// The patient's name changed as dialog 140 changes it, the other fields kept.
+void RenamePatient(CKalvorDoc& doc, const std::string& patient)
+{
+    CKalvorDoc::NewMeasuresFields fields;
+    fields.patient = patient;
+    fields.date = doc.GetDate();
+    fields.incidence = doc.GetIncidence();
+    fields.side = doc.GetSide();
+    CKalvorApp settings;
+    doc.AcceptNewMeasures(fields, settings);
+}
+
 } // namespace
 
 TEST_F(DocumentWindows, WithoutScenarioOnlyTheRadiographIsAskedFor)
 {
     // Without a scenario there is no scale to check, "Sur mesure" or not.
-    KalvorApp().m_nScaleType = stOnImage;
+    KalvorApp().SetScaleSettings(stOnImage, 300, 1.25);
     WriteImage(Path("rx.bmp"), 5, 7);
     FileDialogAnswers files{Path("rx.bmp")};
     ModalAnswers none({[](QDialog* w) { w->reject(); }});
@@ -267,13 +281,13 @@ TEST_F(DocumentWindows, WithoutScenarioOnlyTheRadiographIsAskedFor)
 
     EXPECT_EQ(doc->GetTitle(), QString(" "));
     EXPECT_FALSE(doc->IsModified());
-    EXPECT_EQ(doc->m_strImagePath, Path("rx.bmp").toStdString());
+    EXPECT_EQ(doc->GetImagePath(), Path("rx.bmp").toStdString());
     EXPECT_EQ(KalvorApp().m_strLastImagePath, Path("rx.bmp").toStdString());
-    EXPECT_EQ(doc->m_nImageWidth, 5);
-    EXPECT_EQ(doc->m_nImageHeight, 7);
-    EXPECT_EQ(doc->m_nScaleType, stOnImage);
-    EXPECT_EQ(doc->m_nResolution, 300);
-    EXPECT_EQ(doc->m_dFactor, 1.25);
+    EXPECT_EQ(doc->GetImageWidth(), 5);
+    EXPECT_EQ(doc->GetImageHeight(), 7);
+    EXPECT_EQ(doc->GetScaleType(), stOnImage);
+    EXPECT_EQ(doc->GetResolution(), 300);
+    EXPECT_EQ(doc->GetFactor(), 1.25);
     // Named after nobody on today's date, in "Mesures", and not a recent file.
     const QString expected = ProgramSubFolder(kFolderMesures) + "/_" +
                              QDate::currentDate().toString("yyyyMMdd") + "_rx0_c2.kvr";
@@ -322,8 +336,9 @@ TEST_F(DocumentWindows, StepsThatEndTheRoadLeaveNoDocument)
          "Erreur de chargement de l'image", 0},
     };
     for (const Case& c : cases) {
-        KalvorApp().m_strScenarioPath = c.scenario.isEmpty() ? "Aucun" : c.scenario.toStdString();
-        KalvorApp().m_nScaleType = ScaleType(c.scaleType);
+        CKalvorApp& app = KalvorApp();
+        kalvor::test::ChooseScenario(app, c.scenario.isEmpty() ? std::nullopt : std::optional<QString>(c.scenario));
+        app.SetScaleSettings(ScaleType(c.scaleType), app.GetResolution(), app.GetFactor());
         MessageRecorder messages;
         FileDialogAnswers files{c.image};
         ModalAnswers dlg({[&](QDialog* w) { Click(w, c.dialog140 ? c.dialog140 : IDCANCEL); }});
@@ -372,10 +387,10 @@ TEST_F(DocumentWindows, NewMeasurementThroughDialog140)
     EXPECT_EQ(shown.scenarioText, QString("Face"));
     EXPECT_EQ(shown.scaleText, QString("Calculée"));
 
-    EXPECT_EQ(doc->m_strPatient, "Dupont");
-    EXPECT_EQ(QDateTime::fromSecsSinceEpoch(doc->m_date).date(), QDate(2001, 3, 15));
-    EXPECT_EQ(doc->m_nIncidence, 1);
-    EXPECT_EQ(doc->m_nSide, sideRight);
+    EXPECT_EQ(doc->GetPatient(), "Dupont");
+    EXPECT_EQ(QDateTime::fromSecsSinceEpoch(doc->GetDate()).date(), QDate(2001, 3, 15));
+    EXPECT_EQ(doc->GetIncidence(), 1);
+    EXPECT_EQ(doc->GetSide(), sideRight);
     EXPECT_EQ(KalvorApp().m_strLastPatient, "Dupont");
     EXPECT_EQ(KalvorApp().m_nLastSide, sideRight);
     EXPECT_EQ(doc->m_scenario.m_strName, "Hanche");
@@ -385,9 +400,9 @@ TEST_F(DocumentWindows, NewMeasurementThroughDialog140)
     EXPECT_EQ(doc->GetTitle(), QString("Dupont_20010315_rx1_c0"));
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(m_recent.GetCount(), 0);
-    EXPECT_EQ(doc->m_nScaleType, stComputed);
-    EXPECT_EQ(doc->m_nResolution, 300);
-    EXPECT_EQ(doc->m_dFactor, 1.25);
+    EXPECT_EQ(doc->GetScaleType(), stComputed);
+    EXPECT_EQ(doc->GetResolution(), 300);
+    EXPECT_EQ(doc->GetFactor(), 1.25);
     // The runner plays the scenario: its first measure is current.
     EXPECT_EQ(doc->m_runner.MeasureCount(), 1);
     EXPECT_EQ(doc->m_runner.CurrentMeasure(), doc->m_scenario.m_measures.front().get());
@@ -396,7 +411,7 @@ TEST_F(DocumentWindows, NewMeasurementThroughDialog140)
 TEST_F(DocumentWindows, RecoveredNameFillsDialog140)
 {
     ChooseScenario();
-    KalvorApp().m_bRecoverName = true;
+    RecoverNames(KalvorApp(), true);
     WriteImage(Path("Martin_19991231.bmp"), 4, 3);
     FileDialogAnswers files{Path("Martin_19991231.bmp")};
     NewMeasuresShown shown;
@@ -504,12 +519,14 @@ TEST_F(DocumentWindows, OpenedMeasurementWithAndWithoutItsRadiograph)
         const QString kvr = Path(QString("%1.kvr").arg(c.present));
         {
             CKalvorDoc stored;
-            stored.m_strPatient = "Dupont";
-            stored.m_date = Local(2001, 3, 15, 9);
-            stored.m_strImagePath = c.image.toStdString();
-            stored.m_nScaleType = stOnImage;
-            stored.m_nImageWidth = 640;
-            stored.m_nImageHeight = 480;
+            StoredMeasurement fields;
+            fields.patient = "Dupont";
+            fields.date = Local(2001, 3, 15, 9);
+            fields.imagePath = c.image.toStdString();
+            fields.scaleType = stOnImage;
+            fields.imageHeight = 480;
+            fields.imageWidth = 640;
+            ReadStored(stored, fields);
             WriteScenario(Path("s.sce"), "Hanche", true);
             CArchive scenario = CArchive::FromFile(Path("s.sce").toStdString());
             stored.m_scenario.Serialize(scenario);
@@ -518,16 +535,16 @@ TEST_F(DocumentWindows, OpenedMeasurementWithAndWithoutItsRadiograph)
         MessageRecorder messages;
         auto* doc = static_cast<CKalvorDoc*>(m_mgr.OpenDocumentFile(kvr));
         ASSERT_NE(doc, nullptr) << c.what;
-        EXPECT_EQ(doc->m_strPatient, "Dupont") << c.what;
+        EXPECT_EQ(doc->GetPatient(), "Dupont") << c.what;
         EXPECT_EQ(doc->m_scenario.m_strName, "Hanche") << c.what;
         EXPECT_EQ(doc->m_runner.IsImageLoaded(), c.present) << c.what;
-        EXPECT_EQ(doc->m_nImageWidth, c.width) << c.what;
-        EXPECT_EQ(doc->m_nImageHeight, c.height) << c.what;
+        EXPECT_EQ(doc->GetImageWidth(), c.width) << c.what;
+        EXPECT_EQ(doc->GetImageHeight(), c.height) << c.what;
         EXPECT_EQ(doc->m_image.IsEmpty(), !c.present) << c.what;
         // The contrast panel comes only with the picture; without it the
         // scenario panel sets the column's width and nothing docks below.
-        EXPECT_EQ(doc->m_contrastPanel.IsWindowCreated(), c.present) << c.what;
-        const QSize column = c.present ? doc->m_contrastPanel.GetWindow()->size() - QSize(2, 2)
+        EXPECT_EQ(doc->ContrastPanel().IsWindowCreated(), c.present) << c.what;
+        const QSize column = c.present ? doc->ContrastPanel().GetWindow()->size() - QSize(2, 2)
                                        : doc->SidePanels().m_scenarioPanel.GetWindow()->size();
         EXPECT_EQ(doc->m_runner.PanelWidth(), column.width()) << c.what;
         EXPECT_EQ(doc->m_runner.BottomPanelHeight(), c.present ? column.height() : 0) << c.what;
@@ -551,7 +568,9 @@ TEST_F(DocumentWindows, OpenedMeasurementWithAndWithoutItsRadiograph)
 TEST_F(DocumentWindows, DamagedMeasurementFileIsRefused)
 {
     CKalvorDoc stored;
-    stored.m_strPatient = "Dupont";
+    StoredMeasurement fields;
+    fields.patient = "Dupont";
+    ReadStored(stored, fields);
     stored.WriteMeasurementFile(Path("whole.kvr").toStdString());
     const std::string whole = ReadBytes(Path("whole.kvr"));
     WriteBytes(Path("cut.kvr"), whole.substr(0, whole.size() - 3));
@@ -599,7 +618,7 @@ TEST_F(DocumentWindows, FirstSaveAsksAndTheSecondDoesNot)
     EXPECT_EQ(m_recent[0], target);
 
     // Nothing is asked the second time; the file takes the new contents.
-    doc->m_strPatient = "Durand";
+    RenamePatient(*doc, "Durand");
     doc->SetModifiedFlag();
     {
         FileDialogAnswers files;
@@ -609,16 +628,16 @@ TEST_F(DocumentWindows, FirstSaveAsksAndTheSecondDoesNot)
     EXPECT_FALSE(doc->IsModified());
     CKalvorDoc back;
     back.ReadMeasurementFile(target.toStdString());
-    EXPECT_EQ(back.m_strPatient, "Durand");
-    EXPECT_EQ(back.m_date, doc->m_date);
-    EXPECT_EQ(back.m_nIncidence, 1);
-    EXPECT_EQ(back.m_nSide, sideRight);
-    EXPECT_EQ(back.m_strImagePath, Path("Dupont_20010315.bmp").toStdString());
-    EXPECT_EQ(back.m_nScaleType, stComputed);
-    EXPECT_EQ(back.m_nResolution, 300);
-    EXPECT_EQ(back.m_dFactor, 1.25);
-    EXPECT_EQ(back.m_nImageWidth, 4);
-    EXPECT_EQ(back.m_nImageHeight, 3);
+    EXPECT_EQ(back.GetPatient(), "Durand");
+    EXPECT_EQ(back.GetDate(), doc->GetDate());
+    EXPECT_EQ(back.GetIncidence(), 1);
+    EXPECT_EQ(back.GetSide(), sideRight);
+    EXPECT_EQ(back.GetImagePath(), Path("Dupont_20010315.bmp").toStdString());
+    EXPECT_EQ(back.GetScaleType(), stComputed);
+    EXPECT_EQ(back.GetResolution(), 300);
+    EXPECT_EQ(back.GetFactor(), 1.25);
+    EXPECT_EQ(back.GetImageWidth(), 4);
+    EXPECT_EQ(back.GetImageHeight(), 3);
     EXPECT_EQ(back.m_scenario.m_strName, "Hanche");
 
     // Save As asks again, every time.
@@ -644,7 +663,7 @@ TEST_F(DocumentWindows, FailedSaveKeepsTheOldFileAndSaysSo)
     const std::string before = ReadBytes(target);
     ASSERT_FALSE(before.empty());
 
-    doc->m_strPatient = "Durand";
+    RenamePatient(*doc, "Durand");
     doc->SetModifiedFlag();
     // The disk fails once the new contents are written, before they replace the old.
     SetWriteFaultHook([](size_t written) { return written == 0; });
@@ -683,14 +702,15 @@ TEST_F(DocumentWindows, ClosingAsksInMesures)
 
 TEST_F(DocumentWindows, SaveDoesNothingInLayerMode)
 {
-    ChooseScenario();
-    CKalvorDoc* doc = NewMeasurement(kDupont);
-    ASSERT_NE(doc, nullptr);
-    doc->m_bLayerMode = true;
-    doc->SetModifiedFlag();
+    // A layer preparation, as dialog 182 accepted makes it; a measurement
+    // would ask for the file name of both.
+    CKalvorDoc doc;
+    CKalvorApp settings;
+    doc.AcceptLayerProperties(CKalvorDoc::LayerProperties{}, settings);
+    doc.SetModifiedFlag();
     FileDialogAnswers files{Path("layer.kvr"), Path("layer.kvr")};
-    doc->OnFileSave();
-    doc->OnFileSaveAs();
+    doc.OnFileSave();
+    doc.OnFileSaveAs();
     EXPECT_TRUE(files.Requests().empty());
     EXPECT_FALSE(QFileInfo::exists(Path("layer.kvr")));
 }

@@ -146,8 +146,8 @@ protected:
 
         KalvorApp().m_makeView = [] { return new CKalvorView; };
         ASSERT_NO_FATAL_FAILURE(Start(false));
-        ASSERT_EQ(KalvorApp().m_nScaleType, GetParam());
-        ASSERT_EQ(KalvorApp().m_strScenarioPath, m_scenarioPath.toStdString());
+        ASSERT_EQ(KalvorApp().GetScaleType(), GetParam());
+        ASSERT_EQ(KalvorApp().GetScenarioPath(), m_scenarioPath.toStdString());
     }
 
 
@@ -227,10 +227,10 @@ void EndToEnd::MeasureAndSave(Placed& placed)
     ASSERT_NE(doc, nullptr);
     CKalvorView* view = ViewOf(doc);
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(doc->m_nScaleType, scaleType);
-    EXPECT_EQ(doc->m_nImageWidth, kImageW);
-    EXPECT_EQ(doc->m_nImageHeight, kImageH);
-    EXPECT_EQ(doc->m_strPatient, "Dupont");
+    EXPECT_EQ(doc->GetScaleType(), scaleType);
+    EXPECT_EQ(doc->GetImageWidth(), kImageW);
+    EXPECT_EQ(doc->GetImageHeight(), kImageH);
+    EXPECT_EQ(doc->GetPatient(), "Dupont");
     EXPECT_TRUE(doc->IsModified());
     // The document menu bar is up while a measurement is open.
     EXPECT_NE(Frame()->GetMenuItem(ID_FILE_SAVE), nullptr);
@@ -302,10 +302,20 @@ TEST_P(EndToEnd, ANewMeasurementIsPlacedShownSavedAndReopenedWhole)
         double factor, value, scaleValue;
         CPoint a, b;
     };
-    const Kept before{doc->m_strPatient,  doc->m_strImagePath, doc->m_date,       doc->m_nIncidence,
-                      doc->m_nSide,       doc->m_nScaleType,   doc->m_nResolution, doc->m_nImageWidth,
-                      doc->m_nImageHeight, doc->m_dFactor,      measure->m_dValue,  doc->m_scenario.m_scale.m_dValue,
-                      a,                  b};
+    const Kept before{doc->GetPatient(),
+                      doc->GetImagePath(),
+                      doc->GetDate(),
+                      doc->GetIncidence(),
+                      doc->GetSide(),
+                      doc->GetScaleType(),
+                      doc->GetResolution(),
+                      doc->GetImageWidth(),
+                      doc->GetImageHeight(),
+                      doc->GetFactor(),
+                      measure->m_dValue,
+                      doc->m_scenario.m_scale.m_dValue,
+                      a,
+                      b};
     EXPECT_EQ(before.incidence, 1);
     EXPECT_EQ(before.side, 0);
 
@@ -318,16 +328,16 @@ TEST_P(EndToEnd, ANewMeasurementIsPlacedShownSavedAndReopenedWhole)
     }
     CKalvorDoc* reopened = OnlyDocument();
     ASSERT_NE(reopened, nullptr);
-    EXPECT_EQ(reopened->m_strPatient, before.patient);
-    EXPECT_EQ(reopened->m_date, before.date);
-    EXPECT_EQ(reopened->m_nIncidence, before.incidence);
-    EXPECT_EQ(reopened->m_nSide, before.side);
-    EXPECT_EQ(reopened->m_strImagePath, before.imagePath);
-    EXPECT_EQ(reopened->m_nScaleType, before.scaleType);
-    EXPECT_EQ(reopened->m_nResolution, before.resolution);
-    EXPECT_EQ(reopened->m_dFactor, before.factor);
-    EXPECT_EQ(reopened->m_nImageWidth, before.width);
-    EXPECT_EQ(reopened->m_nImageHeight, before.height);
+    EXPECT_EQ(reopened->GetPatient(), before.patient);
+    EXPECT_EQ(reopened->GetDate(), before.date);
+    EXPECT_EQ(reopened->GetIncidence(), before.incidence);
+    EXPECT_EQ(reopened->GetSide(), before.side);
+    EXPECT_EQ(reopened->GetImagePath(), before.imagePath);
+    EXPECT_EQ(reopened->GetScaleType(), before.scaleType);
+    EXPECT_EQ(reopened->GetResolution(), before.resolution);
+    EXPECT_EQ(reopened->GetFactor(), before.factor);
+    EXPECT_EQ(reopened->GetImageWidth(), before.width);
+    EXPECT_EQ(reopened->GetImageHeight(), before.height);
     EXPECT_TRUE(reopened->m_runner.IsImageLoaded());
     const CMeasure* again = reopened->m_scenario.m_measures.front().get();
     EXPECT_EQ(again->m_dValue, before.value);

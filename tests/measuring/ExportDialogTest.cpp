@@ -150,7 +150,7 @@ TEST_F(Export, ACreatedWorkbookBecomesCurrentAndTakesTheMeasurement)
 TEST_F(Export, AScenarioNamedWithASlashIsExported)
 {
     const std::string title = WorkbookName("genou");
-    UseScenario(*MakeScenario("Genou / face", {{"Angle A/B", 0.0}}));
+    UseScenario(*MakeScenario("Genou / face", {{"Angle A/B", 0.0}}), "Genou face");
     Create(title);
     CExportDlg dlg;
     MessageRecorder none;
@@ -184,11 +184,11 @@ TEST_F(Export, CreationStopsBeforeAnythingChangesWhenItCannotGoOn)
          "Le driver ODBC Excel n'est pas installé."},
         {"the name dialog cancelled", nullptr, {kEscape}, ""},
         {"no scenario",
-         [](Export&) { KalvorApp().m_strScenarioPath = "Aucun"; },
+         [](Export&) { kalvor::test::ChooseScenario(KalvorApp(), std::nullopt); },
          {TypeName(fresh)},
          "Il faut tout d'abord selectionner un scénario!"},
         {"the scenario file missing",
-         [](Export&) { KalvorApp().m_strScenarioPath = "/nulle/part.sce"; },
+         [](Export&) { kalvor::test::ChooseScenario(KalvorApp(), QStringLiteral("/nulle/part.sce")); },
          {TypeName(fresh)},
          "Erreur d'ouverture du fichier scénario!"},
         {"a scenario without measures",
@@ -454,9 +454,12 @@ TEST_F(Export, TheSettingsCommandOnlyChoosesAndTheDocumentsCommandExports)
     EXPECT_TRUE(createEnabled);
 
     CKalvorDoc doc;
-    doc.m_strPatient = Cp("O'Brien");
-    doc.m_date = testdates::Local(2002, 7, 1, 12);
-    doc.m_nSide = 2;
+    CKalvorDoc::NewMeasuresFields measures;
+    measures.patient = Cp("O'Brien");
+    measures.date = testdates::Local(2002, 7, 1, 12);
+    measures.side = 2;
+    CKalvorApp settings;
+    doc.AcceptNewMeasures(measures, settings);
     auto scenario = MakeScenario("Hanche", {{"Angle AB", 7.25}, {"Indice", 1.5}});
     for (auto& measure : scenario->m_measures)
         doc.m_scenario.m_measures.AddTail(std::move(measure));

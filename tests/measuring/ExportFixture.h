@@ -11,6 +11,7 @@
 #include "platform/archive/SafeFile.h"
 #include "platform/database/Database.h"
 #include "platform/text/Cp1252.h"
+#include "tests/support/ProgramState.h"
 #include "tests/support/SoundRecorder.h"
 
 #include <QDir>
@@ -51,17 +52,18 @@ inline std::unique_ptr<CScenario> MakeScenario(const char* name, std::vector<std
 
 class ExportFixture : public ::testing::Test {
 public:
-    // Writes the scenario as the settings' current scenario file, titled
-    // after the scenario's name.
-    void UseScenario(CScenario& scenario)
+    // Writes the scenario in a file named after it and chooses that file in
+    // the settings as the user does, so that its title is the scenario's
+    // name; `fileTitle` names the file of a scenario whose name no file can
+    // have.
+    void UseScenario(CScenario& scenario, const char* fileTitle = nullptr)
     {
-        const std::string path = QDir(m_dir.path()).filePath("scenario.sce").toStdString();
+        const QString title = fileTitle ? QString::fromUtf8(fileTitle) : FromCp1252(scenario.m_strName);
+        const QString path = QDir(m_dir.path()).filePath(title + ".sce");
         CArchive ar;
         scenario.Serialize(ar);
-        WriteFileReplacing(path, ar.Buffer());
-        CKalvorApp& app = KalvorApp();
-        app.m_strScenarioPath = *Cp1252FromUtf8(path);
-        app.m_strScenarioTitle = scenario.m_strName;
+        WriteFileReplacing(path.toStdString(), ar.Buffer());
+        kalvor::test::ChooseScenario(KalvorApp(), path);
     }
 
 protected:
@@ -69,7 +71,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         CKalvorApp& app = KalvorApp();
-        m_saved = {app.m_strWorkbookPath, app.m_strWorkbookTitle, app.m_strScenarioPath, app.m_strScenarioTitle};
+        m_saved = {app.m_strWorkbookPath, app.m_strWorkbookTitle, app.GetScenarioPath()};
         m_previousFolder = QDir::currentPath();
         fs::create_directories(WorkingFolderPath(kFolderDatabase));
         app.m_strWorkbookPath = app.m_strWorkbookTitle = "Aucun";
@@ -80,8 +82,8 @@ protected:
         CKalvorApp& app = KalvorApp();
         app.m_strWorkbookPath = m_saved[0];
         app.m_strWorkbookTitle = m_saved[1];
-        app.m_strScenarioPath = m_saved[2];
-        app.m_strScenarioTitle = m_saved[3];
+        kalvor::test::ChooseScenario(app, m_saved[2] == "Aucun" ? std::nullopt
+                                                                : std::optional<QString>(FromCp1252(m_saved[2])));
         SetInstalledDriversHook(std::nullopt);
         SetConnectionRefusedHook(false);
         SetWriteFaultHook(nullptr);

@@ -19,6 +19,7 @@
 #include "platform/ui/DocTemplate.h"
 #include "tests/support/FileDialogAnswers.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ProgramState.h"
 #include "tests/support/ScenarioBuilder.h"
 #include "tests/support/SoundRecorder.h"
 
@@ -39,6 +40,8 @@
 #include <memory>
 #include <set>
 #include <utility>
+
+using namespace kalvor::test;
 
 namespace {
 
@@ -80,13 +83,10 @@ class ImageCommandView : public ::testing::Test {
 protected:
     ImageCommandView()
     {
-        KalvorApp().m_pMainWnd = &panels;
-        KalvorApp().m_nPenSize = 1;
-        KalvorApp().m_bBigCross = true;
-        KalvorApp().m_bShowResults = true;
-        doc.m_nScaleType = stComputed;
-        doc.m_nResolution = 100;
-        doc.m_dFactor = 1.0;
+        KalvorApp().SetMainWndHook(&panels);
+        KalvorApp().SetGraphicsPrefs(1, true);
+        ShowResults(KalvorApp(), true);
+        UseScale(doc, stComputed, 100, 1.0);
         doc.m_scenario.m_strName = "Essai";
     }
     ~ImageCommandView() override
@@ -94,17 +94,16 @@ protected:
         view.reset();
         doc.m_runner.DestroyPanels();
         FlushDeletes();
-        KalvorApp().m_pMainWnd = nullptr;
-        KalvorApp().m_bShowResults = true;
+        KalvorApp().SetMainWndHook(nullptr);
+        ShowResults(KalvorApp(), true);
     }
 
     // The picture as the measurement's, working and unprocessed.
     void UsePicture(int w, int h, int bits, const std::function<uint32_t(int, int)>& value)
     {
-        MakePicture(doc.m_image, w, h, bits, value);
-        doc.m_imageOriginal.Copy(doc.m_image);
-        doc.m_nImageWidth = w;
-        doc.m_nImageHeight = h;
+        CImage picture;
+        MakePicture(picture, w, h, bits, value);
+        doc.TakeRadiograph(std::move(picture));
     }
 
     // A view of cw x ch on the screen, painted.
@@ -271,7 +270,7 @@ TEST_F(ImageCommandView, SpreadingUnderTheCursorChangesOnlyTheWorkingPicture)
     MoveTo(QPoint(100, 75));
     Command(ID_PROCESS);
     EXPECT_EQ(redraws, 0);
-    EXPECT_EQ(At(doc.m_image, 100, 74), At(doc.m_imageOriginal, 100, 74));
+    EXPECT_EQ(At(doc.m_image, 100, 74), At(doc.GetOriginalImage(), 100, 74));
 
     Command(ID_SELECTION_FRAME);
     CPoint under{100, 75};
@@ -286,7 +285,7 @@ TEST_F(ImageCommandView, SpreadingUnderTheCursorChangesOnlyTheWorkingPicture)
             ASSERT_EQ(At(doc.m_image, col, row), value(col, row) == 10 ? 0u : 128u) << col << "," << row;
     EXPECT_EQ(At(doc.m_image, under.x - 21, under.y - 1), value(under.x - 21, under.y - 1));
     EXPECT_EQ(At(doc.m_image, under.x, under.y + 20), value(under.x, under.y + 20));
-    EXPECT_EQ(At(doc.m_imageOriginal, under.x, under.y - 1), value(under.x, under.y - 1));
+    EXPECT_EQ(At(doc.GetOriginalImage(), under.x, under.y - 1), value(under.x, under.y - 1));
 }
 
 TEST_F(ImageCommandView, SpreadingABlackAndWhitePictureIsRefused)
@@ -488,12 +487,13 @@ TEST_F(ImageCommandView, NInvertsOnlyALayerTemplatesPicture)
     EXPECT_EQ(redraws, 0);
     EXPECT_EQ(At(doc.m_image, 10, 5), 10u);
 
-    doc.m_bLayerMode = true;
+    CKalvorApp settings;
+    doc.AcceptLayerProperties(CKalvorDoc::LayerProperties{}, settings); // dialog 182 accepted
     Command(ID_NEGATIVE);
     EXPECT_EQ(redraws, 1);
     // The grey ramp's colours are inverted, the indexes stay.
-    EXPECT_EQ(doc.m_image.GetPaletteColor(10), doc.m_imageOriginal.GetPaletteColor(255 - 10));
-    EXPECT_EQ(doc.m_imageOriginal.GetPaletteColor(10), 0x000A0A0Au);
+    EXPECT_EQ(doc.m_image.GetPaletteColor(10), doc.GetOriginalImage().GetPaletteColor(255 - 10));
+    EXPECT_EQ(doc.GetOriginalImage().GetPaletteColor(10), 0x000A0A0Au);
 }
 
 // ---- Window capture -----------------------------------------------------------------
@@ -593,7 +593,7 @@ TEST_F(ImageCommandView, F4WritesTheWindowAsABmp)
               (QStringList{QStringLiteral("AB 0.00 .bmp"), QStringLiteral("vue.bmp")}));
 
     // Blind measurements: the name alone. Cancel writes nothing.
-    KalvorApp().m_bShowResults = false;
+    ShowResults(KalvorApp(), false);
     {
         FileDialogAnswers answers({std::nullopt});
         Command(ID_CAPTURE_WINDOW);
@@ -619,10 +619,9 @@ class MeasurementDoc : public CKalvorDoc {
 public:
     bool OnNewDocument() override
     {
-        MakePicture(m_image, 300, 200, 8, [](int col, int) { return uint32_t(col % 200); });
-        m_imageOriginal.Copy(m_image);
-        m_nImageWidth = 300;
-        m_nImageHeight = 200;
+        CImage picture;
+        MakePicture(picture, 300, 200, 8, [](int col, int) { return uint32_t(col % 200); });
+        TakeRadiograph(std::move(picture));
         m_scenario.m_strName = "Essai";
         PolygonScenario(m_scenario);
         m_runner.StartScenario();
@@ -645,14 +644,14 @@ protected:
         m_frame->resize(1000, 700);
         m_frame->SetDocManager(&m_mgr);
         m_mgr.SetMainFrame(m_frame);
-        KalvorApp().m_pMainWnd = m_frame;
+        KalvorApp().SetMainWndHook(m_frame);
         m_frame->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
     }
     void TearDown() override
     {
         m_mgr.CloseAllDocuments();
-        KalvorApp().m_pMainWnd = nullptr;
+        KalvorApp().SetMainWndHook(nullptr);
         delete m_frame;
         FlushDeletes();
     }

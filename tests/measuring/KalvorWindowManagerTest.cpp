@@ -49,7 +49,7 @@ protected:
     ModalAnswers::Action Look(const char* what, Qt::Key key)
     {
         return [this, what, key](QDialog* dlg) {
-            xtest::ExpectCentredDialog(x, dlg, KalvorApp().m_pMainFrame, what);
+            xtest::ExpectCentredDialog(x, dlg, KalvorApp().GetMainFrame(), what);
             ModalAnswers::Key(key)(dlg);
         };
     }
@@ -65,8 +65,8 @@ protected:
         CKalvorApp& app = KalvorApp();
         const QString scenario = m_files.filePath("hanche.sce");
         WriteScenario(scenario, "Hanche", false);
-        app.m_strScenarioPath = scenario.toStdString();
-        app.m_nScaleType = stComputed;
+        kalvor::test::ChooseScenario(app, scenario);
+        app.SetScaleSettings(stComputed, app.GetResolution(), app.GetFactor());
         const QString image = m_files.filePath("Dupont_20010315.bmp");
         WriteImage(image, 400, 300);
         {
@@ -75,7 +75,7 @@ protected:
             app.OnFileNew();
             EXPECT_EQ(answers.Pending(), 0u);
         }
-        const auto& documents = app.m_pDocManager->GetDocuments();
+        const auto& documents = app.GetDocManager()->GetDocuments();
         return documents.size() == 1 ? static_cast<CKalvorDoc*>(documents.front()) : nullptr;
     }
 
@@ -92,7 +92,7 @@ protected:
                 {"measure panel", side.m_measurePanel.GetWindow()},
                 {"information panel", side.m_infoPanel.GetWindow()},
                 {"point panel", side.m_pointPanel.GetWindow()},
-                {"contrast panel", doc->m_contrastPanel.GetWindow()}};
+                {"contrast panel", doc->ContrastPanel().GetWindow()}};
     }
 
     QTemporaryDir m_files;

@@ -72,7 +72,7 @@ protected:
         app.m_strLastLayerName = "Aucun";
         app.m_strLastLayerSize = "1";
         app.m_nLastLayerPoints = 1;
-        app.m_bNewLayer = false;
+        app.TakeNewLayerRequest(); // none pending
         // A colour picture: a grey ramp whose left half is dark.
         m_picturePath = m_files.filePath("gabarit.bmp");
         CImage picture;
@@ -158,10 +158,10 @@ TEST_F(LayerPreparationWindow, APreparedLayerIsSavedInCalques)
     EXPECT_TRUE(m_dialog[0].labels.contains(
         Utf8("Nombre de points significatifs en dehors de ceux de l'échelle (au moins un) :")));
 
-    EXPECT_TRUE(doc->m_bLayerMode);
-    EXPECT_FALSE(KalvorApp().m_bNewLayer);
-    EXPECT_EQ(doc->m_nScaleType, stOnImage); // whatever the settings say
-    EXPECT_EQ(KalvorApp().m_nScaleType, stComputed);
+    EXPECT_TRUE(doc->IsLayerMode());
+    EXPECT_FALSE(KalvorApp().IsNewLayerPending());
+    EXPECT_EQ(doc->GetScaleType(), stOnImage); // whatever the settings say
+    EXPECT_EQ(KalvorApp().GetScaleType(), stComputed);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(doc->GetTitle().toStdString(), m_name + "_12_2Pts");
     EXPECT_EQ(FilePath(doc), fs::path(WorkingFolderPath(kFolderCalques)) / (m_name + "_12_2Pts.lay"));
@@ -218,7 +218,7 @@ TEST_F(LayerPreparationWindow, APreparedLayerIsSavedInCalques)
     EXPECT_EQ(proposed[0].toStdString(), m_name);
     EXPECT_EQ(proposed[1], QStringLiteral("12"));
     EXPECT_EQ(proposed[2], QStringLiteral("2"));
-    EXPECT_FALSE(KalvorApp().m_bNewLayer);
+    EXPECT_FALSE(KalvorApp().IsNewLayerPending());
 }
 
 TEST_F(LayerPreparationWindow, TheFirstPreparationProposesTheDialogsOwnValues)
@@ -347,7 +347,7 @@ TEST_F(LayerPreparationWindow, TheLayerCommandOutsideAPreparationIsNotAvailable)
     ASSERT_TRUE(Frame()->OnCommand(ID_FILE_NEW));
     CKalvorDoc* doc = OnlyDocument();
     ASSERT_NE(doc, nullptr);
-    EXPECT_FALSE(doc->m_bLayerMode);
+    EXPECT_FALSE(doc->IsLayerMode());
     MessageRecorder messages;
     EXPECT_TRUE(Frame()->OnCommand(ID_SAVE_LAYER));
     EXPECT_EQ(messages.Texts(), QStringList{Utf8(kMsgNotAvailable)});

@@ -6,6 +6,7 @@
 #include "platform/archive/Archive.h"
 #include "platform/archive/SafeFile.h"
 #include "tests/support/Bytes.h"
+#include "tests/support/ProgramState.h"
 
 #include <gtest/gtest.h>
 
@@ -16,24 +17,26 @@
 #include <limits>
 
 using namespace testbytes;
+using namespace kalvor::test;
 
 namespace {
 
 constexpr int32_t kDate = 984614400; // 2001-03-15 00:00:00 UTC
 
-// A measurement of one point and one measure, made field by field.
+// A measurement of one point and one measure: the fields as a file gives
+// them, then the scenario made element by element.
 void FillSmall(CKalvorDoc& doc)
 {
-    doc.m_strPatient = "H\xE9l\xE8ne";
-    doc.m_date = kDate;
-    doc.m_nIncidence = 1;
-    doc.m_nSide = sideRight;
-    doc.m_strImagePath = "/radios/Dupont_20010315.bmp";
-    doc.m_nScaleType = stOnImage;
-    doc.m_nResolution = 150;
-    doc.m_dFactor = 1.25;
-    doc.m_nImageHeight = 480;
-    doc.m_nImageWidth = 640;
+    ReadStored(doc, {.patient = "H\xE9l\xE8ne",
+                     .date = kDate,
+                     .incidence = 1,
+                     .side = sideRight,
+                     .imagePath = "/radios/Dupont_20010315.bmp",
+                     .scaleType = stOnImage,
+                     .resolution = 150,
+                     .factor = 1.25,
+                     .imageHeight = 480,
+                     .imageWidth = 640});
     doc.m_scenario.m_strTag = "## V5.0 ##"; // a scenario is always written in the newest form
     doc.m_scenario.m_strName = "Petit";
     auto measure = std::make_unique<CMeasure>();
@@ -94,31 +97,31 @@ Bytes SmallFile() { return Concat({Head().Encode(), ScenarioWithPoints(kPoints)}
 // failed read changes nothing.
 void FillSentinel(CKalvorDoc& doc)
 {
-    doc.m_strPatient = "Sentinel";
-    doc.m_date = 12345;
-    doc.m_nIncidence = 5;
-    doc.m_nSide = sideAny;
-    doc.m_strImagePath = "sentinel.png";
-    doc.m_nScaleType = stPredefined;
-    doc.m_nResolution = 300;
-    doc.m_dFactor = 2.0;
-    doc.m_nImageHeight = 11;
-    doc.m_nImageWidth = 22;
+    ReadStored(doc, {.patient = "Sentinel",
+                     .date = 12345,
+                     .incidence = 5,
+                     .side = sideAny,
+                     .imagePath = "sentinel.png",
+                     .scaleType = stPredefined,
+                     .resolution = 300,
+                     .factor = 2.0,
+                     .imageHeight = 11,
+                     .imageWidth = 22});
     doc.m_scenario.m_strName = "SentinelScenario";
 }
 
 void ExpectSentinel(const CKalvorDoc& doc)
 {
-    EXPECT_EQ(doc.m_strPatient, "Sentinel");
-    EXPECT_EQ(doc.m_date, 12345);
-    EXPECT_EQ(doc.m_nIncidence, 5);
-    EXPECT_EQ(doc.m_nSide, sideAny);
-    EXPECT_EQ(doc.m_strImagePath, "sentinel.png");
-    EXPECT_EQ(doc.m_nScaleType, stPredefined);
-    EXPECT_EQ(doc.m_nResolution, 300);
-    EXPECT_EQ(doc.m_dFactor, 2.0);
-    EXPECT_EQ(doc.m_nImageHeight, 11);
-    EXPECT_EQ(doc.m_nImageWidth, 22);
+    EXPECT_EQ(doc.GetPatient(), "Sentinel");
+    EXPECT_EQ(doc.GetDate(), 12345);
+    EXPECT_EQ(doc.GetIncidence(), 5);
+    EXPECT_EQ(doc.GetSide(), sideAny);
+    EXPECT_EQ(doc.GetImagePath(), "sentinel.png");
+    EXPECT_EQ(doc.GetScaleType(), stPredefined);
+    EXPECT_EQ(doc.GetResolution(), 300);
+    EXPECT_EQ(doc.GetFactor(), 2.0);
+    EXPECT_EQ(doc.GetImageHeight(), 11);
+    EXPECT_EQ(doc.GetImageWidth(), 22);
     EXPECT_EQ(doc.m_scenario.m_strName, "SentinelScenario");
     EXPECT_TRUE(doc.m_scenario.m_points.empty());
     EXPECT_TRUE(doc.m_scenario.m_measures.empty());
@@ -126,16 +129,16 @@ void ExpectSentinel(const CKalvorDoc& doc)
 
 void ExpectSmall(const CKalvorDoc& doc)
 {
-    EXPECT_EQ(doc.m_strPatient, "H\xE9l\xE8ne");
-    EXPECT_EQ(doc.m_date, kDate);
-    EXPECT_EQ(doc.m_nIncidence, 1);
-    EXPECT_EQ(doc.m_nSide, sideRight);
-    EXPECT_EQ(doc.m_strImagePath, "/radios/Dupont_20010315.bmp");
-    EXPECT_EQ(doc.m_nScaleType, stOnImage);
-    EXPECT_EQ(doc.m_nResolution, 150);
-    EXPECT_EQ(doc.m_dFactor, 1.25);
-    EXPECT_EQ(doc.m_nImageHeight, 480);
-    EXPECT_EQ(doc.m_nImageWidth, 640);
+    EXPECT_EQ(doc.GetPatient(), "H\xE9l\xE8ne");
+    EXPECT_EQ(doc.GetDate(), kDate);
+    EXPECT_EQ(doc.GetIncidence(), 1);
+    EXPECT_EQ(doc.GetSide(), sideRight);
+    EXPECT_EQ(doc.GetImagePath(), "/radios/Dupont_20010315.bmp");
+    EXPECT_EQ(doc.GetScaleType(), stOnImage);
+    EXPECT_EQ(doc.GetResolution(), 150);
+    EXPECT_EQ(doc.GetFactor(), 1.25);
+    EXPECT_EQ(doc.GetImageHeight(), 480);
+    EXPECT_EQ(doc.GetImageWidth(), 640);
     const CScenario& s = doc.m_scenario;
     EXPECT_EQ(s.m_strTag, "## V6.0 ##");
     EXPECT_EQ(s.m_strName, "Petit");
@@ -287,7 +290,7 @@ TEST(MeasurementFile, EveryChangedByteIsReadWholeOrRefusedWhole)
                 if (::testing::Test::HasFailure())
                     FAIL() << "byte " << at << " set to " << int(value);
             } else {
-                EXPECT_NE(doc.m_strPatient, "Sentinel") << "byte " << at << " set to " << int(value);
+                EXPECT_NE(doc.GetPatient(), "Sentinel") << "byte " << at << " set to " << int(value);
             }
         }
     }
@@ -309,7 +312,7 @@ TEST(MeasurementFile, EdgeValuesThatAreRead)
         CKalvorDoc doc;
         CArchive ar(Concat({c.head.Encode(), ScenarioWithPoints(kPoints)}));
         doc.Serialize(ar);
-        EXPECT_EQ(doc.m_date, c.date) << c.what;
+        EXPECT_EQ(doc.GetDate(), c.date) << c.what;
     }
 }
 
@@ -335,16 +338,16 @@ TEST(MeasurementFile, ValuesOutsideTheDialogsListsAreKept)
         CKalvorDoc doc;
         CArchive in(file);
         ASSERT_NO_THROW(doc.Serialize(in)) << c.what;
-        EXPECT_EQ(doc.m_nIncidence, c.incidence) << c.what;
-        EXPECT_EQ(doc.m_nSide, c.side) << c.what;
-        EXPECT_EQ(doc.m_nScaleType, c.scaleType) << c.what;
+        EXPECT_EQ(doc.GetIncidence(), c.incidence) << c.what;
+        EXPECT_EQ(doc.GetSide(), c.side) << c.what;
+        EXPECT_EQ(doc.GetScaleType(), c.scaleType) << c.what;
 
         CArchive out;
         doc.Serialize(out);
         EXPECT_EQ(out.Buffer(), file) << c.what;
 
         if (c.scaleType > stPredefined || c.scaleType < stOnImage) {
-            EXPECT_EQ(ScaleTypeText(doc.m_nScaleType), " ") << c.what;
+            EXPECT_EQ(ScaleTypeText(doc.GetScaleType()), " ") << c.what;
             // "Calculée": 150 dots per inch, factor 1.25, the 1.015 correction.
             EXPECT_DOUBLE_EQ(doc.PixelsToMm(150.0), 25.4 / 1.25 * 1.015) << c.what;
             EXPECT_DOUBLE_EQ(doc.MmToPixels(25.4 / 1.25 * 1.015), 150.0) << c.what;
@@ -392,7 +395,11 @@ TEST(MeasurementFile, FailedSavesKeepThePreviousFile)
     {
         CKalvorDoc doc;
         FillSmall(doc);
-        doc.m_date = int64_t(std::numeric_limits<int32_t>::max()) + 1;
+        // The date picker of the new-measurement dialog goes past 2038.
+        CKalvorApp app;
+        CKalvorDoc::NewMeasuresFields late;
+        late.date = int64_t(std::numeric_limits<int32_t>::max()) + 1;
+        doc.AcceptNewMeasures(late, app);
         try {
             doc.WriteMeasurementFile(path);
             ADD_FAILURE() << "a date past 2038 was written";

@@ -84,7 +84,7 @@ protected:
         WriteRulerScenario(m_files.filePath("regle.sce").toStdString());
         KalvorApp().m_makeView = [] { return new CKalvorView; };
         ASSERT_NO_FATAL_FAILURE(Start(true));
-        KalvorApp().m_strScenarioPath = m_files.filePath("regle.sce").toStdString();
+        kalvor::test::ChooseScenario(KalvorApp(), m_files.filePath("regle.sce"));
     }
 
     // "Type d'échelle": that choice, factor 1, OK.
@@ -105,7 +105,7 @@ protected:
         FileDialogAnswers image({m_image});
         ModalAnswers dialog140({ModalAnswers::Key(Qt::Key_Return)});
         EXPECT_TRUE(Frame()->OnCommand(ID_FILE_NEW));
-        const auto docs = KalvorApp().m_pDocManager->GetDocuments();
+        const auto docs = KalvorApp().GetDocManager()->GetDocuments();
         return docs.size() == 1 ? static_cast<CKalvorDoc*>(docs.front()) : nullptr;
     }
 
@@ -164,8 +164,8 @@ TEST_F(SampleRadiographTest, UnderPredefinedWithFactorOneTheRulerReads100Mm)
     ChooseScale(CScaleTypeDlg::IDC_PREDEFINED);
     CKalvorDoc* doc = NewMeasurement();
     ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(doc->m_nScaleType, stPredefined);
-    EXPECT_EQ(doc->m_dFactor, 1.0);
+    EXPECT_EQ(doc->GetScaleType(), stPredefined);
+    EXPECT_EQ(doc->GetFactor(), 1.0);
     EXPECT_EQ(doc->m_image.GetXPelsPerMeter(), kPelsPerMetre);
     auto* view = static_cast<CKalvorView*>(doc->GetViews().front());
     ASSERT_FALSE(doc->m_runner.IsScalePhase());
@@ -184,7 +184,7 @@ TEST_F(SampleRadiographTest, UnderOnImageScaleTheBallsDiameterGivesTheRuler100Mm
     ChooseScale(CScaleTypeDlg::IDC_ON_IMAGE);
     CKalvorDoc* doc = NewMeasurement();
     ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(doc->m_nScaleType, stOnImage);
+    EXPECT_EQ(doc->GetScaleType(), stOnImage);
     auto* view = static_cast<CKalvorView*>(doc->GetViews().front());
     ASSERT_TRUE(doc->m_runner.IsScalePhase());
 

@@ -92,9 +92,7 @@ TEST_F(SettingsDialogs, ScaleTypeDialogStoresWhatItsLimitsAllowForTheNextMeasure
     };
     CKalvorApp& app = KalvorApp();
     for (const Case& c : cases) {
-        app.m_nScaleType = stComputed;
-        app.m_nResolution = 120;
-        app.m_dFactor = 1.25;
+        app.SetScaleSettings(stComputed, 120, 1.25);
         int shownType = -2;
         QString shownDpi, shownFactor, title;
         bool stayedOpen = false;
@@ -125,20 +123,20 @@ TEST_F(SettingsDialogs, ScaleTypeDialogStoresWhatItsLimitsAllowForTheNextMeasure
         EXPECT_EQ(stayedOpen, !c.accepted) << what;
         EXPECT_EQ(messages.Count(), c.accepted ? 0 : 1) << what;
         if (!c.accepted) {
-            EXPECT_EQ(app.m_nScaleType, stComputed) << what;
-            EXPECT_EQ(app.m_nResolution, 120) << what;
-            EXPECT_EQ(app.m_dFactor, 1.25) << what;
+            EXPECT_EQ(app.GetScaleType(), stComputed) << what;
+            EXPECT_EQ(app.GetResolution(), 120) << what;
+            EXPECT_EQ(app.GetFactor(), 1.25) << what;
             continue;
         }
-        EXPECT_EQ(app.m_nScaleType, c.type) << what;
-        EXPECT_EQ(app.m_nResolution, c.dpi) << what;
-        EXPECT_EQ(app.m_dFactor, c.magnification) << what;
+        EXPECT_EQ(app.GetScaleType(), c.type) << what;
+        EXPECT_EQ(app.GetResolution(), c.dpi) << what;
+        EXPECT_EQ(app.GetFactor(), c.magnification) << what;
         // The next measurement takes them; the settings store keeps them.
         CKalvorDoc next;
         next.TakeScaleSettings(app);
-        EXPECT_EQ(next.m_nScaleType, c.type) << what;
-        EXPECT_EQ(next.m_nResolution, c.dpi) << what;
-        EXPECT_EQ(next.m_dFactor, c.magnification) << what;
+        EXPECT_EQ(next.GetScaleType(), c.type) << what;
+        EXPECT_EQ(next.GetResolution(), c.dpi) << what;
+        EXPECT_EQ(next.GetFactor(), c.magnification) << what;
         ASSERT_TRUE(app.SaveSettings());
         EXPECT_EQ(StoredText("ScaleType"), QString::number(c.type)) << what;
         EXPECT_EQ(StoredText("Resolution"), QString::number(c.dpi)) << what;
@@ -149,7 +147,7 @@ TEST_F(SettingsDialogs, ScaleTypeDialogStoresWhatItsLimitsAllowForTheNextMeasure
 TEST_F(SettingsDialogs, ScaleTypeDialogCancelledOrLeftWithoutChoiceKeepsTheScaleType)
 {
     CKalvorApp& app = KalvorApp();
-    app.m_nScaleType = stPredefined;
+    app.SetScaleSettings(stPredefined, app.GetResolution(), app.GetFactor());
     {
         ModalAnswers answers({[](QDialog* w) {
             ClickRadio(w, CScaleTypeDlg::IDC_ON_IMAGE);
@@ -157,7 +155,7 @@ TEST_F(SettingsDialogs, ScaleTypeDialogCancelledOrLeftWithoutChoiceKeepsTheScale
         }});
         app.OnScaleType();
     }
-    EXPECT_EQ(app.m_nScaleType, stPredefined);
+    EXPECT_EQ(app.GetScaleType(), stPredefined);
 
     // A dialog whose group has nothing checked gives -1: not a scale type.
     CScaleTypeDlg none;
@@ -165,9 +163,9 @@ TEST_F(SettingsDialogs, ScaleTypeDialogCancelledOrLeftWithoutChoiceKeepsTheScale
     none.m_nResolution = 200;
     none.m_dFactor = 2.0;
     TakeScaleTypeDlg(none, app);
-    EXPECT_EQ(app.m_nScaleType, stPredefined);
-    EXPECT_EQ(app.m_nResolution, 200);
-    EXPECT_EQ(app.m_dFactor, 2.0);
+    EXPECT_EQ(app.GetScaleType(), stPredefined);
+    EXPECT_EQ(app.GetResolution(), 200);
+    EXPECT_EQ(app.GetFactor(), 2.0);
 }
 
 TEST_F(SettingsDialogs, GraphicsDialogShowsAndStoresPenAndCrossSizes)
@@ -191,8 +189,7 @@ TEST_F(SettingsDialogs, GraphicsDialogShowsAndStoresPenAndCrossSizes)
     };
     CKalvorApp& app = KalvorApp();
     for (const Case& c : cases) {
-        app.m_nPenSize = c.penSize;
-        app.m_bBigCross = c.bigCross;
+        app.SetGraphicsPrefs(c.penSize, c.bigCross);
         int width = -2, cross = -2;
         QString title;
         {
@@ -211,13 +208,12 @@ TEST_F(SettingsDialogs, GraphicsDialogShowsAndStoresPenAndCrossSizes)
         EXPECT_EQ(title, QString::fromUtf8("Préférences des graphismes"));
         EXPECT_EQ(width, c.shownWidth) << c.penSize;
         EXPECT_EQ(cross, c.shownCross) << c.penSize;
-        EXPECT_EQ(app.m_nPenSize, c.storedPen) << c.penSize;
-        EXPECT_EQ(app.m_bBigCross, c.storedBig) << c.penSize;
+        EXPECT_EQ(app.GetPenSize(), c.storedPen) << c.penSize;
+        EXPECT_EQ(app.UsesBigCross(), c.storedBig) << c.penSize;
     }
 
     // Cancel keeps both.
-    app.m_nPenSize = 3;
-    app.m_bBigCross = false;
+    app.SetGraphicsPrefs(3, false);
     {
         ModalAnswers answers({[](QDialog* w) {
             ClickRadio(w, CGraphicsPrefsDlg::IDC_THICK);
@@ -225,6 +221,6 @@ TEST_F(SettingsDialogs, GraphicsDialogShowsAndStoresPenAndCrossSizes)
         }});
         app.OnGraphicsPrefs();
     }
-    EXPECT_EQ(app.m_nPenSize, 3);
-    EXPECT_FALSE(app.m_bBigCross);
+    EXPECT_EQ(app.GetPenSize(), 3);
+    EXPECT_FALSE(app.UsesBigCross());
 }

@@ -341,8 +341,10 @@ protected:
     {
         const QString path = QDir(QString::fromStdString(WorkingFolderPath("Mesures"))).filePath(name);
         CKalvorDoc doc;
-        doc.m_strPatient = "Durand";
-        doc.m_strImagePath = m_elsewhere.filePath("absent.bmp").toStdString();
+        kalvor::test::StoredMeasurement stored;
+        stored.patient = "Durand";
+        stored.imagePath = m_elsewhere.filePath("absent.bmp").toStdString();
+        kalvor::test::ReadStored(doc, stored);
         doc.WriteMeasurementFile(path.toStdString());
         m_written << path;
         return path;
@@ -360,22 +362,20 @@ protected:
 TEST_F(Shell, AFirstStartShowsTheSplashTheMainWindowAndTheReminderWithTheDefaults)
 {
     CKalvorApp& app = KalvorApp();
-    app.m_nScaleType = stOnImage;
-    app.m_nResolution = 300;
-    app.m_dFactor = 2.0;
-    app.m_strScenarioPath = "/x.sce";
+    app.SetScaleSettings(stOnImage, 300, 2.0);
+    kalvor::test::ChooseScenario(app, QStringLiteral("/x.sce"));
     Start(true);
     EXPECT_EQ(m_seen[0].size, SplashBitmap().size());
     EXPECT_EQ(m_seen[1].labels, QStringList{CReminderDlg::Text()});
 
-    EXPECT_EQ(app.m_dFactor, 1.0);
-    EXPECT_EQ(app.m_nScaleType, 1);
-    EXPECT_EQ(app.m_nResolution, 100);
-    EXPECT_EQ(app.m_strScenarioPath, "Aucun");
-    EXPECT_EQ(app.m_strScenarioTitle, "Aucun");
+    EXPECT_EQ(app.GetFactor(), 1.0);
+    EXPECT_EQ(app.GetScaleType(), 1);
+    EXPECT_EQ(app.GetResolution(), 100);
+    EXPECT_EQ(app.GetScenarioPath(), "Aucun");
+    EXPECT_EQ(app.GetScenarioTitle(), "Aucun");
 
     CMainFrame* frame = Frame();
-    EXPECT_EQ(app.m_pMainWnd, frame);
+    EXPECT_EQ(app.GetMainWnd(), frame);
     EXPECT_TRUE(frame->isMaximized());
     EXPECT_EQ(frame->windowTitle(), "Kalvor");
     // Its message boxes carry its title, and its windows its icon.
@@ -402,10 +402,10 @@ TEST_F(Shell, ALaterStartReadsTheSettingsWithoutReminder)
     Store("SCEtitle", "hanche");
     Start(false);
     CKalvorApp& app = KalvorApp();
-    EXPECT_EQ(app.m_dFactor, 1.25);
-    EXPECT_EQ(app.m_nScaleType, 2);
-    EXPECT_EQ(app.m_strScenarioPath, "/scenarios/hanche.sce");
-    EXPECT_EQ(app.m_strScenarioTitle, "hanche");
+    EXPECT_EQ(app.GetFactor(), 1.25);
+    EXPECT_EQ(app.GetScaleType(), 2);
+    EXPECT_EQ(app.GetScenarioPath(), "/scenarios/hanche.sce");
+    EXPECT_EQ(app.GetScenarioTitle(), "hanche");
 }
 
 TEST_F(Shell, EscapeOnTheSplashEndsTheStartBeforeAnyWindowAndKeepsTheSettings)
@@ -415,14 +415,14 @@ TEST_F(Shell, EscapeOnTheSplashEndsTheStartBeforeAnyWindowAndKeepsTheSettings)
     ModalAnswers answers({kEscape});
     EXPECT_FALSE(app.InitInstance());
     ASSERT_EQ(answers.Seen().size(), 1u);
-    EXPECT_EQ(app.m_pMainWnd, nullptr);
-    EXPECT_EQ(app.m_pMainFrame, nullptr);
-    EXPECT_EQ(app.m_pDocManager, nullptr);
+    EXPECT_EQ(app.GetMainWnd(), nullptr);
+    EXPECT_EQ(app.GetMainFrame(), nullptr);
+    EXPECT_EQ(app.GetDocManager(), nullptr);
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<QMainWindow*>(w), nullptr);
     EXPECT_EQ(QDir::currentPath(), m_elsewhere.path());
     // The program ends: the values it never read stay as they were stored.
-    app.m_dFactor = 1.0;
+    app.SetScaleSettings(app.GetScaleType(), app.GetResolution(), 1.0);
     app.ExitInstance();
     EXPECT_EQ(Stored("Factor"), QString("2.500000"));
     EXPECT_FALSE(Stored("ScaleType").has_value());
@@ -438,14 +438,10 @@ TEST_F(Shell, TheExitWritesTheSettingsInTheCLocaleAndTakesTheWindowsDown)
 
     Start(true);
     CKalvorApp& app = KalvorApp();
-    app.m_dFactor = 1.5;
-    app.m_nScaleType = stOnImage;
-    app.m_nResolution = 300;
-    app.m_strScenarioPath = "/s/genou.sce";
-    app.m_strScenarioTitle = "genou";
+    app.SetScaleSettings(stOnImage, 300, 1.5);
+    kalvor::test::ChooseScenario(app, QStringLiteral("/s/genou.sce"));
     app.m_strLastImagePath = "/r/rx1.bmp";
-    app.m_nPenSize = 5;
-    app.m_bBigCross = false;
+    app.SetGraphicsPrefs(5, false);
     app.m_nExitCode = 3;
     QPointer<QMainWindow> frame = Frame();
     EXPECT_EQ(app.ExitInstance(), 3);
@@ -454,8 +450,8 @@ TEST_F(Shell, TheExitWritesTheSettingsInTheCLocaleAndTakesTheWindowsDown)
     QLocale::setDefault(previousLocale);
 
     EXPECT_TRUE(frame.isNull());
-    EXPECT_EQ(app.m_pMainWnd, nullptr);
-    EXPECT_EQ(app.m_pDocManager, nullptr);
+    EXPECT_EQ(app.GetMainWnd(), nullptr);
+    EXPECT_EQ(app.GetDocManager(), nullptr);
     const std::pair<const char*, QString> expected[] = {
         {"ScaleType", "0"},          {"Resolution", "300"},         {"Factor", "1.500000"},
         {"SCEpath", "/s/genou.sce"}, {"SCEtitle", "genou"},         {"LastRXpath", "/r/rx1.bmp"},
@@ -473,8 +469,8 @@ TEST_F(Shell, TheTogglesMarkTheirItemOnTheCurrentMenuBar)
         int id;
         std::function<bool()> on;   // the mode the mark stands for
     } cases[] = {
-        {ID_BLIND_MEASURES, [&] { return !app.m_bShowResults; }},
-        {ID_RECOVER_NAME, [&] { return app.m_bRecoverName; }},
+        {ID_BLIND_MEASURES, [&] { return !app.ShowsResults(); }},
+        {ID_RECOVER_NAME, [&] { return app.RecoversName(); }},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(c.on()) << c.id;
@@ -502,14 +498,14 @@ TEST_F(Shell, TheScenarioIsChosenOrNoneAtAll)
         {QString("/s/") + QChar(0x4E2D) + ".sce", "Aucun", "Aucun", 1},
     };
     for (const Case& c : cases) {
-        app.m_strScenarioPath = "/before.sce";
-        app.m_strScenarioTitle = "before";
+        kalvor::test::ChooseScenario(app, QStringLiteral("/before.sce"));
+        ASSERT_EQ(app.GetScenarioTitle(), "before");
         QDir::setCurrent(m_elsewhere.path());
         FileDialogAnswers files({c.answer});
         MessageRecorder messages;
         EXPECT_TRUE(Frame()->OnCommand(ID_SCENARIO));
-        EXPECT_EQ(app.m_strScenarioPath, c.path);
-        EXPECT_EQ(app.m_strScenarioTitle, c.title);
+        EXPECT_EQ(app.GetScenarioPath(), c.path);
+        EXPECT_EQ(app.GetScenarioTitle(), c.title);
         EXPECT_EQ(messages.Count(), c.messages);
         ASSERT_EQ(files.Requests().size(), 1u);
         const FileDialogRequest& req = files.Requests()[0];
@@ -537,7 +533,7 @@ TEST_F(Shell, FileOpenOpensAMeasurementOnceAndSwitchesTheMenuBar)
         EXPECT_EQ(req.filters, std::vector<FileFilter>({{"Mesure (KVR)", {"*.kvr"}}}));
         EXPECT_EQ(QDir(req.initialFolder).canonicalPath(), QDir(mesures).canonicalPath());
         EXPECT_TRUE(req.flags & OFN_HIDEREADONLY);
-        EXPECT_TRUE(app.m_pDocManager->GetDocuments().empty());
+        EXPECT_TRUE(app.GetDocManager()->GetDocuments().empty());
     }
 
     const QString path = WriteMeasurement("shell_open.kvr");
@@ -551,9 +547,9 @@ TEST_F(Shell, FileOpenOpensAMeasurementOnceAndSwitchesTheMenuBar)
         if (round == 1) {
             EXPECT_EQ(messages.Count(), 0) << messages.Texts().join('|').toStdString();
         }
-        ASSERT_EQ(app.m_pDocManager->GetDocuments().size(), 1u) << round;
+        ASSERT_EQ(app.GetDocManager()->GetDocuments().size(), 1u) << round;
     }
-    CDocument* doc = app.m_pDocManager->GetDocuments().front();
+    CDocument* doc = app.GetDocManager()->GetDocuments().front();
     EXPECT_EQ(doc->GetPathName(), QFileInfo(path).absoluteFilePath());
     // The document window carries the program's icon, not the toolkit's.
     ASSERT_NE(Frame()->MDIGetActive(), nullptr);
@@ -574,7 +570,7 @@ TEST_F(Shell, FileOpenOpensAMeasurementOnceAndSwitchesTheMenuBar)
     QCoreApplication::processEvents();
     EXPECT_EQ(MenuTitles(Frame()), QStringList({"&Fichier", U("&Paramètres"), "&Info"}));
     EXPECT_FALSE(Frame()->IsMenuItemChecked(ID_RECOVER_NAME));
-    EXPECT_TRUE(app.m_bRecoverName);
+    EXPECT_TRUE(app.RecoversName());
 }
 
 TEST_F(Shell, AMeasurementNamedOnTheCommandLineIsOpenedOnceTheWindowIsUp)
@@ -583,8 +579,8 @@ TEST_F(Shell, AMeasurementNamedOnTheCommandLineIsOpenedOnceTheWindowIsUp)
     ModalAnswers answers({kEnter, kEnter}); // the splash and the first start's reminder
     MessageRecorder messages; // the radiograph of the file is not there
     ASSERT_TRUE(KalvorApp().InitInstance(CKalvorApp::DocumentPathOf({"kalvor", "\"" + path + "\""})));
-    ASSERT_EQ(KalvorApp().m_pDocManager->GetDocuments().size(), 1u);
-    EXPECT_EQ(KalvorApp().m_pDocManager->GetDocuments().front()->GetPathName(), QFileInfo(path).absoluteFilePath());
+    ASSERT_EQ(KalvorApp().GetDocManager()->GetDocuments().size(), 1u);
+    EXPECT_EQ(KalvorApp().GetDocManager()->GetDocuments().front()->GetPathName(), QFileInfo(path).absoluteFilePath());
     EXPECT_EQ(QDir::current().canonicalPath(), QDir(QString::fromStdString(WorkingFolderPath(""))).canonicalPath());
 }
 
@@ -625,7 +621,7 @@ TEST_F(Shell, CommandsOfLaterWorkAreGreyedAndTheOthersEnabled)
             FileDialogAnswers files({path});
             MessageRecorder messages;
             Frame()->OnCommand(ID_FILE_OPEN);
-            ASSERT_EQ(KalvorApp().m_pDocManager->GetDocuments().size(), 1u);
+            ASSERT_EQ(KalvorApp().GetDocManager()->GetDocuments().size(), 1u);
         }
         Frame()->RefreshMenus();
         for (const Case& c : open ? withDocument : withoutDocument) {
@@ -670,7 +666,7 @@ TEST_F(Shell, KeysRunTheirCommandsAndUnhandledOnesDoNothing)
             emit s->activated();
         }
         EXPECT_TRUE(files.Requests().empty());
-        EXPECT_TRUE(KalvorApp().m_pDocManager->GetDocuments().empty());
+        EXPECT_TRUE(KalvorApp().GetDocManager()->GetDocuments().empty());
     }
     {
         // Ctrl+L: a new layer preparation asks for its properties first.
@@ -680,7 +676,7 @@ TEST_F(Shell, KeysRunTheirCommandsAndUnhandledOnesDoNothing)
         emit ctrlL->activated();
         ASSERT_EQ(layer.Seen().size(), 1u);
         EXPECT_EQ(layer.Seen()[0].title, QString::fromUtf8("Caractérisques du calque"));
-        EXPECT_TRUE(KalvorApp().m_pDocManager->GetDocuments().empty());
+        EXPECT_TRUE(KalvorApp().GetDocManager()->GetDocuments().empty());
     }
 }
 
@@ -744,7 +740,7 @@ TEST_F(Shell, AtMostOneSecondWindowOpensOnTheActiveDocument)
     Frame()->m_bSecondWindow = false;
     EXPECT_TRUE(Frame()->OpenSecondWindow());
     EXPECT_EQ(Frame()->GetChildren().size(), 3u);
-    const std::vector<CDocument*> docs = KalvorApp().m_pDocManager->GetDocuments();
+    const std::vector<CDocument*> docs = KalvorApp().GetDocManager()->GetDocuments();
     ASSERT_EQ(docs.size(), 1u);
     EXPECT_EQ(docs[0]->GetViews().size(), 3u);
 }
@@ -785,21 +781,21 @@ TEST_F(Shell, QuittingAsksEachModifiedDocumentFirst)
         Frame()->OnCommand(ID_FILE_OPEN);
     }
     CKalvorApp& app = KalvorApp();
-    ASSERT_EQ(app.m_pDocManager->GetDocuments().size(), 1u);
-    app.m_pDocManager->GetDocuments().front()->SetModifiedFlag(true);
+    ASSERT_EQ(app.GetDocManager()->GetDocuments().size(), 1u);
+    app.GetDocManager()->GetDocuments().front()->SetModifiedFlag(true);
     {
         MessageRecorder cancel(IDCANCEL);
         EXPECT_TRUE(Frame()->OnCommand(ID_APP_EXIT));
         EXPECT_EQ(cancel.Count(), 1);
         EXPECT_TRUE(Frame()->isVisible());
-        EXPECT_EQ(app.m_pDocManager->GetDocuments().size(), 1u);
+        EXPECT_EQ(app.GetDocManager()->GetDocuments().size(), 1u);
     }
     {
         MessageRecorder no(IDNO);
         EXPECT_TRUE(Frame()->OnCommand(ID_APP_EXIT));
         EXPECT_EQ(no.Count(), 1);
         EXPECT_FALSE(Frame()->isVisible());
-        EXPECT_TRUE(app.m_pDocManager->GetDocuments().empty());
+        EXPECT_TRUE(app.GetDocManager()->GetDocuments().empty());
     }
 }
 

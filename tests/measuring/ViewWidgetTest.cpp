@@ -12,6 +12,7 @@
 #include "platform/ui/DocManager.h"
 #include "platform/ui/DocTemplate.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ProgramState.h"
 #include "tests/support/RunnerProbe.h"
 #include "tests/support/SoundRecorder.h"
 
@@ -28,6 +29,8 @@
 #include <memory>
 #include <set>
 #include <utility>
+
+using namespace kalvor::test;
 
 namespace {
 
@@ -63,12 +66,10 @@ bool IsImagePixel(QRgb c)
 // one distance between them, played without a scale phase.
 void SetUpMeasurement(CKalvorDoc& doc, int w, int h)
 {
-    MakeCodedImage(doc.m_image, w, h);
-    doc.m_nImageWidth = w;
-    doc.m_nImageHeight = h;
-    doc.m_nScaleType = stComputed;
-    doc.m_nResolution = 100;
-    doc.m_dFactor = 1.0;
+    CImage picture;
+    MakeCodedImage(picture, w, h);
+    doc.TakeRadiograph(std::move(picture));
+    UseScale(doc, stComputed, 100, 1.0);
     for (int id : {1, 2}) {
         auto point = std::make_unique<CMyPoint>();
         point->m_nId = id;
@@ -96,27 +97,25 @@ class ViewTest : public ::testing::Test {
 protected:
     ViewTest()
     {
-        KalvorApp().m_pMainWnd = &panels;
-        KalvorApp().m_nPenSize = 1;
-        KalvorApp().m_bBigCross = true;
-        KalvorApp().m_bShowResults = true;
+        KalvorApp().SetMainWndHook(&panels);
+        KalvorApp().SetGraphicsPrefs(1, true);
+        ShowResults(KalvorApp(), true);
     }
     ~ViewTest() override
     {
         view.reset();
         doc.m_runner.DestroyPanels();
         FlushDeletes();
-        KalvorApp().m_pMainWnd = nullptr;
-        KalvorApp().m_nPenSize = 1;
-        KalvorApp().m_bBigCross = true;
+        KalvorApp().SetMainWndHook(nullptr);
+        KalvorApp().SetGraphicsPrefs(1, true);
     }
 
     // A view of `cw` x `ch` on a coded image of `w` x `h`, first update done.
     void Open(int w, int h, int cw, int ch)
     {
-        MakeCodedImage(doc.m_image, w, h);
-        doc.m_nImageWidth = w;
-        doc.m_nImageHeight = h;
+        CImage picture;
+        MakeCodedImage(picture, w, h);
+        doc.TakeRadiograph(std::move(picture));
         Attach(cw, ch);
     }
 
@@ -187,7 +186,7 @@ TEST_F(ViewTest, OnePixelCrossesAreTheirTwoDiagonals)
 {
     for (bool big : {true, false}) {
         SCOPED_TRACE(big ? "big" : "small");
-        KalvorApp().m_bBigCross = big;
+        KalvorApp().SetGraphicsPrefs(1, big);
         Open(120, 90, 120, 90); // step 0: one window pixel per image pixel
         RunnerProbe(doc.m_runner).m_nCurPointId = 1;
         RunnerProbe(doc.m_runner).m_aPointPos = {{1, CPoint{40, 30}}};
@@ -208,10 +207,9 @@ TEST_F(ViewTest, OnePixelCrossesAreTheirTwoDiagonals)
 
 TEST_F(ViewTest, ThreePixelCrossesAreSymmetricAboutTheirCentre)
 {
-    KalvorApp().m_nPenSize = 3;
     for (bool big : {true, false}) {
         SCOPED_TRACE(big ? "big" : "small");
-        KalvorApp().m_bBigCross = big;
+        KalvorApp().SetGraphicsPrefs(3, big);
         Open(120, 90, 120, 90);
         RunnerProbe(doc.m_runner).m_nCurPointId = 1;
         RunnerProbe(doc.m_runner).m_aPointPos = {{1, CPoint{40, 30}}};
@@ -312,7 +310,7 @@ TEST_F(ViewTest, CirclesAndAngleArcsLieOnTheirRadiusAndTurnCounterClockwise)
     for (int pen : {1, 3}) {
         for (bool f1 : {true, false}) {
             SCOPED_TRACE(testing::Message() << "pen " << pen << (f1 ? " from the first ray" : " from the second"));
-            KalvorApp().m_nPenSize = pen;
+            KalvorApp().SetGraphicsPrefs(pen, true);
             Open(120, 90, 120, 90); // step 0: one window pixel per image pixel
             RunnerProbe r(doc.m_runner);
             // A circle of radius 20; an angle at (40, 50) between a ray to the
@@ -370,7 +368,7 @@ TEST_F(ViewTest, PaintingIntoAnImageMatchesTheWindow)
     for (const auto& size : windows) {
         for (int pen : {1, 3}) {
             SCOPED_TRACE(testing::Message() << size.cw << " pen " << pen);
-            KalvorApp().m_nPenSize = pen;
+            KalvorApp().SetGraphicsPrefs(pen, true);
             doc.m_runner.SetImageLoaded(true);
             Open(size.w, size.h, size.cw, size.ch);
             ASSERT_EQ((Render(), view->m_view.m_nFitMode), layoutWhole);

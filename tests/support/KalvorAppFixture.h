@@ -15,6 +15,7 @@
 #include "platform/ui/DocManager.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalAnswers.h"
+#include "tests/support/ProgramState.h"
 
 #include <QDir>
 #include <QString>
@@ -38,8 +39,8 @@ protected:
         qputenv("KALVOR_SETTINGS_DIR", m_settings.path().toLocal8Bit());
         m_previousFolder = QDir::currentPath();
         CKalvorApp& app = KalvorApp();
-        app.m_bShowResults = true;
-        app.m_bRecoverName = false;
+        ShowResults(app, true);
+        RecoverNames(app, false);
         app.m_nExitCode = 0;
         for (const char* folder : {kFolderRadios, kFolderMesures, kFolderScenarios})
             QDir().mkpath(QString::fromStdString(WorkingFolderPath(folder)));
@@ -48,7 +49,7 @@ protected:
     void TearDown() override
     {
         CKalvorApp& app = KalvorApp();
-        if (app.m_pMainFrame) {
+        if (app.GetMainFrame()) {
             MessageRecorder anyQuestion(IDNO);
             app.ExitInstance();
         }
@@ -66,14 +67,14 @@ protected:
         ASSERT_TRUE(KalvorApp().InitInstance());
         m_seen = answers.Seen();
         ASSERT_EQ(m_seen.size(), firstStart ? 2u : 1u);
-        ASSERT_NE(KalvorApp().m_pMainFrame, nullptr);
+        ASSERT_NE(KalvorApp().GetMainFrame(), nullptr);
     }
 
-    static CMainFrame* Frame() { return KalvorApp().m_pMainFrame; }
+    static CMainFrame* Frame() { return KalvorApp().GetMainFrame(); }
     // The program's one open measurement, or null when there is none or more.
     static CKalvorDoc* OnlyDocument()
     {
-        const auto docs = KalvorApp().m_pDocManager->GetDocuments();
+        const auto docs = KalvorApp().GetDocManager()->GetDocuments();
         return docs.size() == 1 ? dynamic_cast<CKalvorDoc*>(docs.front()) : nullptr;
     }
     // The first view of a measurement, when it has a view of the program's kind.
