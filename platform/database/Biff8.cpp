@@ -20,22 +20,13 @@ constexpr uint32_t kRowsPerBlock = 32;
 
 class Stream {
 public:
-    void Record(uint16_t type, const Bytes& body)
-    {
-        Header(type, body.size());
-        m_out.insert(m_out.end(), body.begin(), body.end());
-    }
+    void Record(uint16_t type, const Bytes& body) { AppendRecord(m_out, type, body); }
     void Record(uint16_t type, const Body& body) { Record(type, body.Get()); }
-    void Record(uint16_t type) { Header(type, 0); }
+    void Record(uint16_t type) { AppendRecord(m_out, type, {}); }
     size_t Pos() const { return m_out.size(); }
     Bytes& Out() { return m_out; }
 
 private:
-    void Header(uint16_t type, size_t size)
-    {
-        const uint8_t head[4] = {uint8_t(type), uint8_t(type >> 8), uint8_t(size), uint8_t(size >> 8)};
-        m_out.insert(m_out.end(), head, head + 4);
-    }
     Bytes m_out;
 };
 
@@ -105,8 +96,7 @@ public:
                 flush();
             if (i % perBucket == 0)
                 buckets.emplace_back(uint32_t(recordStart + 4 + body.size()), uint16_t(4 + body.size()));
-            body.push_back(uint8_t(s.size()));
-            body.push_back(uint8_t(s.size() >> 8));
+            le::Append<uint16_t>(body, uint16_t(s.size()));
             body.push_back(high ? 1 : 0);
             size_t done = 0;
             while (done < s.size()) {
@@ -809,9 +799,7 @@ std::vector<uint8_t> WriteBiff8Stream(const Workbook& book)
 
     Bytes& bytes = out.Out();
     for (size_t i = 0; i < sheets.size(); ++i) {
-        const uint32_t offset = uint32_t(bytes.size());
-        for (int k = 0; k < 4; ++k)
-            bytes[offsetFields[i] + k] = uint8_t(offset >> (8 * k));
+        PutField<uint32_t>(bytes, offsetFields[i], uint32_t(bytes.size()));
         bytes.insert(bytes.end(), sheetStreams[i].begin(), sheetStreams[i].end());
     }
     // What is written must read back.
