@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -206,14 +205,18 @@ inline Bytes Xf(uint16_t ifmt, bool style)
     Refuse("classeur endommagé (" + what + ")");
 }
 
+[[noreturn]] [[gnu::cold]] [[gnu::noinline]] inline void RecordTooShort()
+{
+    Damaged("enregistrement trop court");
+}
+
 // A field of a record; a record too short to hold it is damaged.
 template <class T>
 T GetField(std::span<const uint8_t> d, size_t at)
 {
-    const std::optional<T> v = le::LoadAt<T>(d, at);
-    if (!v)
-        Damaged("enregistrement trop court");
-    return *v;
+    if (!le::Holds(d, at, sizeof(T))) [[unlikely]]
+        RecordTooShort();
+    return le::Load<T>(d.data() + at);
 }
 
 inline uint16_t Get16(std::span<const uint8_t> d, size_t at) { return GetField<uint16_t>(d, at); }
