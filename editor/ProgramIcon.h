@@ -1,7 +1,6 @@
 #pragma once
-// The scenario editor's icon (icon 128): a scenario sheet with its points
-// and a construction, and the pen that writes it, drawn here at the sizes
-// the desktop asks for.
+// The scenario editor's icon (icon 128): the desktop's icon of the program,
+// points joined by constructions and the pen that writes them.
 
 #include <QIcon>
 

@@ -1,5 +1,6 @@
 #include "measuring/KalvorApp.h"
 
+#include "measuring/core/ScaleLimits.h"
 #include "platform/settings/Profile.h"
 #include "platform/ui/DocManager.h"
 #include "platform/text/Cp1252.h"
@@ -24,14 +25,6 @@ constexpr double kDefaultFactor = 1.0;
 constexpr const char* kDefaultPath = "Aucun";
 constexpr int kDefaultPenSize = 1;
 constexpr bool kDefaultBigCross = true;
-
-// What the scale-type and graphics dialogs accept.
-constexpr int kMinScaleType = 0;
-constexpr int kMaxScaleType = 2;
-constexpr int kMinResolution = 50;
-constexpr int kMaxResolution = 1000;
-constexpr double kMinFactor = 0.01;
-constexpr double kMaxFactor = 100.0;
 
 CProfile SettingsProfile()
 {
@@ -74,14 +67,14 @@ bool CKalvorApp::LoadSettings()
     m_recentFiles.ReadList(profile);
 
     m_nScaleType = ScaleType(ReadInt(profile, "ScaleType", kMinScaleType, kMaxScaleType, kDefaultScaleType));
-    m_nResolution = ReadInt(profile, "Resolution", kMinResolution, kMaxResolution, kDefaultResolution);
+    m_nResolution = ReadInt(profile, "Resolution", kMinScaleResolution, kMaxScaleResolution, kDefaultResolution);
 
     const QString factorText = profile.GetProfileString(Section(), QStringLiteral("Factor"));
     m_bFirstStart = factorText.isEmpty();
     m_dFactor = kDefaultFactor;
     if (!m_bFirstStart) {
         const std::optional<double> factor = ParseProfileDouble(factorText);
-        if (factor && *factor >= kMinFactor && *factor <= kMaxFactor)
+        if (factor && *factor >= kMinScaleFactor && *factor <= kMaxScaleFactor)
             m_dFactor = *factor;
     }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The measuring program's icon (icons 128 and 129): a bone on a light box
-// with a measured axis, drawn here at the sizes the desktop asks for.
+// The measuring program's icon (icons 128 and 129): the desktop's icon of
+// the program, a bone on a radiograph with a measured line.
 
 #include <QIcon>
 

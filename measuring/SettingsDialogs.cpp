@@ -1,6 +1,7 @@
 #include "measuring/SettingsDialogs.h"
 
 #include "measuring/KalvorApp.h"
+#include "measuring/core/ScaleLimits.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -53,10 +54,10 @@ void CScaleTypeDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
     DDX_Text(pDX, IDC_RESOLUTION, m_nResolution);
-    DDV_MinMaxInt(pDX, m_nResolution, kMinResolution, kMaxResolution);
+    DDV_MinMaxInt(pDX, m_nResolution, kMinScaleResolution, kMaxScaleResolution);
     DDX_Radio(pDX, IDC_ON_IMAGE, m_nScaleType);
     DDX_Text(pDX, IDC_FACTOR, m_dFactor);
-    DDV_MinMaxDouble(pDX, m_dFactor, kMinFactor, kMaxFactor);
+    DDV_MinMaxDouble(pDX, m_dFactor, kMinScaleFactor, kMaxScaleFactor);
 }
 
 // ---- Dialog 184 ------------------------------------------------------------------

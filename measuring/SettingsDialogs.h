@@ -19,11 +19,6 @@ public:
         IDC_COMPUTED = 1023,
         IDC_PREDEFINED = 1024,
     };
-    static constexpr int kMinResolution = 50;
-    static constexpr int kMaxResolution = 1000;
-    static constexpr double kMinFactor = 0.01;
-    static constexpr double kMaxFactor = 100.0;
-
     explicit CScaleTypeDlg(QWidget* pParent = nullptr);
     ~CScaleTypeDlg() override;
 

@@ -1,5 +1,7 @@
 #include "measuring/WindowCapture.h"
 
+#include "platform/image/Dib.h"
+
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -10,9 +12,12 @@
 #include <cstring>
 #include <new>
 
-namespace {
+using kalvor::image::DibStride;
+using kalvor::image::kInfoHeaderSize;
+using kalvor::image::PackedSize;
+using kalvor::image::WriteInfoHeader;
 
-constexpr uint32_t kBitmapHeaderSize = 40;
+namespace {
 
 // Colour bits of a packed bitmap for a bitmap or screen of `depth` bits.
 int PackedDepth(int depth)
@@ -34,18 +39,6 @@ uint32_t ColorRef(int r, int g, int b)
 QRgb ToQRgb(uint32_t colorRef)
 {
     return qRgb(int(colorRef & 0xFF), int(colorRef >> 8 & 0xFF), int(colorRef >> 16 & 0xFF));
-}
-
-void PutU16(uint8_t* p, uint16_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
-void PutU32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
 }
 
 } // namespace
@@ -131,9 +124,7 @@ std::optional<std::vector<uint8_t>> BitmapToDib(const QImage& bitmap, const std:
     const int bits = PackedDepth(bitmap.depth());
     const int entries = bits == 24 ? 0 : 1 << bits;
     const int64_t width = bitmap.width(), height = bitmap.height();
-    const int64_t stride = (width * bits + 31) / 32 * 4;
-    const int64_t imageSize = stride * height;
-    const int64_t total = kBitmapHeaderSize + 4 * int64_t(entries) + imageSize;
+    const size_t stride = DibStride(bitmap.width(), bits);
 
     // The colour table: the palette given, else the screen's, else the
     // bitmap's own.
@@ -152,20 +143,13 @@ std::optional<std::vector<uint8_t>> BitmapToDib(const QImage& bitmap, const std:
 
     std::vector<uint8_t> dib;
     try {
-        dib.assign(size_t(total), 0);
+        dib.assign(PackedSize(bitmap.width(), bitmap.height(), bits, entries), 0);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
-    uint8_t* h = dib.data();
-    PutU32(h, kBitmapHeaderSize);
-    PutU32(h + 4, uint32_t(width));
-    PutU32(h + 8, uint32_t(height)); // positive: rows from the bottom up
-    PutU16(h + 12, 1);
-    PutU16(h + 14, uint16_t(bits));
-    PutU32(h + 16, 0); // no compression
-    PutU32(h + 20, uint32_t(imageSize));
-    // Resolutions, colours used and important colours stay 0.
-    uint8_t* colourTable = h + kBitmapHeaderSize;
+    // The colour table is whole: no count of the colours used.
+    WriteInfoHeader(dib.data(), bitmap.width(), bitmap.height(), bits, 0);
+    uint8_t* colourTable = dib.data() + kInfoHeaderSize;
     for (int i = 0; i < entries; ++i) {
         colourTable[4 * i] = uint8_t(qBlue(table[size_t(i)]));
         colourTable[4 * i + 1] = uint8_t(qGreen(table[size_t(i)]));
@@ -177,7 +161,7 @@ std::optional<std::vector<uint8_t>> BitmapToDib(const QImage& bitmap, const std:
         const QImage rgb = bitmap.convertToFormat(QImage::Format_RGB32);
         for (int64_t y = 0; y < height; ++y) {
             const QRgb* src = reinterpret_cast<const QRgb*>(rgb.constScanLine(int(height - 1 - y)));
-            uint8_t* row = pixels + y * stride;
+            uint8_t* row = pixels + size_t(y) * stride;
             for (int64_t x = 0; x < width; ++x) {
                 row[3 * x] = uint8_t(qBlue(src[x]));
                 row[3 * x + 1] = uint8_t(qGreen(src[x]));
@@ -195,7 +179,7 @@ std::optional<std::vector<uint8_t>> BitmapToDib(const QImage& bitmap, const std:
         return std::nullopt;
     for (int64_t y = 0; y < height; ++y) {
         const uint8_t* src = indexed.constScanLine(int(height - 1 - y));
-        uint8_t* row = pixels + y * stride;
+        uint8_t* row = pixels + size_t(y) * stride;
         for (int64_t x = 0; x < width; ++x) {
             const uint8_t index = uint8_t(std::min<int>(src[x], entries - 1));
             if (bits == 8)

@@ -1,5 +1,6 @@
 #include "platform/archive/Archive.h"
 
+#include "platform/archive/LittleEndian.h"
 #include "platform/archive/SafeFile.h"
 
 #include <cstring>
@@ -116,10 +117,7 @@ template <class T>
 void StoreLittleEndian(CArchive& ar, T value)
 {
     uint8_t bytes[sizeof(T)];
-    using U = std::make_unsigned_t<T>;
-    U u = static_cast<U>(value);
-    for (size_t i = 0; i < sizeof(T); ++i)
-        bytes[i] = static_cast<uint8_t>(u >> (8 * i));
+    kalvor::le::Store<T>(bytes, value);
     ar.Write(bytes, sizeof(T));
 }
 
@@ -128,11 +126,7 @@ T LoadLittleEndian(CArchive& ar)
 {
     uint8_t bytes[sizeof(T)];
     ar.Read(bytes, sizeof(T));
-    using U = std::make_unsigned_t<T>;
-    U u = 0;
-    for (size_t i = 0; i < sizeof(T); ++i)
-        u = static_cast<U>(u | static_cast<U>(static_cast<U>(bytes[i]) << (8 * i)));
-    return static_cast<T>(u);
+    return kalvor::le::Load<T>(bytes);
 }
 } // namespace
 

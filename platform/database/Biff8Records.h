@@ -4,6 +4,7 @@
 // checks, strings as the format stores them, and the walk of the
 // shared-string table. Internal to the workbook driver.
 
+#include "platform/archive/LittleEndian.h"
 #include "platform/database/Workbook.h"
 
 #include <algorithm>
@@ -12,12 +13,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace biff8 {
 
 using Bytes = std::vector<uint8_t>;
+namespace le = kalvor::le;
 
 // Record types.
 enum : uint16_t {
@@ -113,13 +116,22 @@ public:
         m_b.push_back(v);
         return *this;
     }
-    Body& U16(uint16_t v) { return U8(uint8_t(v)).U8(uint8_t(v >> 8)); }
-    Body& U32(uint32_t v) { return U16(uint16_t(v)).U16(uint16_t(v >> 16)); }
+    Body& U16(uint16_t v)
+    {
+        le::Append<uint16_t>(m_b, v);
+        return *this;
+    }
+    Body& U32(uint32_t v)
+    {
+        le::Append<uint32_t>(m_b, v);
+        return *this;
+    }
     Body& F64(double v)
     {
         uint64_t bits;
         std::memcpy(&bits, &v, sizeof bits);
-        return U32(uint32_t(bits)).U32(uint32_t(bits >> 32));
+        le::Append<uint64_t>(m_b, bits);
+        return *this;
     }
     Body& Raw(const Bytes& bytes)
     {
@@ -146,9 +158,10 @@ inline Bytes Characters(std::u16string_view s, bool highByte)
     Bytes b;
     b.reserve(s.size() * (highByte ? 2 : 1));
     for (char16_t c : s) {
-        b.push_back(uint8_t(c));
         if (highByte)
-            b.push_back(uint8_t(c >> 8));
+            le::Append<uint16_t>(b, c);
+        else
+            b.push_back(uint8_t(c));
     }
     return b;
 }
@@ -192,16 +205,38 @@ inline Bytes Xf(uint16_t ifmt, bool style)
     Refuse("classeur endommagé (" + what + ")");
 }
 
-inline uint16_t Get16(std::span<const uint8_t> d, size_t at)
+[[noreturn]] [[gnu::cold]] [[gnu::noinline]] inline void RecordTooShort()
 {
-    if (at + 2 > d.size())
-        Damaged("enregistrement trop court");
-    return uint16_t(d[at] | d[at + 1] << 8);
+    Damaged("enregistrement trop court");
 }
 
-inline uint32_t Get32(std::span<const uint8_t> d, size_t at)
+// A field of a record; a record too short to hold it is damaged.
+template <class T>
+T GetField(std::span<const uint8_t> d, size_t at)
 {
-    return uint32_t(Get16(d, at)) | uint32_t(Get16(d, at + 2)) << 16;
+    if (!le::Holds(d, at, sizeof(T))) [[unlikely]]
+        RecordTooShort();
+    return le::Load<T>(d.data() + at);
+}
+
+inline uint16_t Get16(std::span<const uint8_t> d, size_t at) { return GetField<uint16_t>(d, at); }
+inline uint32_t Get32(std::span<const uint8_t> d, size_t at) { return GetField<uint32_t>(d, at); }
+
+// Writes over a field the caller knows is there.
+template <class T>
+void PutField(Bytes& d, size_t at, std::type_identity_t<T> v)
+{
+    le::Store<T>(d.data() + at, v);
+}
+
+// A record: its type, its body's length, its body.
+inline void AppendRecord(Bytes& out, uint16_t type, std::span<const uint8_t> body)
+{
+    const size_t at = out.size();
+    out.resize(at + 4 + body.size());
+    le::Store<uint16_t>(out.data() + at, type);
+    le::Store<uint16_t>(out.data() + at + 2, uint16_t(body.size()));
+    std::copy(body.begin(), body.end(), out.begin() + std::ptrdiff_t(at + 4));
 }
 
 struct Record {
@@ -332,7 +367,7 @@ public:
                     Damaged("table des chaînes");
                 const std::span<const uint8_t> chars = Current().subspan(m_at, n * unit);
                 for (size_t k = 0; k < n; ++k)
-                    text.push_back(unit == 2 ? char16_t(chars[2 * k] | chars[2 * k + 1] << 8) : char16_t(chars[k]));
+                    text.push_back(unit == 2 ? char16_t(le::Load<uint16_t>(chars.data() + 2 * k)) : char16_t(chars[k]));
                 m_at += n * unit;
             }
             Skip(size_t(s.runs) * 4);

@@ -1,5 +1,7 @@
 #include "platform/database/CompoundFile.h"
 
+#include "platform/archive/LittleEndian.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -23,28 +25,13 @@ constexpr size_t kMiniSectorSize = 64;
 enum : uint8_t { kTypeEmpty = 0, kTypeStorage = 1, kTypeStream = 2, kTypeRoot = 5 };
 
 using Bytes = std::vector<uint8_t>;
+namespace le = kalvor::le;
 
-uint16_t Get16(std::span<const uint8_t> d, size_t at)
-{
-    return uint16_t(d[at] | d[at + 1] << 8);
-}
-
-uint32_t Get32(std::span<const uint8_t> d, size_t at)
-{
-    return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 | uint32_t(d[at + 3]) << 24;
-}
-
-void Put16(Bytes& d, size_t at, uint16_t v)
-{
-    d[at] = uint8_t(v);
-    d[at + 1] = uint8_t(v >> 8);
-}
-
-void Put32(Bytes& d, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        d[at + i] = uint8_t(v >> (8 * i));
-}
+// Fields at offsets the caller has checked.
+uint16_t Get16(std::span<const uint8_t> d, size_t at) { return le::Load<uint16_t>(d.data() + at); }
+uint32_t Get32(std::span<const uint8_t> d, size_t at) { return le::Load<uint32_t>(d.data() + at); }
+void Put16(Bytes& d, size_t at, uint16_t v) { le::Store<uint16_t>(d.data() + at, v); }
+void Put32(Bytes& d, size_t at, uint32_t v) { le::Store<uint32_t>(d.data() + at, v); }
 
 [[noreturn]] void Damaged(const std::string& what)
 {
@@ -282,18 +269,14 @@ size_t SectorsFor(size_t bytes, size_t sector)
 std::array<uint8_t, kDirEntrySize> NewEntry(std::u16string_view name, uint8_t type, uint32_t child)
 {
     std::array<uint8_t, kDirEntrySize> e{};
-    for (size_t i = 0; i < name.size(); ++i) {
-        e[2 * i] = uint8_t(name[i]);
-        e[2 * i + 1] = uint8_t(name[i] >> 8);
-    }
+    for (size_t i = 0; i < name.size(); ++i)
+        le::Store<uint16_t>(e.data() + 2 * i, name[i]);
     e[64] = uint8_t(2 * (name.size() + 1));
     e[66] = type;
     e[67] = 1; // black: a tree of one node
-    for (size_t link : {68, 72})
-        for (size_t k = 0; k < 4; ++k)
-            e[link + k] = 0xFF;
-    for (size_t k = 0; k < 4; ++k)
-        e[76 + k] = uint8_t(child >> (8 * k));
+    le::Store<uint32_t>(e.data() + 68, kNoStream); // no siblings
+    le::Store<uint32_t>(e.data() + 72, kNoStream);
+    le::Store<uint32_t>(e.data() + 76, child);
     return e;
 }
 

@@ -22,18 +22,6 @@ constexpr uint16_t kDefaultRowHeight = 0x00FF;
 constexpr size_t kRowRecordSize = 4 + 16;
 constexpr double k1904Offset = 1462; // day 0 of the 1904 count in the 1900 count
 
-void Put16(Bytes& b, size_t at, uint16_t v)
-{
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
-}
-
-void Put32(Bytes& b, size_t at, uint32_t v)
-{
-    Put16(b, at, uint16_t(v));
-    Put16(b, at + 2, uint16_t(v >> 16));
-}
-
 Bytes Concat(Bytes a, const Bytes& b)
 {
     a.insert(a.end(), b.begin(), b.end());
@@ -42,8 +30,8 @@ Bytes Concat(Bytes a, const Bytes& b)
 
 Bytes RecordBytes(uint16_t type, const Bytes& body)
 {
-    Bytes r = Body().U16(type).U16(uint16_t(body.size())).Get();
-    r.insert(r.end(), body.begin(), body.end());
+    Bytes r;
+    AppendRecord(r, type, body);
     return r;
 }
 
@@ -955,10 +943,10 @@ private:
             firstCol = std::min(firstCol, m_c.minColumn);
             endCol = std::max<uint16_t>(endCol, uint16_t(m_c.maxColumn + 1));
         }
-        Put32(body, 0, first);
-        Put32(body, 4, end);
-        Put16(body, 8, firstCol);
-        Put16(body, 10, endCol);
+        PutField<uint32_t>(body, 0, first);
+        PutField<uint32_t>(body, 4, end);
+        PutField<uint16_t>(body, 8, firstCol);
+        PutField<uint16_t>(body, 10, endCol);
         m_edits.Replace(at, 14, std::move(body));
     }
 
@@ -983,8 +971,8 @@ private:
             const size_t at = m_place.rowPos + 4;
             Bytes body(m_stream.begin() + long(at), m_stream.begin() + long(at + 16));
             const uint16_t oldFirst = Get16(body, 2), oldEnd = Get16(body, 4);
-            Put16(body, 2, oldEnd > oldFirst ? std::min(oldFirst, firstCol) : firstCol);
-            Put16(body, 4, oldEnd > oldFirst ? std::max(oldEnd, endCol) : endCol);
+            PutField<uint16_t>(body, 2, oldEnd > oldFirst ? std::min(oldFirst, firstCol) : firstCol);
+            PutField<uint16_t>(body, 4, oldEnd > oldFirst ? std::max(oldEnd, endCol) : endCol);
             m_edits.Replace(at, 16, std::move(body));
             m_edits.Insert(block.cellsEnd, cells);
             break;
@@ -1030,7 +1018,7 @@ private:
     }
 
     // A position of the old stream kept in the new one at `at`, set to where it now points.
-    void Repoint(Bytes& out, size_t at) const { Put32(out, at, uint32_t(m_edits.Map(Get32(out, at)))); }
+    void Repoint(Bytes& out, size_t at) const { PutField<uint32_t>(out, at, uint32_t(m_edits.Map(Get32(out, at)))); }
 
     void RepointSheets(Bytes& out) const
     {
@@ -1052,8 +1040,8 @@ private:
     {
         if (!m_g.sstPieces.empty()) {
             const size_t at = m_edits.Map(m_g.sstPieces.front()) + 4;
-            Put32(out, at, Get32(out, at) + m_references);
-            Put32(out, at + 4, m_g.sstUnique + uint32_t(m_added.size()));
+            PutField<uint32_t>(out, at, Get32(out, at) + m_references);
+            PutField<uint32_t>(out, at + 4, m_g.sstUnique + uint32_t(m_added.size()));
         }
         if (m_extSst) {
             Refill(out, m_edits.NewAt(*m_extSst), ExtSstBody(out, m_edits.Map(m_g.sstPieces.front())));

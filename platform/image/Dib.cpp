@@ -1,6 +1,7 @@
 #include "platform/image/Dib.h"
 
 #include "platform/archive/LargeBlock.h"
+#include "platform/archive/LittleEndian.h"
 #include "platform/image/DecodeLimits.h"
 
 #include <algorithm>
@@ -10,21 +11,6 @@
 namespace kalvor::image {
 
 namespace {
-
-void PutU16(uint8_t* p, uint16_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
-void PutU32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
-}
-
-uint16_t GetU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t GetU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 bool DepthSupported(int bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 24; }
 
@@ -43,7 +29,7 @@ std::optional<Dib> Dib::Allocate(int width, int height, int bits, int paletteCou
     dib.m_paletteCount = paletteCount;
     dib.m_stride = DibStride(width, bits);
     dib.m_bitsOffset = kInfoHeaderSize + 4 * size_t(paletteCount);
-    dib.m_size = dib.m_bitsOffset + dib.m_stride * size_t(height);
+    dib.m_size = PackedSize(width, height, bits, paletteCount);
     // Not value-initialised: the pixel pages are only committed as a decoder
     // writes them, so a file that fails early costs little memory.
     dib.m_block = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[dib.m_size]);
@@ -58,17 +44,23 @@ std::optional<Dib> Dib::Create(int width, int height, int bits, int paletteCount
     auto dib = Allocate(width, height, bits, paletteCount);
     if (!dib)
         return std::nullopt;
-    uint8_t* h = dib->m_block.get();
-    std::memset(h, 0, dib->m_bitsOffset);
-    PutU32(h + 0, uint32_t(kInfoHeaderSize));
-    PutU32(h + 4, uint32_t(width));
-    PutU32(h + 8, uint32_t(height));
-    PutU16(h + 12, 1);
-    PutU16(h + 14, uint16_t(bits));
-    PutU32(h + 16, 0); // uncompressed
-    PutU32(h + 20, uint32_t(dib->ImageSize()));
-    PutU32(h + 32, uint32_t(paletteCount));
+    std::memset(dib->m_block.get() + kInfoHeaderSize, 0, dib->m_bitsOffset - kInfoHeaderSize);
+    WriteInfoHeader(dib->m_block.get(), width, height, bits, uint32_t(paletteCount));
     return dib;
+}
+
+void WriteInfoHeader(uint8_t* header, int width, int height, int bits, uint32_t coloursUsed)
+{
+    std::memset(header, 0, kInfoHeaderSize);
+    le::Store<uint32_t>(header + 0, uint32_t(kInfoHeaderSize));
+    le::Store<uint32_t>(header + 4, uint32_t(width));
+    le::Store<uint32_t>(header + 8, uint32_t(height)); // positive: rows from the bottom up
+    le::Store<uint16_t>(header + 12, 1);               // planes
+    le::Store<uint16_t>(header + 14, uint16_t(bits));
+    le::Store<uint32_t>(header + 16, 0); // uncompressed
+    le::Store<uint32_t>(header + 20, uint32_t(DibStride(width, bits) * size_t(height)));
+    // Resolutions (24, 28) and important colours (36) stay 0.
+    le::Store<uint32_t>(header + 32, coloursUsed);
 }
 
 namespace {
@@ -89,12 +81,13 @@ std::optional<PackedLayout> ReadPackedHeader(std::span<const uint8_t> bytes)
         return std::nullopt;
     const uint8_t* h = bytes.data();
     PackedLayout layout;
-    layout.width = int32_t(GetU32(h + 4));
-    layout.height = int32_t(GetU32(h + 8));
-    layout.bits = GetU16(h + 14);
-    if (GetU32(h) != kInfoHeaderSize || GetU16(h + 12) != 1 || GetU32(h + 16) != 0 || !DepthSupported(layout.bits))
+    layout.width = le::Load<int32_t>(h + 4);
+    layout.height = le::Load<int32_t>(h + 8);
+    layout.bits = le::Load<uint16_t>(h + 14);
+    if (le::Load<uint32_t>(h) != kInfoHeaderSize || le::Load<uint16_t>(h + 12) != 1 ||
+        le::Load<uint32_t>(h + 16) != 0 || !DepthSupported(layout.bits))
         return std::nullopt;
-    const uint32_t used = GetU32(h + 32);
+    const uint32_t used = le::Load<uint32_t>(h + 32);
     if (used > uint32_t(MaxPalette(layout.bits)))
         return std::nullopt;
     layout.paletteCount = used != 0 ? int(used) : (layout.bits <= 8 ? 1 << layout.bits : 0);
@@ -110,8 +103,7 @@ std::optional<Dib> Dib::FromPacked(std::span<const uint8_t> bytes)
     const std::optional<PackedLayout> l = ReadPackedHeader(bytes);
     // The block must hold the whole bitmap its header describes; a header
     // that claims more is refused before the picture is allocated.
-    if (!l || kInfoHeaderSize + 4 * size_t(l->paletteCount) + DibStride(l->width, l->bits) * size_t(l->height) >
-                  bytes.size())
+    if (!l || PackedSize(l->width, l->height, l->bits, l->paletteCount) > bytes.size())
         return std::nullopt;
     auto dib = Allocate(l->width, l->height, l->bits, l->paletteCount);
     if (!dib || dib->m_size > bytes.size())
@@ -159,13 +151,13 @@ Dib& Dib::operator=(const Dib& other)
     return *this;
 }
 
-int32_t Dib::XPelsPerMeter() const { return int32_t(GetU32(m_block.get() + 24)); }
-int32_t Dib::YPelsPerMeter() const { return int32_t(GetU32(m_block.get() + 28)); }
+int32_t Dib::XPelsPerMeter() const { return le::Load<int32_t>(m_block.get() + 24); }
+int32_t Dib::YPelsPerMeter() const { return le::Load<int32_t>(m_block.get() + 28); }
 
 void Dib::SetPelsPerMeter(int32_t x, int32_t y)
 {
-    PutU32(m_block.get() + 24, uint32_t(x));
-    PutU32(m_block.get() + 28, uint32_t(y));
+    le::Store<int32_t>(m_block.get() + 24, x);
+    le::Store<int32_t>(m_block.get() + 28, y);
 }
 
 void Dib::Fill(uint8_t byte) { std::memset(Pixels(), byte, ImageSize()); }

@@ -26,6 +26,16 @@ constexpr int32_t kDefaultPelsPerMeter = 2954; // 75 dots per inch
 
 // Row length in bytes of a row of `width` pixels of `bits` each, padded to 4 bytes.
 constexpr size_t DibStride(int width, int bits) { return ((size_t(width) * size_t(bits) + 31) / 32) * 4; }
+// The whole packed bitmap: header, `paletteCount` colour-table entries and rows.
+constexpr size_t PackedSize(int width, int height, int bits, int paletteCount)
+{
+    return kInfoHeaderSize + 4 * size_t(paletteCount) + DibStride(width, bits) * size_t(height);
+}
+
+// Writes the kInfoHeaderSize bytes at `header`: the header of an uncompressed
+// packed bitmap of that size and depth, rows from the bottom up, saying
+// `coloursUsed` colour-table entries; resolutions and important colours 0.
+void WriteInfoHeader(uint8_t* header, int width, int height, int bits, uint32_t coloursUsed);
 
 class Dib {
 public:

@@ -1,5 +1,6 @@
 #include "platform/image/Image.h"
 
+#include "platform/archive/LittleEndian.h"
 #include "platform/archive/SafeFile.h"
 #include "platform/image/DecodeLimits.h"
 #include "platform/image/Dib.h"
@@ -11,6 +12,7 @@
 using kalvor::image::Dib;
 using kalvor::image::FileFormat;
 using kalvor::image::Rgb;
+namespace le = kalvor::le;
 
 CImage::CImage() = default;
 CImage::~CImage() = default;
@@ -59,18 +61,6 @@ std::optional<Dib> Decode(FileFormat format, kalvor::image::Bytes file)
     }
 }
 
-void PutU16(std::vector<uint8_t>& out, uint16_t v)
-{
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
-void PutU32(std::vector<uint8_t>& out, uint32_t v)
-{
-    PutU16(out, uint16_t(v));
-    PutU16(out, uint16_t(v >> 16));
-}
-
 } // namespace
 
 bool CImage::Load(const std::string& path)
@@ -108,9 +98,9 @@ std::vector<uint8_t> CImage::EncodeBmp() const
     out.reserve(14 + packed.size());
     out.push_back('B');
     out.push_back('M');
-    PutU32(out, uint32_t(14 + packed.size()));
-    PutU32(out, 0);
-    PutU32(out, uint32_t(offset));
+    le::Append<uint32_t>(out, uint32_t(14 + packed.size()));
+    le::Append<uint32_t>(out, 0);
+    le::Append<uint32_t>(out, uint32_t(offset));
     out.insert(out.end(), packed.begin(), packed.end());
     return out;
 }

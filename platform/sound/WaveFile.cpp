@@ -1,12 +1,13 @@
 #include "platform/sound/WaveFile.h"
 
+#include "platform/archive/LittleEndian.h"
+
 #include <array>
 #include <cstring>
 
 namespace {
 
-uint32_t Le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint16_t Le16(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
+namespace le = kalvor::le;
 
 bool ReadAt(std::istream& in, uint64_t offset, unsigned char* buf, size_t n)
 {
@@ -35,7 +36,7 @@ std::optional<WaveInfo> ReadWaveInfo(std::istream& in, uint64_t fileSize)
         unsigned char chunk[8];
         if (!ReadAt(in, pos, chunk, sizeof chunk))
             return std::nullopt;
-        const uint64_t size = Le32(chunk + 4);
+        const uint64_t size = le::Load<uint32_t>(chunk + 4);
         const uint64_t body = pos + 8;
         const uint64_t remaining = fileSize - body;
 
@@ -45,11 +46,11 @@ std::optional<WaveInfo> ReadWaveInfo(std::istream& in, uint64_t fileSize)
             unsigned char fmt[16];
             if (!ReadAt(in, body, fmt, sizeof fmt))
                 return std::nullopt;
-            const uint16_t tag = Le16(fmt);
-            info.channels = Le16(fmt + 2);
-            info.sampleRate = Le32(fmt + 4);
-            const uint16_t blockAlign = Le16(fmt + 12);
-            info.bitsPerSample = Le16(fmt + 14);
+            const uint16_t tag = le::Load<uint16_t>(fmt);
+            info.channels = le::Load<uint16_t>(fmt + 2);
+            info.sampleRate = le::Load<uint32_t>(fmt + 4);
+            const uint16_t blockAlign = le::Load<uint16_t>(fmt + 12);
+            info.bitsPerSample = le::Load<uint16_t>(fmt + 14);
             if (tag != 1 || (info.channels != 1 && info.channels != 2) ||
                 (info.bitsPerSample != 8 && info.bitsPerSample != 16) || info.sampleRate < 1000 ||
                 info.sampleRate > 192000 || blockAlign != info.channels * info.bitsPerSample / 8)

@@ -116,6 +116,14 @@ QImage DrawAppIcon(CAppIcon icon, int size)
     return image;
 }
 
+QIcon AppWindowIcon(CAppIcon icon)
+{
+    QIcon drawn;
+    for (int size : kWindowIconSizes)
+        drawn.addPixmap(QPixmap::fromImage(DrawAppIcon(icon, size)));
+    return drawn;
+}
+
 QPixmap SetupIconPixmap(int size)
 {
     return QPixmap::fromImage(DrawAppIcon(CAppIcon::Setup, size));

@@ -2,6 +2,7 @@
 // uncompressed, RLE8, RLE4 and bit-field masks. Palette depths are kept;
 // 16 and 32 bits become 24 (alpha dropped).
 
+#include "platform/archive/LittleEndian.h"
 #include "platform/image/DecodeLimits.h"
 #include "platform/image/formats/ByteReader.h"
 #include "platform/image/formats/Readers.h"
@@ -144,10 +145,10 @@ void ConvertMaskedRow(const uint8_t* src, uint8_t* dst, int width, int bits, con
     for (int x = 0; x < width; ++x) {
         uint32_t pixel;
         if (bits == 16) {
-            pixel = uint32_t(src[0] | src[1] << 8);
+            pixel = le::Load<uint16_t>(src);
             src += 2;
         } else {
-            pixel = uint32_t(src[0]) | uint32_t(src[1]) << 8 | uint32_t(src[2]) << 16 | uint32_t(src[3]) << 24;
+            pixel = le::Load<uint32_t>(src);
             src += 4;
         }
         dst[0] = ch[2].Extract(pixel);

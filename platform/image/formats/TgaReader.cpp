@@ -3,6 +3,7 @@
 // origin and either column order. Colour maps and true colour become a
 // 256-entry palette or 24 bits; alpha is dropped.
 
+#include "platform/archive/LittleEndian.h"
 #include "platform/image/DecodeLimits.h"
 #include "platform/image/formats/ByteReader.h"
 #include "platform/image/formats/Readers.h"
@@ -84,7 +85,7 @@ bool HeaderValid(const TgaHeader& h)
 Rgb ColourFrom(const uint8_t* p, int bits)
 {
     if (bits == 15 || bits == 16) {
-        const unsigned v = unsigned(p[0] | p[1] << 8);
+        const unsigned v = le::Load<uint16_t>(p);
         auto five = [](unsigned c) { return uint8_t(c * 255 / 31); };
         return {five(v & 31), five((v >> 5) & 31), five((v >> 10) & 31), 0};
     }
