@@ -229,6 +229,18 @@ void PutField(Bytes& d, size_t at, std::type_identity_t<T> v)
     le::Store<T>(d.data() + at, v);
 }
 
+// The index of the string table (EXTSST) has an entry every so many
+// strings: at least 8, and never more than 128 entries. Its field is 16
+// bits wide; a step past that range is written as the widest it holds.
+inline uint32_t ExtSstBucket(uint32_t strings)
+{
+    return std::max<uint32_t>(strings / 128 + 1, 8);
+}
+inline uint16_t ExtSstBucketField(uint32_t bucket)
+{
+    return uint16_t(std::min<uint32_t>(bucket, 0xFFFF));
+}
+
 // A record: its type, its body's length, its body.
 inline void AppendRecord(Bytes& out, uint16_t type, std::span<const uint8_t> body)
 {

@@ -74,7 +74,7 @@ public:
 
     void Write(Stream& out) const
     {
-        const uint32_t perBucket = std::max<uint32_t>(8, uint32_t(m_strings.size() / 128 + 1));
+        const uint32_t perBucket = ExtSstBucket(uint32_t(m_strings.size()));
         std::vector<std::pair<uint32_t, uint16_t>> buckets;
 
         Bytes body = Body().U32(m_total).U32(uint32_t(m_strings.size())).Get();
@@ -115,7 +115,7 @@ public:
         flush();
 
         Body ext;
-        ext.U16(uint16_t(perBucket));
+        ext.U16(ExtSstBucketField(perBucket));
         for (const auto& [position, offset] : buckets)
             ext.U32(position).U16(offset).U16(0);
         out.Record(rtExtSst, ext);

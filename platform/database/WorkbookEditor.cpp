@@ -739,11 +739,6 @@ StringTable StringTableAt(std::span<const uint8_t> stream, size_t sstPos)
     return t;
 }
 
-uint16_t ExtSstBucket(uint32_t unique)
-{
-    return uint16_t(std::max<uint32_t>(unique / 128 + 1, 8));
-}
-
 size_t ExtSstBodySize(uint32_t unique)
 {
     const uint32_t bucket = ExtSstBucket(unique);
@@ -755,9 +750,9 @@ Bytes ExtSstBody(std::span<const uint8_t> stream, size_t sstPos)
 {
     StringTable t = StringTableAt(stream, sstPos);
     const uint32_t unique = Get32(t.bodies[0], 4);
-    const uint16_t bucket = ExtSstBucket(unique);
+    const uint32_t bucket = ExtSstBucket(unique);
     Body body;
-    body.U16(bucket);
+    body.U16(ExtSstBucketField(bucket));
     StringTableWalk(t.bodies, 8).Walk(unique, [&](const SharedString& s) {
         if (s.index % bucket == 0)
             body.U32(uint32_t(t.places[s.piece] + 4 + s.offset)).U16(uint16_t(4 + s.offset)).U16(0);

@@ -345,6 +345,40 @@ while True:
               listing.end());
 }
 
+// A string table so long that each entry of its index covers more than
+// 65535 strings (a hostile file of some 25 MB: millions of empty strings)
+// still takes a new string, and its index says how far apart its entries
+// stand as far as the field can.
+TEST_F(Editor, AHugeStringTableTakesANewString)
+{
+    constexpr uint32_t kStrings = 128 * 65535 + 1;
+    const Bytes before = biff::Edited(Measurements(), [&](biff::Substreams& s) {
+        auto& globals = s.parts[0];
+        auto sst = std::find_if(globals.begin(), globals.end(), [](const biff::Record& r) { return r.type == 0x00FC; });
+        ASSERT_NE(sst, globals.end());
+        const uint32_t unique = biff::Get32(sst->body, 4);
+        biff::Put32(sst->body, 0, biff::Get32(sst->body, 0) + kStrings - unique);
+        biff::Put32(sst->body, 4, kStrings);
+        // Empty strings (a length of 0 and its flags), 2741 to a CONTINUE record.
+        std::vector<biff::Record> continues;
+        for (uint32_t left = kStrings - unique; left > 0;) {
+            const uint32_t n = std::min<uint32_t>(left, 2741);
+            continues.push_back({0x003C, Bytes(3 * n, 0)});
+            left -= n;
+        }
+        globals.insert(sst + 1, continues.begin(), continues.end());
+    });
+    const Bytes after = Append(before, {{T("Nouveau"), D(36982), T("Droit"), N(2)}});
+    EXPECT_EQ(biff::CheckOnlyTheRowChanged(StreamOf(before), StreamOf(after), 1).problem, "");
+    const std::vector<biff::Placed> records = biff::RecordsOf(StreamOf(after));
+    const auto sst = std::find_if(records.begin(), records.end(), [](const biff::Placed& r) { return r.type == 0x00FC; });
+    const auto ext = std::find_if(records.begin(), records.end(), [](const biff::Placed& r) { return r.type == 0x00FF; });
+    ASSERT_NE(sst, records.end());
+    ASSERT_NE(ext, records.end());
+    EXPECT_EQ(biff::Get32(sst->body, 4), kStrings + 1);
+    EXPECT_EQ(biff::Get16(ext->body, 0), 65535);
+}
+
 // What the new row needs and the sheet cannot give: the file is refused,
 // with the cause.
 TEST_F(Editor, ARowTheSheetCannotTakeIsRefused)
