@@ -3,7 +3,7 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test check-format sanitize tsan fuzz clean
+.PHONY: all deps configure build run test check-format check-links sanitize tsan fuzz clean
 
 all: build
 
@@ -26,6 +26,11 @@ test: build
 # The C++ lines changed since .ci/format-base follow .clang-format.
 check-format: deps
 	bash scripts/check-format
+
+# Every target links directly the project libraries and Qt modules its code
+# includes, PUBLIC only where a header of its own needs them, and no others.
+check-links: configure
+	python3 scripts/check-links $(BUILD)
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
