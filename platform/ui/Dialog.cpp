@@ -331,22 +331,8 @@ bool CDialog::BuildWindow(QWidget* pParentWnd, bool bModal)
         w->setWindowTitle(m_template.caption);
     BuildControls(w);
     FitTexts(w);
-    if (m_template.centred) {
-        QScreen* screen = pParentWnd ? pParentWnd->screen() : QGuiApplication::primaryScreen();
-        if (screen) {
-            // The whole window centred, frame included: the position of a
-            // window not shown yet is its frame's. The window manager frames
-            // it only once it is shown; the owner's frame stands for its size
-            // meanwhile (one program's windows are framed alike).
-            QMargins frame;
-            if (m_template.hasCaption && pParentWnd && pParentWnd->window()->windowHandle())
-                frame = pParentWnd->window()->windowHandle()->frameMargins();
-            const QRect area = screen->geometry();
-            const int width = w->width() + frame.left() + frame.right();
-            const int height = w->height() + frame.top() + frame.bottom();
-            w->move(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2);
-        }
-    }
+    if (m_template.centred)
+        CentreOnScreen(w, pParentWnd, m_template.hasCaption);
     return true;
 }
 
@@ -373,7 +359,7 @@ bool CDialog::Create(int nIDTemplate, QWidget* pParentWnd)
 
 int CDialog::DoModal()
 {
-    QWidget* parent = m_pParentWnd ? m_pParentWnd : QApplication::activeWindow();
+    QWidget* parent = m_pParentWnd ? m_pParentWnd : DialogOwner();
     if (!BuildWindow(parent, true))
         return -1;
     m_nModalResult = IDCANCEL;

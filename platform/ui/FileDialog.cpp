@@ -1,6 +1,7 @@
 #include "platform/ui/FileDialog.h"
 
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -100,20 +101,20 @@ int FitDetailColumns(QTreeView* tree)
     return total + 2 * tree->frameWidth() + scrollBar;
 }
 
-// Widens the dialog by that much, as far as the screen allows, on both
-// sides so that it stays centred.
+// Widens the dialog by that much, as far as the screen allows, and centres
+// it again.
 void Widen(QWidget& dlg, int wider)
 {
     if (wider <= 0)
         return;
     const QScreen* screen = dlg.screen();
-    const int most = screen ? screen->availableGeometry().width() : dlg.width() + wider;
-    const int left = screen ? screen->availableGeometry().left() : dlg.x() - wider;
+    const int frameWidth = dlg.frameGeometry().width() - dlg.width();
+    const int most = screen ? screen->availableGeometry().width() - frameWidth : dlg.width() + wider;
     const int grown = std::min(dlg.width() + wider, most) - dlg.width();
     if (grown <= 0)
         return;
     dlg.resize(dlg.width() + grown, dlg.height());
-    dlg.move(std::max(left, dlg.x() - grown / 2), dlg.y());
+    CentreOnScreen(&dlg, dlg.parentWidget());
 }
 
 // The dialog's detail view speaks its language and shows every column whole:
@@ -148,7 +149,7 @@ std::optional<QString> AskOnScreen(const FileDialogRequest& req, QWidget* parent
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return std::nullopt;
-    QFileDialog dlg(parent ? parent : QApplication::activeWindow(), req.title, req.initialFolder);
+    QFileDialog dlg(parent ? parent : DialogOwner(), req.title, req.initialFolder);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setOption(QFileDialog::DontConfirmOverwrite); // asked by CFileDialog itself
     dlg.setOption(QFileDialog::HideNameFilterDetails);
@@ -159,6 +160,9 @@ std::optional<QString> AskOnScreen(const FileDialogRequest& req, QWidget* parent
         dlg.setNameFilters(QtFilters(req.filters));
     if (!req.proposedName.isEmpty())
         dlg.selectFile(req.proposedName);
+    // Centred on the screen at its own size, like the programs' own dialogs.
+    dlg.adjustSize();
+    CentreOnScreen(&dlg, dlg.parentWidget());
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return std::nullopt;
     return dlg.selectedFiles().front();

@@ -1,5 +1,7 @@
 #include "platform/ui/MessageBox.h"
 
+#include "platform/ui/WindowPlacement.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -78,7 +80,7 @@ int AfxMessageBox(const QString& text, unsigned int type)
         break;
     }
 
-    QWidget* parent = QApplication::activeWindow();
+    QWidget* parent = DialogOwner();
     QMessageBox box(IconOf(type), MessageBoxTitle(), text, QMessageBox::NoButton, parent);
     std::vector<std::pair<QAbstractButton*, int>> ids;
     for (const ButtonSpec& b : buttons) {

@@ -1,5 +1,6 @@
 #include "platform/ui/WindowPlacement.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -63,6 +64,28 @@ void SetUpPanelWindow(QWidget* window)
     if (!window)
         return;
     window->installEventFilter(new PanelWindowSetup(window));
+}
+
+QWidget* DialogOwner()
+{
+    QWidget* owner = QApplication::activeWindow();
+    while (owner && owner->windowType() == Qt::Tool && owner->parentWidget())
+        owner = owner->parentWidget()->window();
+    return owner;
+}
+
+void CentreOnScreen(QWidget* window, const QWidget* owner, bool framed)
+{
+    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!window || !screen)
+        return;
+    QSize whole = window->size();
+    if (framed && window->isVisible())
+        whole = window->frameGeometry().size();
+    else if (framed && owner && owner->window()->windowHandle())
+        whole = whole.grownBy(owner->window()->windowHandle()->frameMargins());
+    const QRect area = screen->geometry();
+    window->move(area.x() + (area.width() - whole.width()) / 2, area.y() + (area.height() - whole.height()) / 2);
 }
 
 bool WaitUntilPlaced(QWidget* window, int timeoutMs)

@@ -11,6 +11,18 @@
 
 class QWidget;
 
+// The window that a dialog asked without an owner of its own stands over:
+// the active window, or when that is a panel, the window the panel stands
+// over. A dialog centred over a panel at the screen's edge would leave the
+// screen.
+QWidget* DialogOwner();
+
+// Centres the whole window on its owner's screen (the primary screen
+// without an owner), frame included when it has one. A window the manager
+// has not framed yet takes its owner's frame for its own: one program's
+// windows are framed alike.
+void CentreOnScreen(QWidget* window, const QWidget* owner, bool framed = true);
+
 // Processes events until the window is shown with its frame known and, when
 // maximised, at its maximised size; gives up after timeoutMs. True when it
 // stands placed (a hidden window counts as placed).

@@ -1,7 +1,8 @@
 // The measuring program's windows under a real window manager, as the X
 // server has them: the splash and the first start's reminder centred and
 // above the maximised main window; a new measurement's dialog centred above
-// it; the side panels in a column at the main window's right edge, above it
+// it, and so is a file dialog asked while a side panel is the active window;
+// the side panels in a column at the main window's right edge, above it
 // whatever is clicked, the contrast panel in its bottom-right corner under
 // them, and the document window beside them; the panels tool windows of the
 // main window without title bar, which cannot be minimised, maximised or
@@ -14,6 +15,7 @@
 #include "measuring/panels/SidePanels.h"
 #include "model/Helpers.h"
 #include "platform/ui/DocManager.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/Frame.h"
 #include "tests/measuring/TestFiles.h"
 #include "tests/support/FileDialogAnswers.h"
@@ -23,6 +25,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/XServer.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -198,4 +201,45 @@ TEST_F(KalvorOnTheDesktop, TheSidePanelsAreToolWindowsThatStayWhateverTheWindowM
         }
         EXPECT_EQ(x.State(Frame()), xtest::WmState::Normal) << name << " asked to close";
     }
+}
+
+// A file dialog asked with no owner of its own while the user's last click
+// went to a side panel (F4's capture, Ctrl+S) stands over the main window,
+// centred on the screen with its title bar, once widened for its columns;
+// not over the panel at the screen's edge, partly off the screen.
+TEST_F(KalvorOnTheDesktop, AFileDialogAskedFromASidePanelStandsCentredOverTheMainWindow)
+{
+    CKalvorDoc* doc = NewMeasurement();
+    ASSERT_NE(doc, nullptr);
+    QDialog* panel = doc->SidePanels().m_scenarioPanel.GetWindow();
+    ASSERT_TRUE(panel && panel->isVisible());
+    x.Click(x.Frame(panel).topLeft() + QPoint(6, 6));
+    ASSERT_TRUE(xtest::WaitFor("the panel active", [&] { return QApplication::activeWindow() == panel; }));
+
+    const FileDialogHook previous = CurrentFileDialogHook();
+    SetFileDialogHook(nullptr);
+    ModalAnswers answers({[&](QDialog* dlg) {
+        EXPECT_TRUE(xtest::WaitFor("the folder's columns fitted", [&] {
+            return dlg->property(kFittedFolderProperty).toString() == QDir::cleanPath(m_files.path());
+        }));
+        // Its frame, which the manager draws with a resizing edge, is only
+        // estimated before it is shown: centred to a few pixels.
+        const QPoint centre = x.Screen().center();
+        EXPECT_TRUE(xtest::WaitFor(
+            "whole on the screen and centred",
+            [&] {
+                const QRect frame = x.Frame(dlg);
+                return x.Screen().contains(frame) && std::abs(frame.center().x() - centre.x()) <= 1 &&
+                       std::abs(frame.center().y() - centre.y()) <= 10;
+            },
+            [&] { return x.Frame(dlg); }));
+        EXPECT_TRUE(xtest::WaitFor("above the main window", [&] { return x.IsAbove(dlg, Frame()); }));
+        EXPECT_TRUE(xtest::WaitForEqual([&] { return x.TransientFor(dlg); }, uint32_t(Frame()->winId())));
+        ModalAnswers::Key(Qt::Key_Escape)(dlg);
+    }});
+    CFileDialog dlg(false, "kvr", "Dupont", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "Fichier Mesures (*.kvr)|*.kvr||");
+    dlg.m_strInitialDir = m_files.path();
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    SetFileDialogHook(previous);
+    EXPECT_EQ(answers.Pending(), 0u);
 }
