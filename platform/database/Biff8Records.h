@@ -286,6 +286,18 @@ private:
     size_t m_pos = 0;
 };
 
+// A cell format (XF record) of a workbook that holds `known` of them
+// before it: its number format. A record too short, or one past the 4095
+// that cells can name, makes the workbook damaged.
+inline uint16_t XfNumberFormat(const Record& r, size_t known)
+{
+    if (r.body.size() < 20)
+        Damaged("format de cellule");
+    if (known >= 0x0FFF)
+        Damaged("trop de formats de cellule");
+    return Get16(r.body, 2);
+}
+
 // A cell as spreadsheet programs name it (B2).
 inline std::string CellName(uint32_t row, uint16_t column)
 {

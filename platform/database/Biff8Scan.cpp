@@ -198,11 +198,7 @@ Globals ScanGlobals(Records& records)
             break;
         }
         case rtXf:
-            if (r.body.size() < 20)
-                Damaged("format de cellule");
-            if (g.xfFormats.size() >= 0x0FFF)
-                Damaged("trop de formats de cellule");
-            g.xfFormats.push_back(Get16(r.body, 2));
+            g.xfFormats.push_back(XfNumberFormat(r, g.xfFormats.size()));
             g.xfFormatFields.push_back(r.pos + 4 + 2);
             break;
         case rtSst: {

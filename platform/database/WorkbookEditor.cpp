@@ -204,12 +204,8 @@ Globals ReadGlobals(std::span<const uint8_t> stream, std::vector<ListedSheet>& s
             break;
         }
         case rtXf:
-            if (r.body.size() < 20)
-                Damaged("format de cellule");
-            if (g.xfPos.size() >= 0x0FFF)
-                Damaged("trop de formats de cellule");
+            g.xfFormat.push_back(XfNumberFormat(r, g.xfPos.size()));
             g.xfPos.push_back(r.pos);
-            g.xfFormat.push_back(Get16(r.body, 2));
             g.xfIsStyle.push_back((Get16(r.body, 4) & 0x0004) != 0);
             g.xfEnd = EndWithContinues(records);
             break;
