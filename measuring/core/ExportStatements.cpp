@@ -1,6 +1,7 @@
 #include "measuring/core/ExportStatements.h"
 
 #include "platform/database/Sql.h"
+#include "platform/database/Workbook.h"
 #include "platform/database/WorkbookText.h"
 #include "platform/text/Cp1252.h"
 
@@ -77,7 +78,8 @@ std::string CleanExportName(std::string_view cp1252)
 
 std::string CleanExportTableName(std::string_view cp1252)
 {
-    return Cleaned(cp1252, ".[]:\\/?*");
+    // Dots, as in a column name, and what no sheet name may hold.
+    return Cleaned(cp1252, "." + std::string(kWorkbookSheetNameForbidden));
 }
 
 std::string ExportTableProblem(const CScenario& scenario)

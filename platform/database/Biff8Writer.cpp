@@ -269,7 +269,8 @@ std::string SheetNameProblem(std::string_view utf8)
         return "un nom de feuille ne peut pas être vide";
     if (units->size() > kWorkbookMaxSheetNameUnits)
         return "le nom de feuille " + quoted + " dépasse 31 caractères";
-    if (units->find_first_of(u":\\/?*[]") != std::u16string::npos)
+    const std::u16string forbidden(kWorkbookSheetNameForbidden.begin(), kWorkbookSheetNameForbidden.end());
+    if (units->find_first_of(forbidden) != std::u16string::npos)
         return "le nom de feuille " + quoted + " contient un des caractères : \\ / ? * [ ]";
     if (units->front() == u'\'' || units->back() == u'\'')
         return "le nom de feuille " + quoted + " commence ou finit par une apostrophe";

@@ -55,6 +55,8 @@ struct Workbook {
 inline constexpr size_t kWorkbookMaxRows = 65536;
 inline constexpr size_t kWorkbookMaxColumns = 256;
 inline constexpr size_t kWorkbookMaxSheetNameUnits = 31; // UTF-16 units
+// The characters no sheet name may hold.
+inline constexpr std::string_view kWorkbookSheetNameForbidden = ":\\/?*[]";
 // A cell may hold 32767 characters in the format; texts are kept to what
 // the reading library takes back (a string over more than two records of
 // the string table it cannot read).
