@@ -14,6 +14,7 @@
 #include <QDir>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace kalvor::fuzz {
@@ -26,6 +27,21 @@ void Require(bool condition, const std::string& what)
 {
     if (!condition)
         throw PromiseBroken(what);
+}
+
+// A copy of the workbook whose numbers that are not numbers compare equal:
+// a file may hold one, and it never equals itself. Such a cell keeps its
+// kind and gets a text no reader gives a number.
+Workbook Comparable(Workbook book)
+{
+    for (WorkbookSheet& sheet : book.sheets)
+        for (std::vector<WorkbookCell>& row : sheet.rows)
+            for (WorkbookCell& cell : row)
+                if (std::isnan(cell.number)) {
+                    cell.number = 0;
+                    cell.text = "(NaN)";
+                }
+    return book;
 }
 
 // What `object` writes, through its own Serialize.
@@ -243,7 +259,8 @@ void AppendToWorkbook(std::span<const uint8_t> data, const std::optional<Workboo
     auto& rows = expected.sheets[sheet].rows;
     rows.resize(table.nextRow);
     rows.push_back(row);
-    Require(*back == expected, "appended workbook reads as something else than before plus the row");
+    Require(Comparable(*back) == Comparable(expected),
+            "appended workbook reads as something else than before plus the row");
 }
 
 void ReadWorkbook(std::span<const uint8_t> data)
@@ -270,7 +287,7 @@ void ReadWorkbook(std::span<const uint8_t> data)
     } catch (const WorkbookError& e) {
         throw PromiseBroken(std::string("workbook written back cannot be read again: ") + e.what());
     }
-    Require(back == *book, "workbook written back reads as something else");
+    Require(Comparable(back) == Comparable(*book), "workbook written back reads as something else");
 }
 
 std::span<const Target> Targets()
