@@ -1,10 +1,6 @@
-// Conics through image points: exactly through five (Pascal's theorem), or
-// by algebraic least squares through any number (the right singular vector
-// of the smallest singular value), and the centre, semi-axes and angle of
-// the ellipse such a conic describes.
+#include "engine/ConicFit.h"
 
 #include "engine/Matrix.h"
-#include "engine/ScenarioRunner.h"
 
 #include <cmath>
 #include <cstdint>
@@ -59,8 +55,10 @@ bool AllFinite(std::initializer_list<double> values)
 
 } // namespace
 
-bool CScenarioRunner::ConicThrough5Points(const CHomogeneous& p1, const CHomogeneous& p2, const CHomogeneous& p3,
-                                          const CHomogeneous& p4, const CHomogeneous& p5, CConic& conic)
+namespace kalvor::engine {
+
+bool ConicThrough5Points(const CHomogeneous& p1, const CHomogeneous& p2, const CHomogeneous& p3,
+                         const CHomogeneous& p4, const CHomogeneous& p5, CConic& conic)
 {
     // Pascal's theorem on the hexagon p1 p2 p3 p4 p5 X: X is on the conic when
     // Q = (p1p2)^(p4p5), (p2p3)^(p5X) and (p3p4)^(Xp1) are collinear, that is
@@ -104,7 +102,7 @@ bool CScenarioRunner::ConicThrough5Points(const CHomogeneous& p1, const CHomogen
     return StoreCoefficients(coefficients, conic);
 }
 
-bool CScenarioRunner::FitConicLeastSquares(const CPoint* points, int n, CConic& conic)
+bool FitConicLeastSquares(const CPoint* points, int n, CConic& conic)
 {
     if (!points || n < 1)
         return false;
@@ -139,14 +137,8 @@ bool CScenarioRunner::FitConicLeastSquares(const CPoint* points, int n, CConic& 
     return StoreCoefficients(coefficients, conic);
 }
 
-bool CScenarioRunner::FitEllipse(CEllipse& ellipse)
+bool FitEllipse(std::span<const CPoint> points, CEllipse& ellipse)
 {
-    // The start point first, then the vertices in the order they were clicked.
-    std::vector<CPoint> points;
-    points.reserve(ellipse.m_vertices.size() + 1);
-    points.push_back(GetPointPosition(ellipse.m_nStartId));
-    for (const auto& vertex : ellipse.m_vertices)
-        points.push_back(vertex->m_pt);
     if (points.size() > size_t(std::numeric_limits<int>::max()))
         return false;
     const int n = static_cast<int>(points.size());
@@ -170,7 +162,7 @@ bool CScenarioRunner::FitEllipse(CEllipse& ellipse)
     return EllipseParameters(conic, ellipse);
 }
 
-bool CScenarioRunner::EllipseParameters(const CConic& conic, CEllipse& ellipse)
+bool EllipseParameters(const CConic& conic, CEllipse& ellipse)
 {
     const double A = conic.m_A, B = conic.m_B, C = conic.m_C;
     const double D = conic.m_D, E = conic.m_E, F = conic.m_F;
@@ -207,3 +199,5 @@ bool CScenarioRunner::EllipseParameters(const CConic& conic, CEllipse& ellipse)
     ellipse.m_dAngle = -theta;
     return true;
 }
+
+} // namespace kalvor::engine

@@ -4,6 +4,7 @@
 // record what the view draws, the positions, kinds and owners of the points
 // they use and, in collect mode, the points to place.
 
+#include "engine/ConicFit.h"
 #include "engine/Operands.h"
 
 #include "engine/ScenarioRunner.h"
@@ -462,14 +463,14 @@ CPoint CScenarioRunner::EvalEllipse(int id)
     for (int i = 0; i < 5; ++i)
         h[i] = {double(p[i].x), double(p[i].y), 1.0};
     CConic conic;
-    bool isEllipse = ConicThrough5Points(h[0], h[1], h[2], h[3], h[4], conic) &&
+    bool isEllipse = kalvor::engine::ConicThrough5Points(h[0], h[1], h[2], h[3], h[4], conic) &&
                      !(conic.m_B * conic.m_B - 4.0 * conic.m_A * conic.m_C >= 0);
     // The parameters go to a scratch ellipse first, so that a conic whose
     // parameters are not finite, or whose centre is no pixel, fails like any
     // other and leaves the element as it was.
     CEllipse fitted;
     std::optional<int> cx, cy;
-    if (isEllipse && EllipseParameters(conic, fitted)) {
+    if (isEllipse && kalvor::engine::EllipseParameters(conic, fitted)) {
         cx = ToPixel(fitted.m_dCx);
         cy = ToPixel(fitted.m_dCy);
     }

@@ -5,6 +5,7 @@
 
 #include "engine/ScenarioRunner.h"
 
+#include "engine/ConicFit.h"
 #include "engine/Operands.h"
 #include "model/Helpers.h"
 #include "platform/text/Cp1252Utf8.h"
@@ -648,7 +649,11 @@ void CScenarioRunner::AddOrFinishVertex(bool finish)
                 m_bVertexStarted = false;
             return;
         }
-        if (FitEllipse(*ellipse)) {
+        // The start point first, then the vertices in the order they were clicked.
+        std::vector<CPoint> points = {GetPointPosition(ellipse->m_nStartId)};
+        for (const auto& vertex : ellipse->m_vertices)
+            points.push_back(vertex->m_pt);
+        if (kalvor::engine::FitEllipse(points, *ellipse)) {
             ellipse->m_nState = stateDone;
         } else {
             Tell(RunnerTexts::kNoEllipse);

@@ -10,7 +10,6 @@
 // panels (CRunnerPanels). Its state is its own: others read it through the
 // accessors and change it through the operations.
 
-#include "engine/Conic.h"
 #include "engine/ConstructionDrawing.h"
 #include "engine/Geometry.h"
 #include "engine/Layer.h"
@@ -173,16 +172,6 @@ public:
     CPoint IntersectLines(int i, int j);
     CPoint CircleCentre3Points(int x1, int y1, int x2, int y2, int x3, int y3);
     void AddEllipseOutline(double cx, double cy, double a, double b, double angle);
-
-    // ---- Conic and ellipse fitting ----------------------------------------
-
-    bool ConicThrough5Points(const CHomogeneous& p1, const CHomogeneous& p2, const CHomogeneous& p3,
-                             const CHomogeneous& p4, const CHomogeneous& p5, CConic& conic);
-    bool FitConicLeastSquares(const CPoint* points, int n, CConic& conic);
-    bool FitEllipse(CEllipse& ellipse);
-    // The centre, semi-axes and angle of a conic, stored in the ellipse;
-    // false (the ellipse untouched) when they do not come out as finite numbers.
-    static bool EllipseParameters(const CConic& conic, CEllipse& ellipse);
 
     // ---- Arithmetic of the calculation ------------------------------------
 

@@ -4,6 +4,7 @@
 // points come from an independent high-precision eigenvector computation.
 
 #include "engine/Conic.h"
+#include "engine/ConicFit.h"
 #include "engine/Matrix.h"
 #include "engine/ScenarioRunner.h"
 #include "tests/support/HostedRunner.h"
@@ -17,6 +18,11 @@
 #include <vector>
 
 namespace {
+
+using kalvor::engine::ConicThrough5Points;
+using kalvor::engine::EllipseParameters;
+using kalvor::engine::FitConicLeastSquares;
+using kalvor::engine::FitEllipse;
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -175,7 +181,7 @@ TEST_F(ConicFitTest, FivePointsGiveTheNormalisedConicWhateverTheirOrder)
     for (const std::vector<int>& order : orders) {
         const CPoint* p = kAxisAligned.data();
         CConic conic;
-        ASSERT_TRUE(runner.ConicThrough5Points(H(p[order[0]]), H(p[order[1]]), H(p[order[2]]), H(p[order[3]]),
+        ASSERT_TRUE(ConicThrough5Points(H(p[order[0]]), H(p[order[1]]), H(p[order[2]]), H(p[order[3]]),
                                                H(p[order[4]]), conic));
         EXPECT_EQ(conic.m_A, 1.0);
         ExpectCoefficients({conic.m_A, conic.m_B, conic.m_C, conic.m_D, conic.m_E, conic.m_F}, kAxisAlignedConic,
@@ -204,7 +210,7 @@ TEST_F(ConicFitTest, FivePointConics)
     for (const FiveCase& c : cases) {
         CConic conic;
         const CPoint* p = c.points.data();
-        ASSERT_TRUE(runner.ConicThrough5Points(H(p[0]), H(p[1]), H(p[2]), H(p[3]), H(p[4]), conic)) << c.what;
+        ASSERT_TRUE(ConicThrough5Points(H(p[0]), H(p[1]), H(p[2]), H(p[3]), H(p[4]), conic)) << c.what;
         ExpectCoefficients({conic.m_A, conic.m_B, conic.m_C, conic.m_D, conic.m_E, conic.m_F}, c.conic, 1e-12,
                            c.what);
     }
@@ -219,16 +225,16 @@ TEST_F(ConicFitTest, FivePointsThatDefineNoConicLeaveItUntouched)
         std::vector<CPoint> p = line;
         p.insert(p.begin() + std::ptrdiff_t(at), other);
         CConic conic = Sentinel();
-        EXPECT_FALSE(runner.ConicThrough5Points(H(p[0]), H(p[1]), H(p[2]), H(p[3]), H(p[4]), conic)) << at;
+        EXPECT_FALSE(ConicThrough5Points(H(p[0]), H(p[1]), H(p[2]), H(p[3]), H(p[4]), conic)) << at;
         ExpectSentinel(conic, "four collinear");
     }
     // Coefficients that are not finite.
     const CHomogeneous huge = {1e300, 1e300, 1.0};
     CConic conic = Sentinel();
-    EXPECT_FALSE(runner.ConicThrough5Points(huge, H({1, 2}), H({5, 3}), H({7, 9}), H({2, 8}), conic));
+    EXPECT_FALSE(ConicThrough5Points(huge, H({1, 2}), H({5, 3}), H({7, 9}), H({2, 8}), conic));
     ExpectSentinel(conic, "not finite");
     const CHomogeneous nan = {kNaN, 1.0, 1.0};
-    EXPECT_FALSE(runner.ConicThrough5Points(nan, H({1, 2}), H({5, 3}), H({7, 9}), H({2, 8}), conic));
+    EXPECT_FALSE(ConicThrough5Points(nan, H({1, 2}), H({5, 3}), H({7, 9}), H({2, 8}), conic));
     ExpectSentinel(conic, "not a number");
 }
 
@@ -246,7 +252,7 @@ TEST_F(ConicFitTest, LeastSquaresOnPointsOfAnEllipseIsThatEllipse)
     };
     for (const auto& c : cases) {
         CConic conic;
-        ASSERT_TRUE(runner.FitConicLeastSquares(c.points.data(), int(c.points.size()), conic)) << c.what;
+        ASSERT_TRUE(FitConicLeastSquares(c.points.data(), int(c.points.size()), conic)) << c.what;
         // A unit vector, with whatever sign the decomposition gives it.
         const double norm = conic.m_A * conic.m_A + conic.m_B * conic.m_B + conic.m_C * conic.m_C +
                             conic.m_D * conic.m_D + conic.m_E * conic.m_E + conic.m_F * conic.m_F;
@@ -258,9 +264,9 @@ TEST_F(ConicFitTest, LeastSquaresOnPointsOfAnEllipseIsThatEllipse)
 TEST_F(ConicFitTest, LeastSquaresWithoutPointsFails)
 {
     CConic conic = Sentinel();
-    EXPECT_FALSE(runner.FitConicLeastSquares(kTurned.data(), 0, conic));
-    EXPECT_FALSE(runner.FitConicLeastSquares(kTurned.data(), -3, conic));
-    EXPECT_FALSE(runner.FitConicLeastSquares(nullptr, 6, conic));
+    EXPECT_FALSE(FitConicLeastSquares(kTurned.data(), 0, conic));
+    EXPECT_FALSE(FitConicLeastSquares(kTurned.data(), -3, conic));
+    EXPECT_FALSE(FitConicLeastSquares(nullptr, 6, conic));
     ExpectSentinel(conic, "no points");
 }
 
@@ -284,7 +290,7 @@ TEST_F(ConicFitTest, LeastSquaresTakesTheFirstOfEqualSmallestSingularValues)
     ASSERT_GE(std::count(w.begin(), w.end(), smallest), 2) << "no tie to decide";
 
     CConic conic;
-    ASSERT_TRUE(runner.FitConicLeastSquares(points.data(), 3, conic));
+    ASSERT_TRUE(FitConicLeastSquares(points.data(), 3, conic));
     const CMatrix& V = v;
     EXPECT_EQ(conic.m_A, V.At(0, first));
     EXPECT_EQ(conic.m_B, V.At(1, first));
@@ -333,7 +339,7 @@ TEST_F(ConicFitTest, EllipseParametersTruncateTheSquaredSemiAxes)
     };
     for (const ParameterCase& c : cases) {
         CEllipse e;
-        ASSERT_TRUE(CScenarioRunner::EllipseParameters(c.conic, e)) << c.what;
+        ASSERT_TRUE(EllipseParameters(c.conic, e)) << c.what;
         EXPECT_NEAR(e.m_dCx, c.cx, 1e-9) << c.what;
         EXPECT_NEAR(e.m_dCy, c.cy, 1e-9) << c.what;
         EXPECT_EQ(e.m_dA, c.a) << c.what;
@@ -360,7 +366,7 @@ TEST_F(ConicFitTest, EllipseParametersThatNoNumberHoldsLeaveTheEllipseUntouched)
         e.m_dA = -3;
         e.m_dB = -4;
         e.m_dAngle = -5;
-        EXPECT_FALSE(CScenarioRunner::EllipseParameters(c.conic, e)) << c.what;
+        EXPECT_FALSE(EllipseParameters(c.conic, e)) << c.what;
         ExpectUntouched(e, c.what);
     }
 }
@@ -369,8 +375,9 @@ TEST_F(ConicFitTest, EllipseParametersThatNoNumberHoldsLeaveTheEllipseUntouched)
 
 TEST_F(ConicFitTest, FitEllipseThroughFivePoints)
 {
-    CEllipse& e = Ellipse({kAxisAligned.begin(), kAxisAligned.begin() + 5});
-    ASSERT_TRUE(runner.FitEllipse(e));
+    const std::vector<CPoint> five(kAxisAligned.begin(), kAxisAligned.begin() + 5);
+    CEllipse& e = Ellipse(five);
+    ASSERT_TRUE(FitEllipse(five, e));
     ExpectEllipse(e, kAxisAlignedEllipse, 1e-9, 1e-12, "axis-aligned");
     // Not swapped: the exact conic leads with A = 1, so theta is +-pi/2.
     EXPECT_NEAR(std::fabs(e.m_dAngle), kPi / 2, 1e-12);
@@ -396,17 +403,18 @@ TEST_F(ConicFitTest, FitEllipseByLeastSquaresBeyondFivePoints)
     };
     for (const auto& c : cases) {
         CEllipse& e = Ellipse(c.points);
-        ASSERT_TRUE(runner.FitEllipse(e)) << c.what;
+        ASSERT_TRUE(FitEllipse(c.points, e)) << c.what;
         ExpectEllipse(e, c.expected, c.centreTolerance, c.angleTolerance, c.what);
     }
 }
 
 TEST_F(ConicFitTest, ExactAndLeastSquaresFitsDescribeTheSameEllipse)
 {
-    CEllipse& exact = Ellipse({kTurned.begin(), kTurned.begin() + 5});
+    const std::vector<CPoint> five(kTurned.begin(), kTurned.begin() + 5);
+    CEllipse& exact = Ellipse(five);
     CEllipse& fitted = Ellipse(kTurned);
-    ASSERT_TRUE(runner.FitEllipse(exact));
-    ASSERT_TRUE(runner.FitEllipse(fitted));
+    ASSERT_TRUE(FitEllipse(five, exact));
+    ASSERT_TRUE(FitEllipse(kTurned, fitted));
     ExpectEllipse(exact, kTurnedEllipse, 1e-9, 1e-12, "exact");
     ExpectEllipse(fitted, kTurnedEllipse, 1e-6, 1e-9, "least squares");
 }
@@ -414,11 +422,12 @@ TEST_F(ConicFitTest, ExactAndLeastSquaresFitsDescribeTheSameEllipse)
 TEST_F(ConicFitTest, ReversedVerticesGiveTheSameEllipse)
 {
     std::vector<CPoint> points = {{199, 152}, {157, 159}, {111, 136}, {93, 102}, {119, 81}, {168, 90}, {203, 121}};
+    const std::vector<CPoint> forwardPoints = points;
     CEllipse& forward = Ellipse(points);
     std::reverse(points.begin() + 1, points.end()); // the start point stays first
     CEllipse& backward = Ellipse(points);
-    ASSERT_TRUE(runner.FitEllipse(forward));
-    ASSERT_TRUE(runner.FitEllipse(backward));
+    ASSERT_TRUE(FitEllipse(forwardPoints, forward));
+    ASSERT_TRUE(FitEllipse(points, backward));
     EXPECT_NEAR(forward.m_dCx, backward.m_dCx, 1e-9);
     EXPECT_NEAR(forward.m_dCy, backward.m_dCy, 1e-9);
     // The same axes, possibly named the other way round.
@@ -444,7 +453,7 @@ TEST_F(ConicFitTest, FitEllipseRefusesWhatIsNoEllipse)
     };
     for (const auto& c : cases) {
         CEllipse& e = Ellipse(c.points);
-        EXPECT_FALSE(runner.FitEllipse(e)) << c.what;
+        EXPECT_FALSE(FitEllipse(c.points, e)) << c.what;
         ExpectUntouched(e, c.what);
     }
 }
