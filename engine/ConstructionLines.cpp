@@ -1,12 +1,7 @@
-// The runner's construction-line table and the constructions built on it:
-// lines through two points, parallels, perpendiculars, feet, points along a
-// line, intersections, the centre of the circle through three points, the
-// sampled outline of an ellipse, and the list of points to place.
-//
-// Line number n (1-based) is the pair of entries 2n-2 (origin) and 2n-1
-// (direction) of m_aLines; 0 stands for no line.
+// The construction-line table of a walk and what it draws beside it.
 
-#include "engine/ScenarioRunner.h"
+#include "engine/ConstructionLines.h"
+
 #include "model/Helpers.h"
 
 #include <cmath>
@@ -15,6 +10,8 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+namespace kalvor::engine {
 
 namespace {
 
@@ -50,34 +47,65 @@ int AppendLine(std::vector<CPoint>& lines, CPoint origin, CPoint direction)
     return static_cast<int>(lines.size() / 2);
 }
 
-// Removes line n; the lines after it move down one number.
-void RemoveLine(std::vector<CPoint>& lines, int n)
-{
-    if (!LineEntries(lines, n))
-        return;
-    const auto first = lines.begin() + (2 * std::ptrdiff_t(n) - 2);
-    lines.erase(first, first + 2);
-}
-
 // The longest semi-axis an outline is drawn for: the ellipse fit never gives
 // one whose square exceeds the 32-bit range.
 const double kMaxOutlineSemiAxis = std::sqrt(2147483648.0);
 
 } // namespace
 
-void CScenarioRunner::AddPointToPlace(int id)
+void ConstructionLines::Clear()
 {
-    for (int i = 0; i < m_nToPlace; ++i)
-        if (m_aToPlace[size_t(i)] == id)
-            return;
-    // A full list keeps what it holds; the id is not asked for.
-    if (m_nToPlace < 0 || m_nToPlace >= kMaxToPlace)
-        return;
-    m_aToPlace[size_t(m_nToPlace)] = id;
-    ++m_nToPlace;
+    m_lines.clear();
+    m_segments.clear();
+    m_angleMarks.clear();
+    m_circles.clear();
+    m_markedPoints.clear();
+    m_outlines.clear();
 }
 
-int CScenarioRunner::AddLine(int x1, int y1, int x2, int y2)
+// Removes line n; the lines after it move down one number.
+void ConstructionLines::RemoveLine(int n)
+{
+    if (!LineEntries(m_lines, n))
+        return;
+    const auto first = m_lines.begin() + (2 * std::ptrdiff_t(n) - 2);
+    m_lines.erase(first, first + 2);
+}
+
+std::optional<CPoint> ConstructionLines::LineDirection(int n) const
+{
+    const CPoint* line = LineEntries(m_lines, n);
+    if (!line)
+        return std::nullopt;
+    return line[1];
+}
+
+void ConstructionLines::AddSegment(CPoint a, CPoint b)
+{
+    m_segments.push_back(a);
+    m_segments.push_back(b);
+}
+
+void ConstructionLines::AddAngleMark(CPoint vertex, CPoint a, CPoint b, CPoint flags)
+{
+    m_angleMarks.push_back(vertex);
+    m_angleMarks.push_back(a);
+    m_angleMarks.push_back(b);
+    m_angleMarks.push_back(flags);
+}
+
+void ConstructionLines::AddCircle(CPoint centre, CPoint onCircle)
+{
+    m_circles.push_back(centre);
+    m_circles.push_back(onCircle);
+}
+
+void ConstructionLines::MarkPoint(CPoint point)
+{
+    m_markedPoints.push_back(point);
+}
+
+int ConstructionLines::AddLine(int x1, int y1, int x2, int y2)
 {
     if (x1 == x2 && y1 == y2)
         return 0;
@@ -85,33 +113,33 @@ int CScenarioRunner::AddLine(int x1, int y1, int x2, int y2)
     const std::optional<int> dy = ToInt(int64_t(y2) - y1);
     if (!dx || !dy)
         return 0;
-    return AppendLine(m_aLines, CPoint{x1, y1}, CPoint{*dx, *dy});
+    return AppendLine(m_lines, CPoint{x1, y1}, CPoint{*dx, *dy});
 }
 
-int CScenarioRunner::AddParallel(int x, int y, int n)
+int ConstructionLines::AddParallel(int x, int y, int n)
 {
-    const CPoint* line = LineEntries(m_aLines, n);
+    const CPoint* line = LineEntries(m_lines, n);
     if (!line)
         return 0;
     const CPoint direction = line[1];
-    return AppendLine(m_aLines, CPoint{x, y}, direction);
+    return AppendLine(m_lines, CPoint{x, y}, direction);
 }
 
-int CScenarioRunner::AddPerpendicular(int x, int y, int n)
+int ConstructionLines::AddPerpendicular(int x, int y, int n)
 {
-    const CPoint* line = LineEntries(m_aLines, n);
+    const CPoint* line = LineEntries(m_lines, n);
     if (!line)
         return 0;
     const CPoint direction = line[1];
     const std::optional<int> dx = ToInt(-int64_t(direction.y));
     if (!dx)
         return 0;
-    return AppendLine(m_aLines, CPoint{x, y}, CPoint{*dx, direction.x});
+    return AppendLine(m_lines, CPoint{x, y}, CPoint{*dx, direction.x});
 }
 
-CRealPoint CScenarioRunner::PerpendicularFoot(int x, int y, int n)
+CRealPoint ConstructionLines::PerpendicularFoot(int x, int y, int n) const
 {
-    const CPoint* line = LineEntries(m_aLines, n);
+    const CPoint* line = LineEntries(m_lines, n);
     if (!line)
         return {};
     const double ox = line[0].x, oy = line[0].y;
@@ -127,28 +155,25 @@ CRealPoint CScenarioRunner::PerpendicularFoot(int x, int y, int n)
     return {X, Y};
 }
 
-CPoint CScenarioRunner::PointAlongLine(int n, double length)
+CPoint ConstructionLines::PointAlongLine(int n, double pixels) const
 {
-    const CPoint* line = LineEntries(m_aLines, n);
+    const CPoint* line = LineEntries(m_lines, n);
     if (!line)
         return {};
     const CPoint origin = line[0];
     const double dx = line[1].x, dy = line[1].y;
     const double L = std::sqrt(dx * dx + dy * dy);
-    if (!m_pDoc)
-        return {};
-    const double p = m_pDoc->MmToPixels(length);
-    const std::optional<int> x = OffsetCoordinate(origin.x, dx / L * p);
-    const std::optional<int> y = OffsetCoordinate(origin.y, dy / L * p);
+    const std::optional<int> x = OffsetCoordinate(origin.x, dx / L * pixels);
+    const std::optional<int> y = OffsetCoordinate(origin.y, dy / L * pixels);
     if (!x || !y)
         return {};
     return CPoint{*x, *y};
 }
 
-CPoint CScenarioRunner::IntersectLines(int i, int j)
+CPoint ConstructionLines::IntersectLines(int i, int j) const
 {
-    const CPoint* line1 = LineEntries(m_aLines, i);
-    const CPoint* line2 = LineEntries(m_aLines, j);
+    const CPoint* line1 = LineEntries(m_lines, i);
+    const CPoint* line2 = LineEntries(m_lines, j);
     if (!line1 || !line2)
         return {};
     const double o1x = line1[0].x, o1y = line1[0].y, d1x = line1[1].x, d1y = line1[1].y;
@@ -178,7 +203,7 @@ CPoint CScenarioRunner::IntersectLines(int i, int j)
     return CPoint{*x, *y};
 }
 
-CPoint CScenarioRunner::CircleCentre3Points(int x1, int y1, int x2, int y2, int x3, int y3)
+CPoint ConstructionLines::CircleCentre3Points(int x1, int y1, int x2, int y2, int x3, int y3, bool keepLines)
 {
     const int l1 = AddLine(x1, y1, x2, y2);
     const int l2 = AddLine(x2, y2, x3, y3);
@@ -194,16 +219,16 @@ CPoint CScenarioRunner::CircleCentre3Points(int x1, int y1, int x2, int y2, int 
     const int b2 = AddPerpendicular(m2x, m2y, l2);
     const CPoint centre = IntersectLines(b1, b2);
 
-    if (m_bHideCentreLines) {
+    if (!keepLines) {
         // Newest first, so that the numbers of the others stay valid.
         for (int n : {b2, b1, l2, l1})
             if (n != 0)
-                RemoveLine(m_aLines, n);
+                RemoveLine(n);
     }
     return centre;
 }
 
-void CScenarioRunner::AddEllipseOutline(double cx, double cy, double a, double b, double angle)
+void ConstructionLines::AddEllipseOutline(double cx, double cy, double a, double b, double angle)
 {
     struct Sample {
         double x, y;
@@ -246,6 +271,13 @@ void CScenarioRunner::AddEllipseOutline(double cx, double cy, double a, double b
         }
         outline.push_back(CPoint{*x, *y});
     }
-    m_aOutlines.insert(m_aOutlines.end(), outline.begin(), outline.end());
-    m_aOutlines.push_back(CPoint{});
+    AddOutline(outline);
 }
+
+void ConstructionLines::AddOutline(std::span<const CPoint> points)
+{
+    m_outlines.insert(m_outlines.end(), points.begin(), points.end());
+    m_outlines.push_back(CPoint{});
+}
+
+} // namespace kalvor::engine

@@ -83,23 +83,6 @@ const CEllipse* CScenarioRunner::DefinedEllipse(int id)
     return FindById(m_pScenario->m_ellipses, id);
 }
 
-// The direction of a line of the construction table, when the number is one.
-std::optional<CPoint> CScenarioRunner::LineDirection(int line) const
-{
-    if (line < 1 || size_t(line) * 2 > m_aLines.size())
-        return std::nullopt;
-    return m_aLines[size_t(line) * 2 - 1];
-}
-
-bool CScenarioRunner::StoreResult(double value)
-{
-    if (m_nResultCount < 0 || m_nResultCount >= kMaxValues)
-        return false;
-    m_aResults[size_t(m_nResultCount)] = value;
-    ++m_nResultCount;
-    return true;
-}
-
 bool CScenarioRunner::MeasureDistance()
 {
     CPoint p;
@@ -111,24 +94,22 @@ bool CScenarioRunner::MeasureDistance()
         const CPoint q = EvalPointRef(kind, id);
         if (p.IsUndefined() || q.IsUndefined())
             return true;
-        m_aSegments.push_back(p);
-        m_aSegments.push_back(q);
-        return StoreResult(m_pDoc->PixelsToMm(PointDistance(p.x, p.y, q.x, q.y)));
+        m_construction.AddSegment(p, q);
+        return m_calculation.StoreResult(m_pDoc->PixelsToMm(PointDistance(p.x, p.y, q.x, q.y)));
     }
     if (IsLineKind(kind)) {
         const int line = EvalLineRef(kind, id);
         if (line == 0 || p.IsUndefined())
             return true;
-        const CRealPoint foot = PerpendicularFoot(p.x, p.y, line);
+        const CRealPoint foot = m_construction.PerpendicularFoot(p.x, p.y, line);
         // The segment ends at the foot rounded to a pixel; a foot that is no
         // pixel is not drawn, and the value still uses the exact foot.
         const auto fx = RoundToPixel(RoundNearest(foot.x));
         const auto fy = RoundToPixel(RoundNearest(foot.y));
         if (fx && fy) {
-            m_aSegments.push_back(p);
-            m_aSegments.push_back(CPoint{*fx, *fy});
+            m_construction.AddSegment(p, CPoint{*fx, *fy});
         }
-        return StoreResult(m_pDoc->PixelsToMm(MixedPointDistance(p.x, p.y, foot.x, foot.y)));
+        return m_calculation.StoreResult(m_pDoc->PixelsToMm(MixedPointDistance(p.x, p.y, foot.x, foot.y)));
     }
     return false;
 }
@@ -146,22 +127,17 @@ bool CScenarioRunner::MeasureAngle(bool acute)
         if (!ReadPoint(a) || !ReadPoint(b))
             return false;
         if (!v.IsUndefined() && !a.IsUndefined()) {
-            m_aSegments.push_back(v);
-            m_aSegments.push_back(a);
+            m_construction.AddSegment(v, a);
         }
         if (v.IsUndefined() || b.IsUndefined())
             return true;
-        m_aSegments.push_back(v);
-        m_aSegments.push_back(b);
+        m_construction.AddSegment(v, b);
         if (a.IsUndefined())
             return true;
         // Over three points the acute and obtuse forms give the same signed angle.
         const double angle = VertexAngle(v.x, v.y, a.x, a.y, b.x, b.y) * kDegreesPerRadian;
-        m_aAngleMarks.push_back(v);
-        m_aAngleMarks.push_back(a);
-        m_aAngleMarks.push_back(b);
-        m_aAngleMarks.push_back(AngleFlags(angle, 0));
-        return StoreResult(angle);
+        m_construction.AddAngleMark(v, a, b, AngleFlags(angle, 0));
+        return m_calculation.StoreResult(angle);
     }
 
     if (!IsLineKind(firstKind))
@@ -172,11 +148,11 @@ bool CScenarioRunner::MeasureAngle(bool acute)
         return false;
     if (i == 0 || j == 0)
         return true;
-    const CPoint crossing = IntersectLines(i, j);
+    const CPoint crossing = m_construction.IntersectLines(i, j);
     if (crossing.IsUndefined())
-        return StoreResult(0.0); // parallel lines
-    const auto d1 = LineDirection(i);
-    const auto d2 = LineDirection(j);
+        return m_calculation.StoreResult(0.0); // parallel lines
+    const auto d1 = m_construction.LineDirection(i);
+    const auto d2 = m_construction.LineDirection(j);
     if (!d1 || !d2)
         return true;
     const auto a = Offset(crossing, d1->x, d1->y);
@@ -189,11 +165,8 @@ bool CScenarioRunner::MeasureAngle(bool acute)
         VertexAngle(crossing.x, crossing.y, a->x, a->y, bOpposite->x, bOpposite->y) * kDegreesPerRadian;
     const bool takeSecond = acute ? std::fabs(alpha2) < std::fabs(alpha1) : std::fabs(alpha2) > std::fabs(alpha1);
     const double angle = takeSecond ? alpha2 : alpha1;
-    m_aAngleMarks.push_back(crossing);
-    m_aAngleMarks.push_back(*a);
-    m_aAngleMarks.push_back(takeSecond ? *bOpposite : *b);
-    m_aAngleMarks.push_back(AngleFlags(angle, 1));
-    return StoreResult(std::fabs(angle));
+    m_construction.AddAngleMark(crossing, *a, takeSecond ? *bOpposite : *b, AngleFlags(angle, 1));
+    return m_calculation.StoreResult(std::fabs(angle));
 }
 
 bool CScenarioRunner::MeasureRadius()
@@ -204,7 +177,7 @@ bool CScenarioRunner::MeasureRadius()
     switch (m_pToken->m_nKind) {
     case okCurve: {
         const std::optional<double> r = CircleRadiusMm(id);
-        return r ? StoreResult(*r) : true;
+        return r ? m_calculation.StoreResult(*r) : true;
     }
     case okEllipse: {
         const CEllipse* ellipse = DefinedEllipse(id);
@@ -212,7 +185,7 @@ bool CScenarioRunner::MeasureRadius()
             return true;
         // The larger semi-axis, rounded to whole pixels first.
         const double larger = ellipse->m_dA <= ellipse->m_dB ? ellipse->m_dB : ellipse->m_dA;
-        return StoreResult(m_pDoc->PixelsToMm(RoundNearest(larger)));
+        return m_calculation.StoreResult(m_pDoc->PixelsToMm(RoundNearest(larger)));
     }
     default:
         return false;
@@ -228,7 +201,7 @@ bool CScenarioRunner::MeasureReference()
         return false;
     if (measure->m_nState != stateDone)
         return true;
-    return StoreResult(measure->m_dValue);
+    return m_calculation.StoreResult(measure->m_dValue);
 }
 
 bool CScenarioRunner::MeasureSurface()
@@ -239,7 +212,7 @@ bool CScenarioRunner::MeasureSurface()
     switch (m_pToken->m_nKind) {
     case okCurve: {
         const std::optional<double> r = CircleRadiusMm(id);
-        return r ? StoreResult(*r * *r * kSinglePi) : true;
+        return r ? m_calculation.StoreResult(*r * *r * kSinglePi) : true;
     }
     case okEllipse: {
         const CEllipse* ellipse = DefinedEllipse(id);
@@ -247,14 +220,14 @@ bool CScenarioRunner::MeasureSurface()
             return true;
         const double b = m_pDoc->PixelsToMm(ellipse->m_dB);
         const double a = m_pDoc->PixelsToMm(ellipse->m_dA);
-        return StoreResult(b * a * kSinglePi);
+        return m_calculation.StoreResult(b * a * kSinglePi);
     }
     case okPolygon: {
         const CPoint centre = EvalPolygon(id);
         const CPolygon* polygon = m_pScenario ? FindById(m_pScenario->m_polygons, id) : nullptr;
         if (centre.IsUndefined() || polygon == nullptr)
             return true;
-        return StoreResult(PolygonArea(*polygon));
+        return m_calculation.StoreResult(PolygonArea(*polygon));
     }
     default:
         return false;
@@ -263,7 +236,7 @@ bool CScenarioRunner::MeasureSurface()
 
 bool CScenarioRunner::MeasureSide()
 {
-    return StoreResult(m_pDoc != nullptr && m_pDoc->GetSide() == sideLeft ? -1.0 : 1.0);
+    return m_calculation.StoreResult(m_pDoc != nullptr && m_pDoc->GetSide() == sideLeft ? -1.0 : 1.0);
 }
 
 double CScenarioRunner::PolygonArea(const CPolygon& polygon)

@@ -111,6 +111,18 @@ bool IsLineKind(int kind)
 
 } // namespace kalvor::engine
 
+void CScenarioRunner::AddPointToPlace(int id)
+{
+    for (int i = 0; i < m_nToPlace; ++i)
+        if (m_aToPlace[size_t(i)] == id)
+            return;
+    // A full list keeps what it holds; the id is not asked for.
+    if (m_nToPlace < 0 || m_nToPlace >= kMaxToPlace)
+        return;
+    m_aToPlace[size_t(m_nToPlace)] = id;
+    ++m_nToPlace;
+}
+
 // Resolves a point-like reference of the construction (ownerKind, ownerId)
 // into pos ((0, 0): undefined). False when the reference is of a kind that
 // stops the construction.
@@ -167,7 +179,7 @@ int CScenarioRunner::EllipseAxisLine(int ellipseId, bool majorAxis)
     const auto end = PointFrom(int64_t(centre.x) + *dx, int64_t(centre.y) + *dy);
     if (!end)
         return 0;
-    return AddLine(centre.x, centre.y, end->x, end->y);
+    return m_construction.AddLine(centre.x, centre.y, end->x, end->y);
 }
 
 CPoint CScenarioRunner::EvalPointRef(int kind, int id)
@@ -237,8 +249,7 @@ CPoint CScenarioRunner::EvalCircle(int id, CPoint& pointOnCircle)
     } else {
         return {};
     }
-    m_aCircles.push_back(centre);
-    m_aCircles.push_back(p1);
+    m_construction.AddCircle(centre, p1);
     curve->m_nState = stateDone;
     pointOnCircle = p1;
     return centre;
@@ -273,7 +284,7 @@ int CScenarioRunner::EvalAxis2(int id)
     if (p1.IsUndefined() || p2.IsUndefined())
         return 0;
     axis->m_nState = stateDone;
-    return AddLine(p1.x, p1.y, p2.x, p2.y);
+    return m_construction.AddLine(p1.x, p1.y, p2.x, p2.y);
 }
 
 int CScenarioRunner::EvalAxis4(int id)
@@ -297,7 +308,7 @@ int CScenarioRunner::EvalAxis4(int id)
     const int32_t m2x = int32_t((int64_t(p[2].x) + p[3].x) / 2);
     const int32_t m2y = int32_t((int64_t(p[2].y) + p[3].y) / 2);
     axis->m_nState = stateDone;
-    return AddLine(m1x, m1y, m2x, m2y);
+    return m_construction.AddLine(m1x, m1y, m2x, m2y);
 }
 
 int CScenarioRunner::EvalPerpend(int id)
@@ -322,7 +333,7 @@ int CScenarioRunner::EvalPerpend(int id)
     if (line == 0 || p.IsUndefined())
         return 0;
     perpend->m_nState = stateDone;
-    return AddPerpendicular(p.x, p.y, line);
+    return m_construction.AddPerpendicular(p.x, p.y, line);
 }
 
 int CScenarioRunner::EvalParallel(int id)
@@ -338,9 +349,9 @@ int CScenarioRunner::EvalParallel(int id)
     if (IsLineKind(lineKind))
         line = EvalLineRef(lineKind, parallel->m_line.m_nId);
     else if (lineKind == okHorizontal)
-        line = AddLine(0, 0, 50, 0);
+        line = m_construction.AddLine(0, 0, 50, 0);
     else if (lineKind == okVertical)
-        line = AddLine(0, 0, 0, 50);
+        line = m_construction.AddLine(0, 0, 0, 50);
     else if (lineKind == okEllipse)
         line = EllipseAxisLine(parallel->m_line.m_nId, true);
     else
@@ -351,7 +362,7 @@ int CScenarioRunner::EvalParallel(int id)
     if (line == 0 || p.IsUndefined())
         return 0;
     parallel->m_nState = stateDone;
-    return AddParallel(p.x, p.y, line);
+    return m_construction.AddParallel(p.x, p.y, line);
 }
 
 CPoint CScenarioRunner::EvalMiddle(int id)
@@ -393,7 +404,7 @@ CPoint CScenarioRunner::EvalIntersec(int id)
     if (line1 == 0 || line2 == 0)
         return {};
     intersec->m_nState = stateDone;
-    return IntersectLines(line1, line2);
+    return m_construction.IntersectLines(line1, line2);
 }
 
 CPoint CScenarioRunner::EvalCurve(int id)
@@ -414,7 +425,9 @@ CPoint CScenarioRunner::EvalArrow(int id)
     if (line == 0)
         return {};
     arrow->m_nState = stateDone;
-    return PointAlongLine(line, arrow->m_dLength);
+    if (m_pDoc == nullptr)
+        return {};
+    return m_construction.PointAlongLine(line, m_pDoc->MmToPixels(arrow->m_dLength));
 }
 
 CPoint CScenarioRunner::EvalEllipse(int id)
@@ -433,7 +446,7 @@ CPoint CScenarioRunner::EvalEllipse(int id)
         if (m_pCurPoint->m_nState == stateDone)
             SetPointPosition(startId, m_pCurPoint->m_pt);
         for (const auto& vertex : ellipse->m_vertices)
-            m_aMarkedPoints.push_back(vertex->m_pt);
+            m_construction.MarkPoint(vertex->m_pt);
         CPoint result;
         if (ellipse->m_nState == stateDone) {
             // Values read from a file may be anything: an ellipse whose centre
@@ -441,7 +454,7 @@ CPoint CScenarioRunner::EvalEllipse(int id)
             const auto cx = ToPixel(ellipse->m_dCx);
             const auto cy = ToPixel(ellipse->m_dCy);
             if (cx && cy) {
-                AddEllipseOutline(ellipse->m_dCx, ellipse->m_dCy, ellipse->m_dA, ellipse->m_dB, ellipse->m_dAngle);
+                m_construction.AddEllipseOutline(ellipse->m_dCx, ellipse->m_dCy, ellipse->m_dA, ellipse->m_dB, ellipse->m_dAngle);
                 result = CPoint{*cx, *cy};
             }
         }
@@ -488,7 +501,7 @@ CPoint CScenarioRunner::EvalEllipse(int id)
     ellipse->m_dA = fitted.m_dA;
     ellipse->m_dB = fitted.m_dB;
     ellipse->m_dAngle = fitted.m_dAngle;
-    AddEllipseOutline(ellipse->m_dCx, ellipse->m_dCy, ellipse->m_dA, ellipse->m_dB, ellipse->m_dAngle);
+    m_construction.AddEllipseOutline(ellipse->m_dCx, ellipse->m_dCy, ellipse->m_dA, ellipse->m_dB, ellipse->m_dAngle);
     return CPoint{*cx, *cy};
 }
 
@@ -512,22 +525,22 @@ CPoint CScenarioRunner::EvalPolygon(int id)
         const bool closed = polygon->m_nState == stateDone;
         int64_t sumX = start.x;
         int64_t sumY = start.y;
-        m_aSegments.push_back(start);
+        // The sides from the start point through the vertices, and back to
+        // the start when the polygon is closed.
+        CPoint previous = start;
         for (const auto& vertex : polygon->m_vertices) {
-            m_aSegments.push_back(vertex->m_pt);
-            m_aSegments.push_back(vertex->m_pt);
+            m_construction.AddSegment(previous, vertex->m_pt);
+            previous = vertex->m_pt;
             sumX += vertex->m_pt.x;
             sumY += vertex->m_pt.y;
             if (!closed)
-                m_aMarkedPoints.push_back(vertex->m_pt);
+                m_construction.MarkPoint(vertex->m_pt);
         }
         if (closed) {
-            m_aSegments.push_back(start);
+            m_construction.AddSegment(previous, start);
             // The mean of coordinates is a coordinate; 64-bit sums cannot overflow.
             const int64_t count = int64_t(n) + 1;
             result = CPoint{int32_t(sumX / count), int32_t(sumY / count)};
-        } else {
-            m_aSegments.pop_back();
         }
     }
     RecordOwnedPoint(startId, okPolygon, id);
@@ -577,7 +590,7 @@ CPoint CScenarioRunner::EvalLayerPoint(int layerPointId)
                                                : std::nullopt;
                 if (placed) {
                     result = *placed;
-                    m_aMarkedPoints.push_back(result);
+                    m_construction.MarkPoint(result);
                 }
             }
         }

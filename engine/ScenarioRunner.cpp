@@ -236,15 +236,18 @@ void CScenarioRunner::StoreScalePoint()
             const CPoint p1 = GetPointPosition(scale.m_nId1);
             const CPoint p2 = GetPointPosition(scale.m_nId2);
             const CPoint p3 = GetPointPosition(scale.m_nId3);
-            m_aCircles.clear();
-            m_aCircles.push_back(CircleCentre3Points(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y));
-            m_aCircles.push_back(p1);
+            m_construction.ClearCircles();
+            m_construction.AddCircle(CircleCentre3Points(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y), p1);
         }
     } else if (IsPointPlaced(scale.m_nId1) && IsPointPlaced(scale.m_nId2)) {
-        m_aSegments.clear();
-        m_aSegments.push_back(GetPointPosition(scale.m_nId1));
-        m_aSegments.push_back(GetPointPosition(scale.m_nId2));
+        m_construction.ClearSegments();
+        m_construction.AddSegment(GetPointPosition(scale.m_nId1), GetPointPosition(scale.m_nId2));
     }
+}
+
+CPoint CScenarioRunner::CircleCentre3Points(int x1, int y1, int x2, int y2, int x3, int y3)
+{
+    return m_construction.CircleCentre3Points(x1, y1, x2, y2, x3, y3, !m_bHideCentreLines);
 }
 
 void CScenarioRunner::ValidateScale()
@@ -401,8 +404,9 @@ const CLayer* CScenarioRunner::FindLayer(int64_t key) const
 
 CConstructionDrawing CScenarioRunner::Drawing() const
 {
-    return CConstructionDrawing{m_aPointPos, m_nCurPointId, m_aLines,        m_aCircles,
-                                m_aSegments, m_aAngleMarks, m_aMarkedPoints, m_aOutlines};
+    const kalvor::engine::ConstructionLines& c = m_construction;
+    return CConstructionDrawing{m_aPointPos,   m_nCurPointId,  c.Lines(),        c.Circles(),
+                                c.Segments(), c.AngleMarks(), c.MarkedPoints(), c.Outlines()};
 }
 
 void CScenarioRunner::SetPanelColumn(int width, int bottomPanelHeight)
@@ -761,13 +765,24 @@ double CScenarioRunner::ShownResult(double value) const
     return m_pDoc == nullptr || m_pDoc->ShowsResults() ? value : kHiddenResult;
 }
 
+void CScenarioRunner::TellCalculationFailure()
+{
+    using Failure = kalvor::engine::Calculation::Failure;
+    switch (m_calculation.LastFailure()) {
+    case Failure::divisionByZero: Tell(RunnerTexts::kDivisionByZero); break;
+    case Failure::trigonometry: Tell(RunnerTexts::kTrigonometryError); break;
+    case Failure::none: break;
+    }
+    Tell(RunnerTexts::kCalculationError);
+}
+
 void CScenarioRunner::RecomputeMeasure()
 {
     if (m_bIdle || m_pCurMeasure == nullptr || m_pTokenList == nullptr)
         return;
     CMeasure& measure = *m_pCurMeasure;
 
-    m_nResultCount = 0;
+    m_calculation.ClearResults();
     m_nFunctionTokens = 0;
     m_infoPanel.m_strInfoName = " ";
     m_infoPanel.m_strInfoText = " ";
@@ -789,17 +804,17 @@ void CScenarioRunner::RecomputeMeasure()
 
     // Every function must have given its value in this walk; after a walk
     // that stopped early, the functions it never reached have none.
-    bool valued = m_nResultCount == m_nFunctionTokens;
+    bool valued = m_calculation.ResultCount() == m_nFunctionTokens;
     if (valued && !drawn)
         valued = m_nFunctionTokens == CountFunctionTokens(*m_pTokenList);
 
     if (valued) {
-        if (!EvaluateExpression()) {
-            Tell(RunnerTexts::kCalculationError);
+        if (!m_calculation.Evaluate(*m_pTokenList)) {
+            TellCalculationFailure();
             SelectPoint();
             return;
         }
-        double value = m_dResult;
+        double value = m_calculation.Result();
         RoundTo2Decimals(value);
         // A result that is not a number (coincident scale points, an empty
         // image) is no value.
@@ -837,12 +852,7 @@ void CScenarioRunner::RecomputeMeasure()
 bool CScenarioRunner::EvaluateTokens()
 {
     m_posToken = 0;
-    m_aSegments.clear();
-    m_aAngleMarks.clear();
-    m_aLines.clear();
-    m_aCircles.clear();
-    m_aMarkedPoints.clear();
-    m_aOutlines.clear();
+    m_construction.Clear();
     m_nEvalDepth = 0;
     if (m_pTokenList == nullptr)
         return false;

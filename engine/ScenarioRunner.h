@@ -10,7 +10,9 @@
 // panels (CRunnerPanels). Its state is its own: others read it through the
 // accessors and change it through the operations.
 
+#include "engine/Calculation.h"
 #include "engine/ConstructionDrawing.h"
+#include "engine/ConstructionLines.h"
 #include "engine/Geometry.h"
 #include "engine/Layer.h"
 #include "engine/LayerPlanning.h"
@@ -37,7 +39,6 @@ public:
 
     // Capacities of the evaluation tables.
     static constexpr int kMaxToPlace = 100;   // points one measure asks for
-    static constexpr int kMaxValues = 100;    // function values, constants and codes of one calculation
     static constexpr int kMaxEvalDepth = 256; // nesting of constructions through their references
 
     // ---- Its surroundings --------------------------------------------------
@@ -50,31 +51,23 @@ public:
 
     // ---- Playing the scenario -------------------------------------------
 
+    // The scale phase when the scale is measured on the radiograph, else
+    // the measures from the first; with the panels each needs. Nothing is
+    // played when the layers of the scenario fail to load.
     void StartScenario();
-    void StartMeasures();
-    void DestroyPanels();
-    // Selects the point whose id is m_nCurPointId.
-    void SelectPoint();
-    // Selects the point with that id for an operand, keeping m_nCurPointId;
-    // false when no point has that id.
-    bool LookUpPoint(int id);
-    CPoint GetPointPosition(int id);
-    bool IsPointPlaced(int id);
-    bool FindLayerListAt();
+    // The next or previous point of the current measure becomes current; in
+    // the scale phase the next scale point, either way; during polygon or
+    // ellipse entry, `next` adds a vertex and the previous point is refused.
     void StepPoint(bool next);
-    void UpdatePointInfo();
-    void StoreScalePoint();
-    void MoveCurrentPoint(int x, int y);
-    void AddOrFinishVertex(bool finish);
+    // The polygon or fitted ellipse being entered is closed, and the measure
+    // recomputed.
     void FinishShape();
+    // The next or previous measure becomes current, round from the last to
+    // the first; in the scale phase the scale is validated instead.
     void StepMeasure(bool next);
-    void EnterMeasure();
-    void RecomputeMeasure();
-    bool EvaluateTokens();
-    bool EvaluateFunction();
-    bool EvaluateObject();
-    // Reads every layer file of the scenario's layer groups into m_layers.
-    bool LoadLayers();
+    // Where point `id` stands in the scenario, placed or not; for an id no
+    // point has, where the current point stands.
+    CPoint GetPointPosition(int id);
 
     // The scale panel's "Validation" (also the next or previous measure
     // during the scale phase): the value typed, the scale points placed and a
@@ -128,58 +121,10 @@ public:
     // not placed.
     bool MoveLayerAnchor(int dx, int dy, const CVisiblePart& visible);
 
-    // ---- Measure functions ------------------------------------------------
-
-    bool MeasureDistance();
-    bool MeasureAngle(bool acute);
-    bool MeasureRadius();
-    bool MeasureReference();
-    bool MeasureSurface();
-    bool MeasureSide();
-    double PolygonArea(const CPolygon& polygon);
-    // Stores a function's value for the arithmetic; false when the table is full.
-    bool StoreResult(double value);
-
-    // ---- Construction operands: a point, or a line number (0: none) --------
-
-    CPoint EvalPoint(int id);
-    int EvalAxis2(int id);
-    int EvalAxis4(int id);
-    int EvalPerpend(int id);
-    int EvalParallel(int id);
-    CPoint EvalMiddle(int id);
-    CPoint EvalIntersec(int id);
-    CPoint EvalCurve(int id);
-    CPoint EvalArrow(int id);
-    CPoint EvalEllipse(int id);
-    CPoint EvalPolygon(int id);
-    CPoint EvalLayerPoint(int layerPointId);
-    // The operand of a point-like reference (kinds 1, 6, 7, 8, 9, 12, 13,
-    // 14): (0, 0) for any other kind or when it is undefined.
-    CPoint EvalPointRef(int kind, int id);
-    // The operand of a line reference (kinds 2 to 5): 0 for any other kind
-    // or when the line cannot be built.
-    int EvalLineRef(int kind, int id);
-
-    // ---- Geometry on the construction-line table ------------------------
-
-    void AddPointToPlace(int id);
-    int AddLine(int x1, int y1, int x2, int y2);
-    int AddParallel(int x, int y, int n);
-    int AddPerpendicular(int x, int y, int n);
-    CRealPoint PerpendicularFoot(int x, int y, int n);
-    CPoint PointAlongLine(int n, double length);
-    CPoint IntersectLines(int i, int j);
+    // The centre of the circle through three points, for the scale: the
+    // construction lines it builds stay in the current measure's drawing
+    // unless the centre lines are hidden.
     CPoint CircleCentre3Points(int x1, int y1, int x2, int y2, int x3, int y3);
-    void AddEllipseOutline(double cx, double cy, double a, double b, double angle);
-
-    // ---- Arithmetic of the calculation ------------------------------------
-
-    bool EvaluateExpression();
-    bool CompileTokens();
-    bool ReadOperand();
-    bool EvaluateParenthesis();
-    bool ApplyTrigOperator(double x);
 
     // ---- What the others read and set ---------------------------------------
 
@@ -194,7 +139,6 @@ public:
     bool IsScalePhase() const { return m_bScalePhase; }
     int MeasureCount() const { return m_nMeasures; } // 0: nothing is played
     int CurrentMeasureNumber() const { return m_nCurMeasure; }
-    int DoneCount() const { return m_nDone; }
     const CMeasure* CurrentMeasure() const { return m_pCurMeasure; }
     int CurPointId() const { return m_nCurPointId; }
     const CMyPoint* CurrentPoint() const { return m_pCurPoint; }
@@ -205,7 +149,6 @@ public:
     // The current point anchors a layer group, and that group (which layer
     // planning turns, mirrors and changes).
     bool IsOnLayerPoint() const { return m_bOnLayerPoint; }
-    const CLayerList* CurrentLayerList() const { return m_bOnLayerPoint ? m_pCurLayerList : nullptr; }
     // The kind and owner of the construction that last used a point directly (0: none).
     int PointKind(int id) const;
     int PointOwner(int id) const;
@@ -237,6 +180,64 @@ private:
 
     // Depth of constructions being evaluated, one inside the other.
     class DepthGuard;
+
+    // The play's own steps.
+    void StartMeasures();
+    void DestroyPanels();
+    // Selects the point whose id is m_nCurPointId.
+    void SelectPoint();
+    // Selects the point with that id for an operand, keeping m_nCurPointId;
+    // false when no point has that id.
+    bool LookUpPoint(int id);
+    bool IsPointPlaced(int id);
+    bool FindLayerListAt();
+    void UpdatePointInfo();
+    void StoreScalePoint();
+    void MoveCurrentPoint(int x, int y);
+    void AddOrFinishVertex(bool finish);
+    void EnterMeasure();
+    void RecomputeMeasure();
+    // Reads every layer file of the scenario's layer groups into m_layers.
+    bool LoadLayers();
+    // Tells why the calculation failed.
+    void TellCalculationFailure();
+
+    // The token walk: every function and object of the measure's tokens.
+    bool EvaluateTokens();
+    bool EvaluateFunction();
+    bool EvaluateObject();
+
+    // Measure functions: each reads its own argument tokens, draws, and
+    // stores its value for the calculation when every argument is defined.
+    bool MeasureDistance();
+    bool MeasureAngle(bool acute);
+    bool MeasureRadius();
+    bool MeasureReference();
+    bool MeasureSurface();
+    bool MeasureSide();
+    double PolygonArea(const CPolygon& polygon);
+
+    // Construction operands: a point, or a line number (0: none).
+    CPoint EvalPoint(int id);
+    int EvalAxis2(int id);
+    int EvalAxis4(int id);
+    int EvalPerpend(int id);
+    int EvalParallel(int id);
+    CPoint EvalMiddle(int id);
+    CPoint EvalIntersec(int id);
+    CPoint EvalCurve(int id);
+    CPoint EvalArrow(int id);
+    CPoint EvalEllipse(int id);
+    CPoint EvalPolygon(int id);
+    CPoint EvalLayerPoint(int layerPointId);
+    // The operand of a point-like reference (kinds 1, 6, 7, 8, 9, 12, 13,
+    // 14): (0, 0) for any other kind or when it is undefined.
+    CPoint EvalPointRef(int kind, int id);
+    // The operand of a line reference (kinds 2 to 5): 0 for any other kind
+    // or when the line cannot be built.
+    int EvalLineRef(int kind, int id);
+    // Adds a point to the list of the points to place, once.
+    void AddPointToPlace(int id);
 
     void Tell(const char* text);
     void Play(const char* waveFile);
@@ -275,12 +276,6 @@ private:
     bool ReadLine(int& line);
     std::optional<double> CircleRadiusMm(int id);
     const CEllipse* DefinedEllipse(int id);
-    std::optional<CPoint> LineDirection(int line) const;
-
-    // The arithmetic's codes.
-    bool Emit(int& count, int code);
-    int NextCode();
-    bool ApplyBinary(int code, double& a);
 
     // ---- State -----------------------------------------------------------
 
@@ -316,14 +311,10 @@ private:
     CPointPanelFields m_pointPanel;
     std::unique_ptr<CRunnerPanels> m_pPanels;
 
-    // What the view draws, in image pixels.
-    std::map<int, CPoint> m_aPointPos;  // by point id: the placed points the current measure uses
-    std::vector<CPoint> m_aSegments;    // pairs of segment ends
-    std::vector<CPoint> m_aAngleMarks;  // fours: vertex, first point, second point, (signed > 0, between lines)
-    std::vector<CPoint> m_aLines;       // pairs: origin and direction; line n is entries 2n-2 and 2n-1
-    std::vector<CPoint> m_aCircles;     // pairs: centre and a point of the circle
-    std::vector<CPoint> m_aMarkedPoints;
-    std::vector<CPoint> m_aOutlines;    // ellipse outlines, each ended by (0, 0)
+    // What the view draws, in image pixels: the placed points the current
+    // measure uses, by id, and the constructions of its walk.
+    std::map<int, CPoint> m_aPointPos;
+    kalvor::engine::ConstructionLines m_construction;
 
     CObList<CLayer> m_layers;           // the scenario's layer templates, keyed by group
 
@@ -341,16 +332,8 @@ private:
     std::map<int, int> m_aPointOwner;   // by point id
     int m_nFunctionTokens = 0;
 
-    // The arithmetic.
-    std::array<double, kMaxValues> m_aResults{};
-    std::array<double, kMaxValues> m_aConstants{};
-    int m_nResultCount = 0;
-    int m_nConstantCount = 0;
-    std::array<int, kMaxValues + 1> m_aCodes{}; // one slot more for the end code
-    int m_nCodePos = -1;
-    int m_nTrigOperator = 0;
-    double m_dOperand = 0.0;
-    double m_dResult = 0.0;
+    // The function values of the walk and the calculation over them.
+    kalvor::engine::Calculation m_calculation;
 
     bool m_bWarnEllipse = true;
     int m_nEvalDepth = 0;               // constructions being evaluated, one inside the other

@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -63,30 +64,23 @@ void FillConstructions(CScenarioRunner& runner)
     for (int i = 1; i <= 100; ++i)
         r.m_aPointPos[i] = at(i);
     r.m_nCurPointId = 1;
-    for (int i = 0; i < 20; ++i) { // origin, direction
+    kalvor::engine::ConstructionLines& drawn = r.m_construction;
+    for (int i = 0; i < 20; ++i) { // through a, towards b (never along the x axis)
         const CPoint a = at(i), b = at(i + 13);
-        r.m_aLines.push_back(a);
-        r.m_aLines.push_back(CPoint{b.x - a.x, b.y - a.y == 0 ? 1 : b.y - a.y});
+        drawn.AddLine(a.x, a.y, b.x, b.y == a.y ? a.y + 1 : b.y);
     }
     for (int i = 0; i < 10; ++i) {
         const CPoint centre = at(i * 7);
-        r.m_aCircles.push_back(centre);
-        r.m_aCircles.push_back(CPoint{centre.x + 60 + 37 * i, centre.y + 30});
+        drawn.AddCircle(centre, CPoint{centre.x + 60 + 37 * i, centre.y + 30});
     }
-    for (int i = 0; i < 40; ++i) {
-        r.m_aSegments.push_back(at(i));
-        r.m_aSegments.push_back(at(i + 10));
-    }
-    for (int i = 0; i < 20; ++i) {
-        r.m_aAngleMarks.push_back(at(i + 10));
-        r.m_aAngleMarks.push_back(at(i));
-        r.m_aAngleMarks.push_back(at(i + 20));
-        r.m_aAngleMarks.push_back(CPoint{i % 2, (i / 2) % 2});
-    }
+    for (int i = 0; i < 40; ++i)
+        drawn.AddSegment(at(i), at(i + 10));
+    for (int i = 0; i < 20; ++i)
+        drawn.AddAngleMark(at(i + 10), at(i), at(i + 20), CPoint{i % 2, (i / 2) % 2});
+    std::vector<CPoint> outline;
     for (int k = 0; k <= 360; k += 4)
-        r.m_aOutlines.push_back(
-            CPoint{2000 + int(300 * std::cos(k / 57.29578)), 2000 + int(200 * std::sin(k / 57.29578))});
-    r.m_aOutlines.push_back(CPoint{0, 0});
+        outline.push_back(CPoint{2000 + int(300 * std::cos(k / 57.29578)), 2000 + int(200 * std::sin(k / 57.29578))});
+    drawn.AddOutline(outline);
 }
 
 // One open measurement in its window, zoomed `steps` times from step 0 on

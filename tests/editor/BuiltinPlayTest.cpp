@@ -9,6 +9,7 @@
 #include "measuring/panels/SidePanels.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ProgramState.h"
+#include "tests/support/RunnerProbe.h"
 #include "tests/support/SoundRecorder.h"
 
 #include <QLineEdit>
@@ -93,6 +94,7 @@ TEST(BuiltinScenariosPlayed, EveryMeasureToItsValue)
         ASSERT_EQ(scenario.m_measures.size(), play.values.size());
 
         CScenarioRunner& runner = doc.m_runner;
+        RunnerProbe probe{runner};
         runner.StartScenario();
         // With every scale point placed, "next measure" validates the scale.
         if (runner.IsScalePhase())
@@ -101,13 +103,13 @@ TEST(BuiltinScenariosPlayed, EveryMeasureToItsValue)
         for (size_t i = 0; i < play.values.size(); ++i) {
             SCOPED_TRACE(i + 1);
             EXPECT_EQ(runner.CurrentMeasureNumber(), int(i + 1));
-            runner.RecomputeMeasure();
+            probe.RecomputeMeasure();
             const CMeasure& measure = *scenario.m_measures[i];
             EXPECT_EQ(measure.m_nState, 1);
             EXPECT_DOUBLE_EQ(measure.m_dValue, play.values[i]);
             runner.StepMeasure(true);
         }
-        runner.DestroyPanels();
+        probe.DestroyPanels();
     }
     EXPECT_EQ(messages.Count(), 0);
     KalvorApp().SetMainWndHook(nullptr);
@@ -129,6 +131,7 @@ TEST(BuiltinScenariosPlayed, InformationPanelFollowsTheCurrentMeasure)
     BuiltinScenarios()[4].build(doc.m_scenario);
     ASSERT_EQ(std::string(BuiltinScenarios()[4].name), "Cupule");
     CScenarioRunner& runner = doc.m_runner;
+    RunnerProbe probe{runner};
     runner.StartScenario();
     CInfoPanelDlg& info = doc.SidePanels().m_infoPanel;
     ASSERT_TRUE(info.IsWindowCreated());
@@ -165,7 +168,7 @@ TEST(BuiltinScenariosPlayed, InformationPanelFollowsTheCurrentMeasure)
         EXPECT_EQ(runner.CurrentPoint()->m_strName, s.point) << s.what;
         EXPECT_EQ(shown().toStdString(), s.shown.toStdString()) << s.what;
     }
-    runner.DestroyPanels();
+    probe.DestroyPanels();
     EXPECT_EQ(messages.Count(), 0);
     KalvorApp().SetMainWndHook(nullptr);
 }

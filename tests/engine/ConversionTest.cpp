@@ -157,13 +157,13 @@ TEST_F(ConversionTest, ThreeScalePointsAddTheCentreLinesWhenTheyAreShown)
     probe.m_bHideCentreLines = true;
     host.PixelsToMm(1.0);
     host.MmToPixels(1.0);
-    EXPECT_TRUE(probe.m_aLines.empty());
+    EXPECT_TRUE(probe.m_construction.Lines().empty());
 
     probe.m_bHideCentreLines = false;
     host.PixelsToMm(1.0);
-    EXPECT_EQ(probe.m_aLines.size(), 8u); // two chords and their bisectors
+    EXPECT_EQ(probe.m_construction.Lines().size(), 8u); // two chords and their bisectors
     host.MmToPixels(1.0);
-    EXPECT_EQ(probe.m_aLines.size(), 16u);
+    EXPECT_EQ(probe.m_construction.Lines().size(), 16u);
 }
 
 TEST_F(ConversionTest, MillimetresBackToPixelsUnderEveryTypeAndMode)

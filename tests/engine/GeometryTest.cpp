@@ -1,7 +1,8 @@
-// Distances, angles, the checked rounding to pixels, and the constructions
-// on the runner's line table. Expected values are worked out by hand or with
+// Distances, angles, the checked rounding to pixels, the constructions on
+// the line table, and the runner's list of points to place. Expected values are worked out by hand or with
 // a short script applying the formulas to the inputs.
 
+#include "engine/ConstructionLines.h"
 #include "engine/Geometry.h"
 #include "engine/ScenarioRunner.h"
 #include "tests/support/HostedRunner.h"
@@ -115,72 +116,72 @@ TEST(VertexAngle, SignedAngleFromFirstToSecondPoint)
 
 // ---- The construction-line table ----------------------------------------------
 
-class LinesTest : public ::testing::Test, protected HostedRunner {
+class LinesTest : public ::testing::Test {
 protected:
-    LinesTest() { probe.m_pScenario = &host.m_scenario; }
-
     // Line n as (origin, direction).
     std::vector<CPoint> Line(int n) const
     {
-        return {probe.m_aLines[size_t(2 * n - 2)], probe.m_aLines[size_t(2 * n - 1)]};
+        return {lines.Lines()[size_t(2 * n - 2)], lines.Lines()[size_t(2 * n - 1)]};
     }
+
+    kalvor::engine::ConstructionLines lines;
 };
 
 TEST_F(LinesTest, AddLineNumbersLinesAndRefusesEqualPoints)
 {
-    EXPECT_EQ(runner.AddLine(10, 10, 10, 10), 0);
-    EXPECT_TRUE(probe.m_aLines.empty());
+    EXPECT_EQ(lines.AddLine(10, 10, 10, 10), 0);
+    EXPECT_TRUE(lines.Lines().empty());
 
-    EXPECT_EQ(runner.AddLine(0, 0, 50, 0), 1);
+    EXPECT_EQ(lines.AddLine(0, 0, 50, 0), 1);
     EXPECT_EQ(Line(1), (std::vector<CPoint>{{0, 0}, {50, 0}}));
-    EXPECT_EQ(runner.AddLine(7, 9, 4, 13), 2);
+    EXPECT_EQ(lines.AddLine(7, 9, 4, 13), 2);
     EXPECT_EQ(Line(2), (std::vector<CPoint>{{7, 9}, {-3, 4}}));
 }
 
 TEST_F(LinesTest, AddLineRefusesADirectionNoIntHolds)
 {
-    EXPECT_EQ(runner.AddLine(-2000000000, 0, 2000000000, 0), 0);
-    EXPECT_EQ(runner.AddLine(0, kIntMax, 0, -2), 0);
-    EXPECT_TRUE(probe.m_aLines.empty());
+    EXPECT_EQ(lines.AddLine(-2000000000, 0, 2000000000, 0), 0);
+    EXPECT_EQ(lines.AddLine(0, kIntMax, 0, -2), 0);
+    EXPECT_TRUE(lines.Lines().empty());
     // The extreme difference that still fits is kept.
-    EXPECT_EQ(runner.AddLine(0, 0, kIntMin, 0), 1);
+    EXPECT_EQ(lines.AddLine(0, 0, kIntMin, 0), 1);
     EXPECT_EQ(Line(1)[1], (CPoint{kIntMin, 0}));
 }
 
 TEST_F(LinesTest, ParallelCopiesAndPerpendicularTurnsTheDirection)
 {
-    const int base = runner.AddLine(1, 1, 4, 5); // direction (3, 4)
+    const int base = lines.AddLine(1, 1, 4, 5); // direction (3, 4)
     ASSERT_EQ(base, 1);
-    EXPECT_EQ(runner.AddParallel(20, 30, base), 2);
+    EXPECT_EQ(lines.AddParallel(20, 30, base), 2);
     EXPECT_EQ(Line(2), (std::vector<CPoint>{{20, 30}, {3, 4}}));
-    EXPECT_EQ(runner.AddPerpendicular(-6, 8, base), 3);
+    EXPECT_EQ(lines.AddPerpendicular(-6, 8, base), 3);
     EXPECT_EQ(Line(3), (std::vector<CPoint>{{-6, 8}, {-4, 3}}));
-    EXPECT_EQ(runner.AddPerpendicular(0, 0, 3), 4);
+    EXPECT_EQ(lines.AddPerpendicular(0, 0, 3), 4);
     EXPECT_EQ(Line(4)[1], (CPoint{-3, -4}));
 }
 
 TEST_F(LinesTest, OperationsOnNoLineGiveNothing)
 {
-    runner.AddLine(0, 0, 10, 0);
-    const size_t entries = probe.m_aLines.size();
+    lines.AddLine(0, 0, 10, 0);
+    const size_t entries = lines.Lines().size();
     // 0 is no line; numbers the table does not hold are treated alike.
     for (int n : {0, -1, 2, 1000}) {
-        EXPECT_EQ(runner.AddParallel(1, 1, n), 0) << n;
-        EXPECT_EQ(runner.AddPerpendicular(1, 1, n), 0) << n;
-        EXPECT_EQ(runner.PerpendicularFoot(1, 1, n), (CRealPoint{0.0, 0.0})) << n;
-        EXPECT_EQ(runner.PointAlongLine(n, 5.0), (CPoint{0, 0})) << n;
-        EXPECT_EQ(runner.IntersectLines(n, 1), (CPoint{0, 0})) << n;
-        EXPECT_EQ(runner.IntersectLines(1, n), (CPoint{0, 0})) << n;
+        EXPECT_EQ(lines.AddParallel(1, 1, n), 0) << n;
+        EXPECT_EQ(lines.AddPerpendicular(1, 1, n), 0) << n;
+        EXPECT_EQ(lines.PerpendicularFoot(1, 1, n), (CRealPoint{0.0, 0.0})) << n;
+        EXPECT_EQ(lines.PointAlongLine(n, 5.0), (CPoint{0, 0})) << n;
+        EXPECT_EQ(lines.IntersectLines(n, 1), (CPoint{0, 0})) << n;
+        EXPECT_EQ(lines.IntersectLines(1, n), (CPoint{0, 0})) << n;
     }
-    EXPECT_EQ(probe.m_aLines.size(), entries);
+    EXPECT_EQ(lines.Lines().size(), entries);
 }
 
 TEST_F(LinesTest, PerpendicularOfTheMostNegativeDirectionIsRefused)
 {
-    const int line = runner.AddLine(0, 0, 5, kIntMin); // direction (5, -2^31)
+    const int line = lines.AddLine(0, 0, 5, kIntMin); // direction (5, -2^31)
     ASSERT_EQ(line, 1);
-    EXPECT_EQ(runner.AddPerpendicular(0, 0, line), 0); // -(-2^31) does not fit
-    EXPECT_EQ(probe.m_aLines.size(), 2u);
+    EXPECT_EQ(lines.AddPerpendicular(0, 0, line), 0); // -(-2^31) does not fit
+    EXPECT_EQ(lines.Lines().size(), 2u);
 }
 
 struct FootCase {
@@ -202,9 +203,9 @@ TEST_F(LinesTest, PerpendicularFoot)
         {"point on the line", 1, 2, 3, -1, 7, 0, 7.0, 0.0, 1e-12},
     };
     for (const FootCase& c : cases) {
-        probe.m_aLines.clear();
-        const int n = runner.AddLine(c.ox, c.oy, c.ox + c.dx, c.oy + c.dy);
-        const CRealPoint foot = runner.PerpendicularFoot(c.x, c.y, n);
+        lines.Clear();
+        const int n = lines.AddLine(c.ox, c.oy, c.ox + c.dx, c.oy + c.dy);
+        const CRealPoint foot = lines.PerpendicularFoot(c.x, c.y, n);
         EXPECT_NEAR(foot.x, c.fx, c.tolerance) << c.what;
         EXPECT_NEAR(foot.y, c.fy, c.tolerance) << c.what;
     }
@@ -212,44 +213,31 @@ TEST_F(LinesTest, PerpendicularFoot)
 
 struct AlongCase {
     int ox, oy, dx, dy;
-    double length; // millimetres
-    double factor;
+    double pixels;
     CPoint expected;
 };
 
-TEST_F(LinesTest, PointAlongLineGoesTheConvertedLengthFromTheOrigin)
+TEST_F(LinesTest, PointAlongLineGoesTheLengthFromTheOrigin)
 {
-    // "Prédéfinie" at 2954 pixels per metre: 10 mm is 29.54 pixels.
-    host.m_nScaleType = stPredefined;
-    host.m_nXPelsPerMeter = 2954; // an image stored without resolution
-
     const AlongCase cases[] = {
-        {0, 0, 3, 4, 10.0, 1.0, {18, 24}},    // 0.6 x 29.54 = 17.724, 0.8 x 29.54 = 23.632
-        {0, 0, 3, 4, -10.0, 1.0, {-18, -24}}, // against the direction
-        {10, 20, -5, 12, 7.0, 2.0, {-6, 58}}, // 41.356 pixels: -15.9, 38.2
-        {10, 20, -5, 12, 0.0, 2.0, {10, 20}},
+        {0, 0, 3, 4, 29.54, {18, 24}},    // 0.6 x 29.54 = 17.724, 0.8 x 29.54 = 23.632
+        {0, 0, 3, 4, -29.54, {-18, -24}}, // against the direction
+        {10, 20, -5, 12, 41.356, {-6, 58}}, // -15.9, 38.2
+        {10, 20, -5, 12, 0.0, {10, 20}},
     };
     for (const AlongCase& c : cases) {
-        probe.m_aLines.clear();
-        host.m_dFactor = c.factor;
-        const int n = runner.AddLine(c.ox, c.oy, c.ox + c.dx, c.oy + c.dy);
-        EXPECT_EQ(runner.PointAlongLine(n, c.length), c.expected) << c.length;
+        lines.Clear();
+        const int n = lines.AddLine(c.ox, c.oy, c.ox + c.dx, c.oy + c.dy);
+        EXPECT_EQ(lines.PointAlongLine(n, c.pixels), c.expected) << c.pixels;
     }
 }
 
 TEST_F(LinesTest, PointAlongLineBeyondAnyPixelIsUndefined)
 {
-    host.m_nScaleType = stComputed;
-    host.m_nResolution = 100;
-    host.m_dFactor = 1.0;
-    const int n = runner.AddLine(5, 5, 8, 9);
-    EXPECT_EQ(runner.PointAlongLine(n, 1.0), (CPoint{7, 8})); // 3.88 pixels
-    EXPECT_EQ(runner.PointAlongLine(n, 1e12), (CPoint{0, 0}));
-    EXPECT_EQ(runner.PointAlongLine(n, kInf), (CPoint{0, 0}));
-    EXPECT_EQ(runner.PointAlongLine(n, kNaN), (CPoint{0, 0}));
-    // An infinite factor makes every length infinite.
-    host.m_dFactor = kInf;
-    EXPECT_EQ(runner.PointAlongLine(n, 1.0), (CPoint{0, 0}));
+    const int n = lines.AddLine(5, 5, 8, 9);
+    EXPECT_EQ(lines.PointAlongLine(n, 3.9), (CPoint{7, 8}));
+    for (double pixels : {3.9e12, -3.9e12, kInf, -kInf, kNaN})
+        EXPECT_EQ(lines.PointAlongLine(n, pixels), (CPoint{0, 0})) << pixels;
 }
 
 struct IntersectCase {
@@ -280,12 +268,12 @@ TEST_F(LinesTest, IntersectLines)
         {"vertical, first line steep", 0, 0, 1, 2, 2000000000, 0, 0, 1, {0, 0}},
     };
     for (const IntersectCase& c : cases) {
-        probe.m_aLines.clear();
-        const int i = runner.AddLine(c.o1x, c.o1y, c.o1x + c.d1x, c.o1y + c.d1y);
-        const int j = runner.AddLine(c.o2x, c.o2y, c.o2x + c.d2x, c.o2y + c.d2y);
+        lines.Clear();
+        const int i = lines.AddLine(c.o1x, c.o1y, c.o1x + c.d1x, c.o1y + c.d1y);
+        const int j = lines.AddLine(c.o2x, c.o2y, c.o2x + c.d2x, c.o2y + c.d2y);
         ASSERT_NE(i, 0) << c.what;
         ASSERT_NE(j, 0) << c.what;
-        EXPECT_EQ(runner.IntersectLines(i, j), c.expected) << c.what;
+        EXPECT_EQ(lines.IntersectLines(i, j), c.expected) << c.what;
     }
 }
 
@@ -310,12 +298,11 @@ TEST_F(LinesTest, CircleCentreThroughThreePoints)
     };
     for (bool hide : {true, false}) {
         for (const CentreCase& c : cases) {
-            probe.m_aLines.clear();
-            runner.AddLine(1, 2, 3, 5); // a line of the construction before
-            probe.m_bHideCentreLines = hide;
-            EXPECT_EQ(runner.CircleCentre3Points(c.x1, c.y1, c.x2, c.y2, c.x3, c.y3), c.expected) << c.what;
+            lines.Clear();
+            lines.AddLine(1, 2, 3, 5); // a line of the construction before
+            EXPECT_EQ(lines.CircleCentre3Points(c.x1, c.y1, c.x2, c.y2, c.x3, c.y3, !hide), c.expected) << c.what;
             const size_t expectedEntries = 2 + (hide ? 0 : 2 * size_t(c.linesKept));
-            EXPECT_EQ(probe.m_aLines.size(), expectedEntries) << c.what << (hide ? " hidden" : " shown");
+            EXPECT_EQ(lines.Lines().size(), expectedEntries) << c.what << (hide ? " hidden" : " shown");
             EXPECT_EQ(Line(1), (std::vector<CPoint>{{1, 2}, {2, 3}})) << c.what;
         }
     }
@@ -323,26 +310,24 @@ TEST_F(LinesTest, CircleCentreThroughThreePoints)
 
 TEST_F(LinesTest, ShownCentreLinesAreTheChordsAndTheirBisectors)
 {
-    probe.m_bHideCentreLines = false;
-    EXPECT_EQ(runner.CircleCentre3Points(0, 10, 10, 0, 20, 10), (CPoint{10, 10}));
+    EXPECT_EQ(lines.CircleCentre3Points(0, 10, 10, 0, 20, 10, true), (CPoint{10, 10}));
     const std::vector<CPoint> expected = {
         {0, 10}, {10, -10}, // chord P1 P2
         {10, 0}, {10, 10},  // chord P2 P3
         {5, 5}, {10, 10},   // bisector of the first chord, through its midpoint
         {15, 5}, {-10, 10}, // bisector of the second
     };
-    EXPECT_EQ(probe.m_aLines, expected);
+    EXPECT_EQ(lines.Lines(), expected);
 }
 
 TEST_F(LinesTest, HiddenCentreLinesKeepLaterNumbersValid)
 {
-    probe.m_bHideCentreLines = true;
-    const int before = runner.AddLine(0, 0, 1, 0);
-    runner.CircleCentre3Points(0, 10, 10, 0, 20, 10);
-    const int after = runner.AddLine(5, 0, 5, 1);
+    const int before = lines.AddLine(0, 0, 1, 0);
+    lines.CircleCentre3Points(0, 10, 10, 0, 20, 10, false);
+    const int after = lines.AddLine(5, 0, 5, 1);
     EXPECT_EQ(before, 1);
     EXPECT_EQ(after, 2);
-    EXPECT_EQ(runner.IntersectLines(before, after), (CPoint{5, 0}));
+    EXPECT_EQ(lines.IntersectLines(before, after), (CPoint{5, 0}));
     EXPECT_EQ(Line(2), (std::vector<CPoint>{{5, 0}, {0, 1}}));
 }
 
@@ -372,20 +357,20 @@ TEST_F(LinesTest, EllipseOutline)
         {"no larger semi-axis", 10, 10, 0, 0, 0.0, {{0, 0}}},
     };
     for (const OutlineCase& c : cases) {
-        probe.m_aOutlines.clear();
-        runner.AddEllipseOutline(c.cx, c.cy, c.a, c.b, c.angle);
-        EXPECT_EQ(probe.m_aOutlines, c.expected) << c.what;
+        lines.Clear();
+        lines.AddEllipseOutline(c.cx, c.cy, c.a, c.b, c.angle);
+        EXPECT_EQ(lines.Outlines(), c.expected) << c.what;
     }
 }
 
 TEST_F(LinesTest, OutlinesFollowOneAnother)
 {
-    runner.AddEllipseOutline(100, 100, 4, 2, 0.0);
-    runner.AddEllipseOutline(10, 10, 10, 5, 0.0); // samples 10, 8, 6, 4, 2: 19 points
-    ASSERT_EQ(probe.m_aOutlines.size(), 8u + 20u);
-    EXPECT_EQ(probe.m_aOutlines[8], (CPoint{20, 10}));
-    EXPECT_EQ(probe.m_aOutlines[26], (CPoint{20, 10}));
-    EXPECT_EQ(probe.m_aOutlines[27], (CPoint{0, 0}));
+    lines.AddEllipseOutline(100, 100, 4, 2, 0.0);
+    lines.AddEllipseOutline(10, 10, 10, 5, 0.0); // samples 10, 8, 6, 4, 2: 19 points
+    ASSERT_EQ(lines.Outlines().size(), 8u + 20u);
+    EXPECT_EQ(lines.Outlines()[8], (CPoint{20, 10}));
+    EXPECT_EQ(lines.Outlines()[26], (CPoint{20, 10}));
+    EXPECT_EQ(lines.Outlines()[27], (CPoint{0, 0}));
 }
 
 TEST_F(LinesTest, OutlinesThatCannotBeDrawnAreOnlyTheirEnd)
@@ -403,18 +388,20 @@ TEST_F(LinesTest, OutlinesThatCannotBeDrawnAreOnlyTheirEnd)
         {"centre not a number", 100, kNaN, 4, 2},
     };
     for (const auto& c : cases) {
-        probe.m_aOutlines.clear();
-        runner.AddEllipseOutline(c.cx, c.cy, c.a, c.b, 0.0);
-        EXPECT_EQ(probe.m_aOutlines, (std::vector<CPoint>{{0, 0}})) << c.what;
+        lines.Clear();
+        lines.AddEllipseOutline(c.cx, c.cy, c.a, c.b, 0.0);
+        EXPECT_EQ(lines.Outlines(), (std::vector<CPoint>{{0, 0}})) << c.what;
     }
 }
 
 // ---- Points to place ------------------------------------------------------------
 
-TEST_F(LinesTest, PointsToPlaceAreListedOnceInTheOrderFirstMet)
+class PointsToPlaceTest : public ::testing::Test, protected HostedRunner {};
+
+TEST_F(PointsToPlaceTest, PointsToPlaceAreListedOnceInTheOrderFirstMet)
 {
     for (int id : {7, 3, 7, 12, 3, 1})
-        runner.AddPointToPlace(id);
+        probe.AddPointToPlace(id);
     ASSERT_EQ(probe.m_nToPlace, 4);
     EXPECT_EQ(probe.m_aToPlace[0], 7);
     EXPECT_EQ(probe.m_aToPlace[1], 3);
@@ -422,13 +409,13 @@ TEST_F(LinesTest, PointsToPlaceAreListedOnceInTheOrderFirstMet)
     EXPECT_EQ(probe.m_aToPlace[3], 1);
 }
 
-TEST_F(LinesTest, AFullListOfPointsToPlaceTakesNoMore)
+TEST_F(PointsToPlaceTest, AFullListOfPointsToPlaceTakesNoMore)
 {
     for (int id = 1; id <= CScenarioRunner::kMaxToPlace; ++id)
-        runner.AddPointToPlace(id);
+        probe.AddPointToPlace(id);
     ASSERT_EQ(probe.m_nToPlace, CScenarioRunner::kMaxToPlace);
-    runner.AddPointToPlace(500);
-    runner.AddPointToPlace(50); // already listed
+    probe.AddPointToPlace(500);
+    probe.AddPointToPlace(50); // already listed
     EXPECT_EQ(probe.m_nToPlace, CScenarioRunner::kMaxToPlace);
     for (int i = 0; i < CScenarioRunner::kMaxToPlace; ++i)
         EXPECT_EQ(probe.m_aToPlace[size_t(i)], i + 1);

@@ -118,7 +118,7 @@ TEST_F(LayerLoading, KeysAreTheGroupIdTimes256PlusThePositionInTheGroup)
     Group(2, {N("c.lay"), N("a.lay")});
     Group(3, {}); // a group without files loads nothing
 
-    ASSERT_TRUE(runner.LoadLayers());
+    ASSERT_TRUE(probe.LoadLayers());
     std::vector<Loaded> expected = {{257, "A", 1}, {258, "B", 2}, {513, "C", 3}, {514, "A", 1}};
     EXPECT_EQ(LoadedLayers(), expected);
     EXPECT_EQ(fs::current_path(), m_calques);
@@ -134,7 +134,7 @@ TEST_F(LayerLoading, AMissingFileStopsTheLoadingAfterTheLayersBeforeIt)
     Group(1, {N("a.lay"), N("b.lay")});
     Group(2, {N("b.lay"), N("missing.lay"), N("a.lay")});
 
-    EXPECT_FALSE(runner.LoadLayers());
+    EXPECT_FALSE(probe.LoadLayers());
     std::vector<Loaded> expected = {{257, "A", 1}, {258, "B", 2}, {513, "B", 2}};
     EXPECT_EQ(LoadedLayers(), expected);
     EXPECT_EQ(prompts.Waits().size(), 1u);
@@ -149,7 +149,7 @@ TEST_F(LayerLoading, ADamagedFileIsAFailedLoad)
     Put(m_calques / N("cut.lay"), cut);
     Group(4, {N("a.lay"), N("cut.lay"), N("a.lay")});
 
-    EXPECT_FALSE(runner.LoadLayers());
+    EXPECT_FALSE(probe.LoadLayers());
     std::vector<Loaded> expected = {{1025, "A", 1}};
     EXPECT_EQ(LoadedLayers(), expected);
 }
@@ -159,7 +159,7 @@ TEST_F(LayerLoading, NamesAreConvertedFromTheirCodePage)
 {
     PutLayer(N("Tig\xC3\xA9.lay"), "Tig\xE9", 5);
     Group(1, {N("Tig\xE9.lay")});
-    ASSERT_TRUE(runner.LoadLayers());
+    ASSERT_TRUE(probe.LoadLayers());
     std::vector<Loaded> expected = {{257, "Tig\xE9", 5}};
     EXPECT_EQ(LoadedLayers(), expected);
 }
@@ -195,7 +195,7 @@ TEST_F(LayerLoading, NamesThatAreNotPlainFileNamesAreAFailedLoad)
         probe.m_layers.clear();
         scenario.m_layerLists.clear();
         Group(1, {N("a.lay"), name});
-        EXPECT_FALSE(runner.LoadLayers()) << name;
+        EXPECT_FALSE(probe.LoadLayers()) << name;
         std::vector<Loaded> expected = {{257, "A", 1}};
         EXPECT_EQ(LoadedLayers(), expected) << name;
     }

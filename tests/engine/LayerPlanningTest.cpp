@@ -203,7 +203,7 @@ protected:
     // Where the template's second point was last drawn, or (0, 0).
     CPoint SecondPoint() const
     {
-        const auto& marked = probe.m_aMarkedPoints;
+        const auto& marked = probe.m_construction.MarkedPoints();
         return marked.empty() ? CPoint{} : marked.back();
     }
 
@@ -235,10 +235,10 @@ TEST_F(LayerPlanning, EachCommandChangesItsValueAndRecomputesOrNot)
         {"colour", [](CScenarioRunner& r) { return r.StepLayerColour(); }, false, {}},
     };
     for (const Case& c : cases) {
-        probe.m_aMarkedPoints.clear();
+        probe.m_construction.Clear();
         EXPECT_TRUE(c.command(runner)) << c.what;
         EXPECT_EQ(SecondPoint(), c.second) << c.what;
-        EXPECT_EQ(!probe.m_aMarkedPoints.empty(), c.recomputes) << c.what;
+        EXPECT_EQ(!probe.m_construction.MarkedPoints().empty(), c.recomputes) << c.what;
     }
     EXPECT_EQ(Group().m_nSelected, 2);
     EXPECT_EQ(Group().m_dRotation, 0.0);
@@ -273,14 +273,14 @@ TEST_F(LayerPlanning, ArrowsMoveTheAnchorInsideTheVisiblePartOnly)
         {"a step of 0 pixels", 0, 0, {90, 40}},
     };
     for (const Case& c : cases) {
-        probe.m_aMarkedPoints.clear();
+        probe.m_construction.Clear();
         EXPECT_TRUE(runner.MoveLayerAnchor(c.dx, c.dy, visible)) << c.what;
         ASSERT_NE(runner.CurrentPoint(), nullptr);
         EXPECT_EQ(runner.CurrentPoint()->m_pt, c.after) << c.what;
         EXPECT_EQ(runner.PointPanel().m_nX, c.after.x) << c.what;
         EXPECT_EQ(runner.PointPanel().m_nY, c.after.y) << c.what;
         // Recomputed also when the move was undone.
-        EXPECT_FALSE(probe.m_aMarkedPoints.empty()) << c.what;
+        EXPECT_FALSE(probe.m_construction.MarkedPoints().empty()) << c.what;
     }
 }
 

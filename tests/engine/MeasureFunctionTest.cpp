@@ -49,10 +49,10 @@ protected:
             ASSERT_NE(measure, nullptr);
             EXPECT_EQ(CallFunction(*measure), c.wellFormed);
             if (c.values) {
-                ASSERT_EQ(probe.m_nResultCount, 1);
-                EXPECT_NEAR(probe.m_aResults[0], (*c.values)[size_t(scaleType)], 1e-9);
+                ASSERT_EQ(probe.m_calculation.ResultCount(), 1);
+                EXPECT_NEAR(probe.m_calculation.Results()[0], (*c.values)[size_t(scaleType)], 1e-9);
             } else {
-                EXPECT_EQ(probe.m_nResultCount, 0);
+                EXPECT_EQ(probe.m_calculation.ResultCount(), 0);
             }
         }
     }
@@ -347,8 +347,8 @@ TEST_F(MeasureFunctions, SideFactorUnderEachSide)
         host.m_nSide = s.side;
         ClearEvaluation();
         EXPECT_TRUE(CallFunction(*measure));
-        ASSERT_EQ(probe.m_nResultCount, 1);
-        EXPECT_EQ(probe.m_aResults[0], s.value);
+        ASSERT_EQ(probe.m_calculation.ResultCount(), 1);
+        EXPECT_EQ(probe.m_calculation.Results()[0], s.value);
     }
 }
 
@@ -385,7 +385,7 @@ TEST_F(MeasureFunctions, DistanceDrawsItsSegment)
         CMeasure* measure = Measure(1, c.tokens);
         ClearEvaluation();
         EXPECT_TRUE(CallFunction(*measure));
-        EXPECT_EQ(probe.m_aSegments, c.segments);
+        EXPECT_EQ(probe.m_construction.Segments(), c.segments);
     }
 }
 
@@ -441,8 +441,8 @@ TEST_F(MeasureFunctions, AnglesDrawTheirSidesAndMarks)
         CMeasure* measure = Measure(1, c.tokens);
         ClearEvaluation();
         EXPECT_TRUE(CallFunction(*measure));
-        EXPECT_EQ(probe.m_aSegments, c.segments);
-        EXPECT_EQ(probe.m_aAngleMarks, c.marks);
+        EXPECT_EQ(probe.m_construction.Segments(), c.segments);
+        EXPECT_EQ(probe.m_construction.AngleMarks(), c.marks);
     }
 }
 
@@ -450,14 +450,17 @@ TEST_F(MeasureFunctions, ValueTableIsNeverWrittenBeyondItsEnd)
 {
     CMeasure* measure = Measure(1, {Fn(mfSide)});
     ClearEvaluation();
-    probe.m_nResultCount = CScenarioRunner::kMaxValues - 1;
+    constexpr int kMax = kalvor::engine::Calculation::kMaxValues;
+    for (int i = 0; i < kMax - 1; ++i)
+        ASSERT_TRUE(probe.m_calculation.StoreResult(0.0));
     EXPECT_TRUE(CallFunction(*measure));
-    EXPECT_EQ(probe.m_nResultCount, CScenarioRunner::kMaxValues);
+    EXPECT_EQ(probe.m_calculation.ResultCount(), kMax);
+    EXPECT_EQ(probe.m_calculation.Results()[size_t(kMax - 1)], 1.0); // the side factor
     // The table is full: the next value is refused and the function fails.
     EXPECT_FALSE(CallFunction(*measure));
-    EXPECT_EQ(probe.m_nResultCount, CScenarioRunner::kMaxValues);
-    EXPECT_FALSE(runner.StoreResult(1.0));
-    EXPECT_EQ(probe.m_nResultCount, CScenarioRunner::kMaxValues);
+    EXPECT_EQ(probe.m_calculation.ResultCount(), kMax);
+    EXPECT_FALSE(probe.m_calculation.StoreResult(1.0));
+    EXPECT_EQ(probe.m_calculation.ResultCount(), kMax);
 }
 
 TEST_F(MeasureFunctions, EllipseSurfaceUsesBothSemiAxesOfThatEllipse)
@@ -470,8 +473,8 @@ TEST_F(MeasureFunctions, EllipseSurfaceUsesBothSemiAxesOfThatEllipse)
     CMeasure* measure = Measure(1, {Fn(mfSurface), Obj(okEllipse, 1)});
     ClearEvaluation();
     EXPECT_TRUE(CallFunction(*measure));
-    ASSERT_EQ(probe.m_nResultCount, 1);
-    EXPECT_NEAR(probe.m_aResults[0], 0.7 * 3.0 * 3.1415927410125732, 1e-12);
+    ASSERT_EQ(probe.m_calculation.ResultCount(), 1);
+    EXPECT_NEAR(probe.m_calculation.Results()[0], 0.7 * 3.0 * 3.1415927410125732, 1e-12);
 }
 
 } // namespace

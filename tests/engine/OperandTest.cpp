@@ -21,10 +21,10 @@ protected:
     std::pair<CPoint, CPoint> LineAt(int n)
     {
         EXPECT_GE(n, 1);
-        EXPECT_LE(size_t(n) * 2, probe.m_aLines.size());
-        if (n < 1 || size_t(n) * 2 > probe.m_aLines.size())
+        EXPECT_LE(size_t(n) * 2, probe.m_construction.Lines().size());
+        if (n < 1 || size_t(n) * 2 > probe.m_construction.Lines().size())
             return {};
-        return {probe.m_aLines[size_t(n) * 2 - 2], probe.m_aLines[size_t(n) * 2 - 1]};
+        return {probe.m_construction.Lines()[size_t(n) * 2 - 2], probe.m_construction.Lines()[size_t(n) * 2 - 1]};
     }
 
     std::vector<int> Collected() const
@@ -45,9 +45,9 @@ TEST_F(Operands, PointResolvesOnlyWhenPlaced)
     Point(1, 7, 9);
     Point(2, 4, 4, false);
     StartCollecting();
-    EXPECT_EQ(runner.EvalPoint(1), (CPoint{7, 9}));
-    EXPECT_EQ(runner.EvalPoint(2), (CPoint{}));
-    EXPECT_EQ(runner.EvalPoint(3), (CPoint{})); // no such point
+    EXPECT_EQ(probe.EvalPoint(1), (CPoint{7, 9}));
+    EXPECT_EQ(probe.EvalPoint(2), (CPoint{}));
+    EXPECT_EQ(probe.EvalPoint(3), (CPoint{})); // no such point
     EXPECT_EQ(Collected(), (std::vector<int>{1, 2}));
     EXPECT_EQ(probe.m_aPointPos.count(1), 1u);
     EXPECT_EQ(probe.m_aPointPos.count(2), 0u);
@@ -64,13 +64,13 @@ TEST_F(Operands, AxisThroughTwoPoints)
     CAxis_2* axis = Axis2(1, Ref(okPoint, 1), Ref(okPoint, 2));
     Axis2(2, Ref(okPoint, 1), Ref(okPoint, 3));
     Axis2(3, Ref(okPoint, 1), Ref(okPoint, 4));
-    EXPECT_EQ(runner.EvalAxis2(1), 1);
+    EXPECT_EQ(probe.EvalAxis2(1), 1);
     EXPECT_EQ(LineAt(1), std::make_pair(CPoint{10, 10}, CPoint{3, 4}));
     EXPECT_EQ(axis->m_nState, 1);
-    EXPECT_EQ(runner.EvalAxis2(2), 0); // two equal points: no line
-    EXPECT_EQ(runner.EvalAxis2(3), 0); // one unplaced
-    EXPECT_EQ(runner.EvalAxis2(9), 0); // no such axis
-    EXPECT_EQ(probe.m_aLines.size(), 2u);
+    EXPECT_EQ(probe.EvalAxis2(2), 0); // two equal points: no line
+    EXPECT_EQ(probe.EvalAxis2(3), 0); // one unplaced
+    EXPECT_EQ(probe.EvalAxis2(9), 0); // no such axis
+    EXPECT_EQ(probe.m_construction.Lines().size(), 2u);
     EXPECT_EQ(probe.m_aPointKind[2], okAxis2);
     EXPECT_EQ(probe.m_aPointOwner[2], 1);
 }
@@ -82,9 +82,9 @@ TEST_F(Operands, ReferenceOfALineKindStopsTheConstruction)
     Axis2(1, Ref(okPoint, 1), Ref(okPoint, 2));
     Axis2(2, Ref(okAxis2, 1), Ref(okPoint, 2));
     StartCollecting();
-    EXPECT_EQ(runner.EvalAxis2(2), 0);
+    EXPECT_EQ(probe.EvalAxis2(2), 0);
     EXPECT_TRUE(Collected().empty()); // the second reference was not resolved
-    EXPECT_TRUE(probe.m_aLines.empty());
+    EXPECT_TRUE(probe.m_construction.Lines().empty());
 }
 
 TEST_F(Operands, AxisThroughFourPointsUsesTruncatedMidpoints)
@@ -95,7 +95,7 @@ TEST_F(Operands, AxisThroughFourPointsUsesTruncatedMidpoints)
     Point(4, 7, 7);
     CAxis_4* axis = Add(scenario.m_axes4, 1);
     axis->m_refs = {Ref(okPoint, 1), Ref(okPoint, 2), Ref(okPoint, 3), Ref(okPoint, 4)};
-    EXPECT_EQ(runner.EvalAxis4(1), 1);
+    EXPECT_EQ(probe.EvalAxis4(1), 1);
     EXPECT_EQ(LineAt(1), std::make_pair(CPoint{1, 1}, CPoint{4, 4})); // (1, 1) to (5, 5)
     EXPECT_EQ(probe.m_aPointKind[4], okAxis4);
 }
@@ -119,7 +119,7 @@ TEST_F(Operands, MiddleRoundsHalvesAwayFromZero)
         Point(1, c.a.x, c.a.y);
         Point(2, c.b.x, c.b.y);
         Middle(1, Ref(okPoint, 1), Ref(okPoint, 2));
-        EXPECT_EQ(runner.EvalMiddle(1), c.middle);
+        EXPECT_EQ(probe.EvalMiddle(1), c.middle);
     }
 }
 
@@ -131,7 +131,7 @@ TEST_F(Operands, AxisThroughFourPointsAtTheCoordinateLimits)
     Point(4, INT32_MAX - 11, INT32_MIN + 12);
     CAxis_4* axis = Add(scenario.m_axes4, 1);
     axis->m_refs = {Ref(okPoint, 1), Ref(okPoint, 2), Ref(okPoint, 3), Ref(okPoint, 4)};
-    ASSERT_EQ(runner.EvalAxis4(1), 1);
+    ASSERT_EQ(probe.EvalAxis4(1), 1);
     // Sums taken beyond 32 bits, halves truncated toward zero:
     // M1 = (INT32_MAX - 1, INT32_MIN + 2), M2 = (INT32_MAX - 11, INT32_MIN + 11).
     EXPECT_EQ(LineAt(1), std::make_pair(CPoint{INT32_MAX - 1, INT32_MIN + 2}, CPoint{-10, 9}));
@@ -145,7 +145,7 @@ TEST_F(Operands, PerpendicularCollectsItsPointWhenItsLineIsMissing)
     Axis2(1, Ref(okPoint, 1), Ref(okPoint, 2));
     CPerpend* perpend = Perpend(1, Ref(okAxis2, 1), Ref(okPoint, 3));
     StartCollecting();
-    EXPECT_EQ(runner.EvalPerpend(1), 0);
+    EXPECT_EQ(probe.EvalPerpend(1), 0);
     EXPECT_EQ(Collected(), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(perpend->m_nState, 0);
     EXPECT_EQ(probe.m_aPointKind[3], okPerpend);
@@ -159,9 +159,9 @@ TEST_F(Operands, PerpendicularAndParallelToALine)
     Axis2(1, Ref(okPoint, 1), Ref(okPoint, 2));
     Perpend(1, Ref(okAxis2, 1), Ref(okPoint, 3));
     Parallel(1, Ref(okAxis2, 1), Ref(okPoint, 3));
-    EXPECT_EQ(runner.EvalPerpend(1), 2);
+    EXPECT_EQ(probe.EvalPerpend(1), 2);
     EXPECT_EQ(LineAt(2), std::make_pair(CPoint{50, 60}, CPoint{-4, 3}));
-    EXPECT_EQ(runner.EvalParallel(1), 4);
+    EXPECT_EQ(probe.EvalParallel(1), 4);
     EXPECT_EQ(LineAt(4), std::make_pair(CPoint{50, 60}, CPoint{3, 4}));
 }
 
@@ -171,13 +171,13 @@ TEST_F(Operands, ParallelToTheImageAxes)
     Parallel(1, Ref(okHorizontal, 0), Ref(okPoint, 1));
     Parallel(2, Ref(okVertical, 0), Ref(okPoint, 1));
     Perpend(1, Ref(okHorizontal, 0), Ref(okPoint, 1)); // not a line a perpendicular takes
-    EXPECT_EQ(runner.EvalParallel(1), 2);
+    EXPECT_EQ(probe.EvalParallel(1), 2);
     EXPECT_EQ(LineAt(1), std::make_pair(CPoint{0, 0}, CPoint{50, 0}));
     EXPECT_EQ(LineAt(2), std::make_pair(CPoint{30, 40}, CPoint{50, 0}));
-    EXPECT_EQ(runner.EvalParallel(2), 4);
+    EXPECT_EQ(probe.EvalParallel(2), 4);
     EXPECT_EQ(LineAt(4), std::make_pair(CPoint{30, 40}, CPoint{0, 50}));
-    EXPECT_EQ(runner.EvalPerpend(1), 0);
-    EXPECT_EQ(probe.m_aLines.size(), 8u);
+    EXPECT_EQ(probe.EvalPerpend(1), 0);
+    EXPECT_EQ(probe.m_construction.Lines().size(), 8u);
 }
 
 TEST_F(Operands, PerpendicularAndParallelToAnEllipseFollowItsMajorAxis)
@@ -195,8 +195,8 @@ TEST_F(Operands, PerpendicularAndParallelToAnEllipseFollowItsMajorAxis)
         CPoint referenceDirection, direction;
     };
     const AxisCase cases[] = {
-        {"perpendicular", [&] { return runner.EvalPerpend(1); }, {0, 999}, {-999, 0}},
-        {"parallel", [&] { return runner.EvalParallel(1); }, {1000, 0}, {1000, 0}},
+        {"perpendicular", [&] { return probe.EvalPerpend(1); }, {0, 999}, {-999, 0}},
+        {"parallel", [&] { return probe.EvalParallel(1); }, {1000, 0}, {1000, 0}},
     };
     for (const AxisCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,11 +216,11 @@ TEST_F(Operands, EllipseAxisFromValuesThatAreNoNumbers)
     FittedEllipse(2, 1, std::numeric_limits<double>::infinity(), 80.0, 30.0, 20.0, 0.0);
     Parallel(1, Ref(okEllipse, 1), Ref(okPoint, 2));
     Parallel(2, Ref(okEllipse, 2), Ref(okPoint, 2));
-    EXPECT_EQ(runner.EvalParallel(1), 0);
-    EXPECT_EQ(runner.EvalParallel(2), 0);
+    EXPECT_EQ(probe.EvalParallel(1), 0);
+    EXPECT_EQ(probe.EvalParallel(2), 0);
     ClearEvaluation();
-    EXPECT_EQ(runner.EvalEllipse(2), (CPoint{}));
-    EXPECT_TRUE(probe.m_aOutlines.empty());
+    EXPECT_EQ(probe.EvalEllipse(2), (CPoint{}));
+    EXPECT_TRUE(probe.m_construction.Outlines().empty());
 }
 
 TEST_F(Operands, IntersectionOfTwoLines)
@@ -237,11 +237,11 @@ TEST_F(Operands, IntersectionOfTwoLines)
     CIntersec* wrongKind = Add(scenario.m_intersecs, 2);
     wrongKind->m_ref1 = Ref(okPoint, 1);
     wrongKind->m_ref2 = Ref(okAxis2, 2);
-    EXPECT_EQ(runner.EvalIntersec(1), (CPoint{4, 7}));
+    EXPECT_EQ(probe.EvalIntersec(1), (CPoint{4, 7}));
     EXPECT_EQ(meet->m_nState, 1);
     ClearEvaluation();
-    EXPECT_EQ(runner.EvalIntersec(2), (CPoint{}));
-    EXPECT_TRUE(probe.m_aLines.empty()); // the second line was not built
+    EXPECT_EQ(probe.EvalIntersec(2), (CPoint{}));
+    EXPECT_TRUE(probe.m_construction.Lines().empty()); // the second line was not built
 }
 
 TEST_F(Operands, CircleRecordsCentreThenPoint)
@@ -258,11 +258,11 @@ TEST_F(Operands, CircleRecordsCentreThenPoint)
     unplaced->m_centre = Ref(okPoint, 4);
     unplaced->m_refs[0] = Ref(okPoint, 1);
     StartCollecting();
-    EXPECT_EQ(runner.EvalCurve(1), (CPoint{10, 10}));
-    EXPECT_EQ(probe.m_aCircles, (std::vector<CPoint>{{10, 10}, {0, 10}}));
+    EXPECT_EQ(probe.EvalCurve(1), (CPoint{10, 10}));
+    EXPECT_EQ(probe.m_construction.Circles(), (std::vector<CPoint>{{10, 10}, {0, 10}}));
     EXPECT_EQ(three->m_nState, 1);
-    EXPECT_EQ(runner.EvalCurve(2), (CPoint{}));
-    EXPECT_EQ(probe.m_aCircles.size(), 2u);
+    EXPECT_EQ(probe.EvalCurve(2), (CPoint{}));
+    EXPECT_EQ(probe.m_construction.Circles().size(), 2u);
     // The centre reference is looked up first.
     EXPECT_EQ(Collected(), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(probe.m_aPointKind[4], okCurve);
@@ -282,9 +282,9 @@ TEST_F(Operands, ArrowAlongALine)
     CArrow* onPoint = Add(scenario.m_arrows, 2);
     onPoint->m_nLineKind = okPoint;
     onPoint->m_nLineId = 1;
-    EXPECT_EQ(runner.EvalArrow(1), (CPoint{28, 34}));
+    EXPECT_EQ(probe.EvalArrow(1), (CPoint{28, 34}));
     EXPECT_EQ(arrow->m_nState, 1);
-    EXPECT_EQ(runner.EvalArrow(2), (CPoint{}));
+    EXPECT_EQ(probe.EvalArrow(2), (CPoint{}));
 }
 
 TEST_F(Operands, PolygonOpenAndClosed)
@@ -309,9 +309,9 @@ TEST_F(Operands, PolygonOpenAndClosed)
         probe.m_aPointKind.clear();
         polygon->m_nState = c.closed ? 1 : 0;
         StartCollecting();
-        EXPECT_EQ(runner.EvalPolygon(4), c.result);
-        EXPECT_EQ(probe.m_aSegments, c.segments);
-        EXPECT_EQ(probe.m_aMarkedPoints, c.marked);
+        EXPECT_EQ(probe.EvalPolygon(4), c.result);
+        EXPECT_EQ(probe.m_construction.Segments(), c.segments);
+        EXPECT_EQ(probe.m_construction.MarkedPoints(), c.marked);
         EXPECT_EQ(Collected(), (std::vector<int>{1}));
         EXPECT_EQ(probe.m_aPointKind[1], okPolygon);
         EXPECT_EQ(probe.m_aPointOwner[1], 4);
@@ -324,11 +324,11 @@ TEST_F(Operands, PolygonWithoutVerticesOrStart)
     Polygon(1, 1, {}, true);
     Polygon(2, 77, {{20, 10}, {20, 30}}, true); // its start point does not exist
     StartCollecting();
-    EXPECT_EQ(runner.EvalPolygon(1), (CPoint{}));
-    EXPECT_TRUE(probe.m_aSegments.empty());
+    EXPECT_EQ(probe.EvalPolygon(1), (CPoint{}));
+    EXPECT_TRUE(probe.m_construction.Segments().empty());
     EXPECT_EQ(probe.m_aPointKind[1], okPolygon);
-    EXPECT_EQ(runner.EvalPolygon(2), (CPoint{}));
-    EXPECT_TRUE(probe.m_aSegments.empty());
+    EXPECT_EQ(probe.EvalPolygon(2), (CPoint{}));
+    EXPECT_TRUE(probe.m_construction.Segments().empty());
     EXPECT_EQ(Collected(), (std::vector<int>{1}));
 }
 
@@ -336,7 +336,7 @@ TEST_F(Operands, PolygonMeanAtTheCoordinateLimits)
 {
     Point(1, INT32_MAX, INT32_MIN);
     Polygon(1, 1, {{INT32_MAX, INT32_MIN}, {INT32_MAX - 3, INT32_MIN + 3}}, true);
-    EXPECT_EQ(runner.EvalPolygon(1), (CPoint{INT32_MAX - 1, INT32_MIN + 1}));
+    EXPECT_EQ(probe.EvalPolygon(1), (CPoint{INT32_MAX - 1, INT32_MIN + 1}));
 }
 
 TEST_F(Operands, FittedEllipseDrawsItsVerticesAndOutline)
@@ -349,10 +349,10 @@ TEST_F(Operands, FittedEllipseDrawsItsVerticesAndOutline)
         ellipse->m_vertices.AddTail(std::move(vertex));
     }
     StartCollecting();
-    EXPECT_EQ(runner.EvalEllipse(6), (CPoint{100, 80}));
-    EXPECT_EQ(probe.m_aMarkedPoints, (std::vector<CPoint>{{104, 80}, {100, 82}}));
-    ASSERT_FALSE(probe.m_aOutlines.empty());
-    EXPECT_EQ(probe.m_aOutlines.back(), (CPoint{}));
+    EXPECT_EQ(probe.EvalEllipse(6), (CPoint{100, 80}));
+    EXPECT_EQ(probe.m_construction.MarkedPoints(), (std::vector<CPoint>{{104, 80}, {100, 82}}));
+    ASSERT_FALSE(probe.m_construction.Outlines().empty());
+    EXPECT_EQ(probe.m_construction.Outlines().back(), (CPoint{}));
     EXPECT_EQ(Collected(), (std::vector<int>{1}));
     EXPECT_EQ(probe.m_aPointKind[1], okEllipse);
     EXPECT_EQ(probe.m_aPointOwner[1], 6);
@@ -360,9 +360,9 @@ TEST_F(Operands, FittedEllipseDrawsItsVerticesAndOutline)
     // Not yet fitted: the vertices only.
     ClearEvaluation();
     ellipse->m_nState = 0;
-    EXPECT_EQ(runner.EvalEllipse(6), (CPoint{}));
-    EXPECT_EQ(probe.m_aMarkedPoints.size(), 2u);
-    EXPECT_TRUE(probe.m_aOutlines.empty());
+    EXPECT_EQ(probe.EvalEllipse(6), (CPoint{}));
+    EXPECT_EQ(probe.m_construction.MarkedPoints().size(), 2u);
+    EXPECT_TRUE(probe.m_construction.Outlines().empty());
 }
 
 TEST_F(Operands, EllipseThroughFivePoints)
@@ -374,7 +374,7 @@ TEST_F(Operands, EllipseThroughFivePoints)
         Point(10 + i, on[i].x, on[i].y);
         ellipse->m_refs[size_t(i)] = Ref(okPoint, 10 + i);
     }
-    EXPECT_EQ(runner.EvalEllipse(2), (CPoint{100, 80}));
+    EXPECT_EQ(probe.EvalEllipse(2), (CPoint{100, 80}));
     EXPECT_EQ(ellipse->m_nState, 1);
     EXPECT_NEAR(ellipse->m_dCx, 100.0, 1e-6);
     EXPECT_NEAR(ellipse->m_dCy, 80.0, 1e-6);
@@ -383,7 +383,7 @@ TEST_F(Operands, EllipseThroughFivePoints)
     const double larger = std::max(ellipse->m_dA, ellipse->m_dB);
     EXPECT_TRUE(smaller == 30.0 || smaller == std::sqrt(899.0)) << smaller;
     EXPECT_TRUE(larger == 50.0 || larger == std::sqrt(2499.0)) << larger;
-    EXPECT_FALSE(probe.m_aOutlines.empty());
+    EXPECT_FALSE(probe.m_construction.Outlines().empty());
     EXPECT_EQ(probe.m_aPointKind[12], okEllipse);
     EXPECT_EQ(probe.m_aPointOwner[12], 2);
 }
@@ -418,17 +418,17 @@ TEST_F(Operands, FivePointsWithoutEllipseWarnOnce)
         probe.m_bWarnEllipse = true;
         RecordedPrompts& shown = prompts;
         shown.Clear();
-        EXPECT_EQ(runner.EvalEllipse(1), (CPoint{}));
-        EXPECT_EQ(runner.EvalEllipse(1), (CPoint{}));
+        EXPECT_EQ(probe.EvalEllipse(1), (CPoint{}));
+        EXPECT_EQ(probe.EvalEllipse(1), (CPoint{}));
         ASSERT_EQ(shown.Count(), 1);
         EXPECT_EQ(shown.Texts().back(), warning);
         EXPECT_FALSE(probe.m_bWarnEllipse);
         EXPECT_EQ(failing->m_nState, 0);
         EXPECT_EQ(failing->m_dCx, 7.0);
         // An ellipse that fits allows the message again.
-        EXPECT_EQ(runner.EvalEllipse(2), (CPoint{100, 80}));
+        EXPECT_EQ(probe.EvalEllipse(2), (CPoint{100, 80}));
         EXPECT_TRUE(probe.m_bWarnEllipse);
-        EXPECT_EQ(runner.EvalEllipse(1), (CPoint{}));
+        EXPECT_EQ(probe.EvalEllipse(1), (CPoint{}));
         EXPECT_EQ(shown.Count(), 2);
     }
 }
@@ -467,10 +467,10 @@ TEST_F(Operands, LayerPoints)
         ClearEvaluation();
         group->m_dRotation = c.rotation;
         group->m_nMirror = c.mirror;
-        EXPECT_EQ(runner.EvalLayerPoint(LayerPointId(3, c.number)), c.result);
+        EXPECT_EQ(probe.EvalLayerPoint(LayerPointId(3, c.number)), c.result);
         EXPECT_EQ(group->m_nState, 1);
         const bool marked = c.number > 1 && !c.result.IsUndefined();
-        EXPECT_EQ(probe.m_aMarkedPoints, marked ? std::vector<CPoint>{c.result} : std::vector<CPoint>{});
+        EXPECT_EQ(probe.m_construction.MarkedPoints(), marked ? std::vector<CPoint>{c.result} : std::vector<CPoint>{});
     }
 }
 
@@ -484,20 +484,20 @@ TEST_F(Operands, LayerPointCollectsItsAnchor)
     placed->m_nAnchorId = 2;
     placed->m_nSelected = 1; // no layer loaded for it
     StartCollecting();
-    EXPECT_EQ(runner.EvalLayerPoint(LayerPointId(3, 2)), (CPoint{}));
+    EXPECT_EQ(probe.EvalLayerPoint(LayerPointId(3, 2)), (CPoint{}));
     EXPECT_EQ(group->m_nState, 0);
     EXPECT_EQ(Collected(), (std::vector<int>{1}));
     EXPECT_EQ(probe.m_aPointKind[1], okLayerPoint);
     EXPECT_EQ(probe.m_aPointOwner[1], 3);
     // A point of a group whose layer is not loaded ends at once: its anchor
     // is neither collected nor owned. The anchor itself needs no layer.
-    EXPECT_EQ(runner.EvalLayerPoint(LayerPointId(4, 5)), (CPoint{}));
+    EXPECT_EQ(probe.EvalLayerPoint(LayerPointId(4, 5)), (CPoint{}));
     EXPECT_EQ(Collected(), (std::vector<int>{1}));
     EXPECT_EQ(probe.m_aPointKind.count(2), 0u);
-    EXPECT_EQ(runner.EvalLayerPoint(LayerPointId(4, 1)), (CPoint{40, 40}));
+    EXPECT_EQ(probe.EvalLayerPoint(LayerPointId(4, 1)), (CPoint{40, 40}));
     EXPECT_EQ(Collected(), (std::vector<int>{1, 2}));
     EXPECT_EQ(probe.m_aPointOwner[2], 4);
-    EXPECT_EQ(runner.EvalLayerPoint(LayerPointId(9, 1)), (CPoint{})); // no such group
+    EXPECT_EQ(probe.EvalLayerPoint(LayerPointId(9, 1)), (CPoint{})); // no such group
 }
 
 TEST_F(Operands, LayerPointBeyondTheCoordinateRange)
@@ -508,11 +508,11 @@ TEST_F(Operands, LayerPointBeyondTheCoordinateRange)
     group->m_nSelected = 1;
     Layer(3, 1, {{0, 0}, {INT32_MAX, 0}}, 10.0); // an offset of about INT32_MAX pixels
     Layer(3, 1, {{0, 0}, {10, 0}}, 1.0)->m_nKey = 3 * 256 + 2;
-    EXPECT_EQ(runner.EvalLayerPoint(LayerPointId(3, 2)), (CPoint{}));
-    EXPECT_TRUE(probe.m_aMarkedPoints.empty());
+    EXPECT_EQ(probe.EvalLayerPoint(LayerPointId(3, 2)), (CPoint{}));
+    EXPECT_TRUE(probe.m_construction.MarkedPoints().empty());
     group->m_dRotation = std::numeric_limits<double>::quiet_NaN();
     group->m_nSelected = 2;
-    EXPECT_EQ(runner.EvalLayerPoint(LayerPointId(3, 2)), (CPoint{}));
+    EXPECT_EQ(probe.EvalLayerPoint(LayerPointId(3, 2)), (CPoint{}));
 }
 
 TEST_F(Operands, LastConstructionToUseAPointOwnsIt)
@@ -521,10 +521,10 @@ TEST_F(Operands, LastConstructionToUseAPointOwnsIt)
     Point(8, 20, 25);
     Axis2(3, Ref(okPoint, 7), Ref(okPoint, 8));
     Middle(5, Ref(okPoint, 8), Ref(okPoint, 7));
-    runner.EvalAxis2(3);
+    probe.EvalAxis2(3);
     EXPECT_EQ(probe.m_aPointKind[7], okAxis2);
     EXPECT_EQ(probe.m_aPointOwner[7], 3);
-    runner.EvalMiddle(5);
+    probe.EvalMiddle(5);
     EXPECT_EQ(probe.m_aPointKind[7], okMiddle);
     EXPECT_EQ(probe.m_aPointOwner[7], 5);
 }
@@ -543,7 +543,7 @@ TEST_F(Operands, CollectionIsDepthFirstInReferenceOrder)
     meet->m_ref1 = Ref(okAxis2, 1);
     meet->m_ref2 = Ref(okPerpend, 1);
     StartCollecting();
-    EXPECT_EQ(runner.EvalIntersec(1), (CPoint{}));
+    EXPECT_EQ(probe.EvalIntersec(1), (CPoint{}));
     EXPECT_EQ(Collected(), (std::vector<int>{1, 2, 3, 4}));
 }
 
@@ -567,19 +567,19 @@ TEST_F(Operands, ConstructionsReferringToThemselvesEnd)
     circle->m_nMode = cmThreePoints;
     circle->m_refs = {Ref(okCurve, 1), Ref(okCurve, 1), Ref(okCurve, 1)};
 
-    EXPECT_EQ(runner.EvalMiddle(1), (CPoint{}));
+    EXPECT_EQ(probe.EvalMiddle(1), (CPoint{}));
     EXPECT_EQ(probe.m_nEvalDepth, 0);
-    EXPECT_EQ(runner.EvalPerpend(1), 0);
+    EXPECT_EQ(probe.EvalPerpend(1), 0);
     EXPECT_EQ(probe.m_nEvalDepth, 0);
-    EXPECT_EQ(runner.EvalAxis2(1), 0);
-    EXPECT_EQ(runner.EvalArrow(1), (CPoint{}));
-    EXPECT_EQ(runner.EvalCurve(1), (CPoint{}));
+    EXPECT_EQ(probe.EvalAxis2(1), 0);
+    EXPECT_EQ(probe.EvalArrow(1), (CPoint{}));
+    EXPECT_EQ(probe.EvalCurve(1), (CPoint{}));
     EXPECT_EQ(probe.m_nEvalDepth, 0);
-    EXPECT_TRUE(probe.m_aCircles.empty());
+    EXPECT_TRUE(probe.m_construction.Circles().empty());
 
     // Afterwards, constructions outside the cycles evaluate normally.
     Middle(2, Ref(okPoint, 1), Ref(okPoint, 2));
-    EXPECT_EQ(runner.EvalMiddle(2), (CPoint{15, 15}));
+    EXPECT_EQ(probe.EvalMiddle(2), (CPoint{15, 15}));
 }
 
 TEST_F(Operands, LongChainOfConstructions)
@@ -593,10 +593,10 @@ TEST_F(Operands, LongChainOfConstructions)
     for (int k = 2; k <= CScenarioRunner::kMaxEvalDepth + 10; ++k)
         Middle(k, Ref(okMiddle, k - 1), Ref(okPoint, 2));
     // x goes 500, 750, 875, 938, ... and, halves rounded up, reaches 1000 at 10.
-    EXPECT_EQ(runner.EvalMiddle(3), (CPoint{875, 1000}));
-    EXPECT_EQ(runner.EvalMiddle(100), (CPoint{1000, 1000}));
-    EXPECT_EQ(runner.EvalMiddle(CScenarioRunner::kMaxEvalDepth), (CPoint{1000, 1000}));
-    EXPECT_EQ(runner.EvalMiddle(CScenarioRunner::kMaxEvalDepth + 1), (CPoint{}));
+    EXPECT_EQ(probe.EvalMiddle(3), (CPoint{875, 1000}));
+    EXPECT_EQ(probe.EvalMiddle(100), (CPoint{1000, 1000}));
+    EXPECT_EQ(probe.EvalMiddle(CScenarioRunner::kMaxEvalDepth), (CPoint{1000, 1000}));
+    EXPECT_EQ(probe.EvalMiddle(CScenarioRunner::kMaxEvalDepth + 1), (CPoint{}));
     EXPECT_EQ(probe.m_nEvalDepth, 0);
 }
 

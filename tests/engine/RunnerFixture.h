@@ -133,13 +133,8 @@ protected:
     // Empties what one evaluation writes, as the runner does before each.
     void ClearEvaluation()
     {
-        probe.m_aSegments.clear();
-        probe.m_aAngleMarks.clear();
-        probe.m_aLines.clear();
-        probe.m_aCircles.clear();
-        probe.m_aMarkedPoints.clear();
-        probe.m_aOutlines.clear();
-        probe.m_nResultCount = 0;
+        probe.m_construction.Clear();
+        probe.m_calculation.ClearResults();
     }
 
     // Calls the function whose token opens the measure's calculation, with
@@ -149,16 +144,7 @@ protected:
         probe.m_pTokenList = &measure.m_tokens;
         probe.m_pToken = measure.m_tokens.front().get();
         probe.m_posToken = 1;
-        switch (probe.m_pToken->m_nFunction) {
-        case mfDistance: return runner.MeasureDistance();
-        case mfAngle: return runner.MeasureAngle(true);
-        case mfObtuseAngle: return runner.MeasureAngle(false);
-        case mfRadius: return runner.MeasureRadius();
-        case mfMeasure: return runner.MeasureReference();
-        case mfSurface: return runner.MeasureSurface();
-        case mfSide: return runner.MeasureSide();
-        default: ADD_FAILURE() << "no such function"; return false;
-        }
+        return probe.EvaluateFunction();
     }
 
     RecordedPrompts& messages = prompts;

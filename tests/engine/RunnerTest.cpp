@@ -143,9 +143,9 @@ TEST_F(RunnerTest, ScenarioWithoutMeasuresStaysIdle)
 
     R().StepPoint(true);
     R().StepMeasure(true);
-    R().MoveCurrentPoint(30, 40);
+    P().MoveCurrentPoint(30, 40);
     R().FinishShape();
-    R().RecomputeMeasure();
+    P().RecomputeMeasure();
     EXPECT_EQ(P().m_pCurPoint, nullptr);
     EXPECT_EQ(p->m_pt, (CPoint{5, 5}));
     EXPECT_EQ(messages.Count(), 0);
@@ -173,16 +173,16 @@ TEST_F(RunnerTest, FailedLayerLoadLeavesRunnerIdle)
     messages.Clear();
     P().m_pCurPoint = p;
     P().m_nCurPointId = 1;
-    R().MoveCurrentPoint(30, 40);
+    P().MoveCurrentPoint(30, 40);
     R().StepPoint(true);
     R().StepPoint(false);
-    R().AddOrFinishVertex(false);
+    P().AddOrFinishVertex(false);
     R().FinishShape();
     R().StepMeasure(true);
-    R().EnterMeasure();
-    R().RecomputeMeasure();
-    R().StartMeasures();
-    R().StoreScalePoint();
+    P().EnterMeasure();
+    P().RecomputeMeasure();
+    P().StartMeasures();
+    P().StoreScalePoint();
     EXPECT_EQ(p->m_pt, (CPoint{5, 5}));
     EXPECT_FALSE(P().m_bPolygonEntry);
     EXPECT_TRUE(S().m_polygons.front()->m_vertices.empty());
@@ -220,7 +220,7 @@ TEST_F(RunnerTest, StartFillsTheScenarioPanelAndCountsStoredDoneMeasures)
     EXPECT_EQ(P().m_measurePanel.m_strMeasureName, std::string("M1"));
     EXPECT_EQ(P().m_measurePanel.m_nMeasureNumber, 1);
 
-    R().DestroyPanels();
+    P().DestroyPanels();
     EXPECT_FALSE(AnyPanelCreated());
 }
 
@@ -389,22 +389,22 @@ TEST_F(RunnerTest, Lookups)
     EXPECT_EQ(R().GetPointPosition(3), (CPoint{0, 0})); // nothing, no current point
     Point(1, 11, 12, true);
     Point(2, 21, 22, false);
-    EXPECT_TRUE(R().IsPointPlaced(1));
-    EXPECT_FALSE(R().IsPointPlaced(2));
-    EXPECT_FALSE(R().IsPointPlaced(3));
+    EXPECT_TRUE(P().IsPointPlaced(1));
+    EXPECT_FALSE(P().IsPointPlaced(2));
+    EXPECT_FALSE(P().IsPointPlaced(3));
     EXPECT_EQ(R().GetPointPosition(2), (CPoint{21, 22}));
 
     P().m_nCurPointId = 2;
-    R().SelectPoint();
+    P().SelectPoint();
     EXPECT_EQ(P().m_pCurPoint->m_nId, 2);
     EXPECT_EQ(R().GetPointPosition(3), (CPoint{21, 22})); // not found: the current point's
-    EXPECT_TRUE(R().LookUpPoint(1));
+    EXPECT_TRUE(P().LookUpPoint(1));
     EXPECT_EQ(P().m_nCurPointId, 2);
     EXPECT_EQ(P().m_pCurPoint->m_nId, 1);
-    EXPECT_FALSE(R().LookUpPoint(9));
+    EXPECT_FALSE(P().LookUpPoint(9));
     EXPECT_EQ(P().m_pCurPoint->m_nId, 1);
     P().m_nCurPointId = 9;
-    R().SelectPoint();
+    P().SelectPoint();
     EXPECT_EQ(P().m_pCurPoint->m_nId, 1);
 
     CLayerList* first = Add(S().m_layerLists, 4);
@@ -412,10 +412,10 @@ TEST_F(RunnerTest, Lookups)
     CLayerList* second = Add(S().m_layerLists, 5);
     second->m_nAnchorId = 2;
     P().m_nCurPointId = 2;
-    EXPECT_TRUE(R().FindLayerListAt());
+    EXPECT_TRUE(P().FindLayerListAt());
     EXPECT_EQ(P().m_pCurLayerList, first);
     P().m_nCurPointId = 1;
-    EXPECT_FALSE(R().FindLayerListAt());
+    EXPECT_FALSE(P().FindLayerListAt());
     EXPECT_EQ(P().m_pCurLayerList, first);
 }
 
@@ -484,7 +484,7 @@ TEST_F(RunnerTest, InformationOnTheCurrentPointsConstruction)
         P().m_nCurPointId = 7;
         P().m_aPointKind[7] = c.kind;
         P().m_aPointOwner[7] = c.owner;
-        R().UpdatePointInfo();
+        P().UpdatePointInfo();
         EXPECT_EQ(P().m_infoPanel.m_strInfoName, c.name);
         EXPECT_EQ(P().m_infoPanel.m_strInfoText, c.text);
     }
@@ -493,11 +493,11 @@ TEST_F(RunnerTest, InformationOnTheCurrentPointsConstruction)
     P().m_aPointKind[7] = okLayerPoint;
     P().m_aPointOwner[7] = 3;
     P().m_infoPanel.m_strInfoName = "before";
-    R().UpdatePointInfo();
+    P().UpdatePointInfo();
     EXPECT_EQ(P().m_infoPanel.m_strInfoName, std::string("before"));
 
     // A recomputation blanks both texts.
-    R().RecomputeMeasure();
+    P().RecomputeMeasure();
     EXPECT_EQ(P().m_infoPanel.m_strInfoName, std::string(" "));
     EXPECT_EQ(P().m_infoPanel.m_strInfoText, std::string(" "));
 }
@@ -614,17 +614,17 @@ TEST_F(RunnerScaleTest, PlacingTheTwoScalePointsDrawsTheSegment)
     BuildScenario(smTwoPoints);
     R().StartScenario();
     EXPECT_EQ(P().m_nCurPointId, 90);
-    EXPECT_TRUE(P().m_aSegments.empty());
+    EXPECT_TRUE(P().m_construction.Segments().empty());
 
     ScaleClick(100, 100);
     EXPECT_EQ(P().m_aPointPos.at(90), (CPoint{100, 100}));
-    EXPECT_TRUE(P().m_aSegments.empty());
+    EXPECT_TRUE(P().m_construction.Segments().empty());
     R().StepPoint(true);
     ScaleClick(600, 100);
     EXPECT_EQ(P().m_aPointPos.at(91), (CPoint{600, 100}));
-    EXPECT_EQ(P().m_aSegments, (std::vector<CPoint>{{100, 100}, {600, 100}}));
+    EXPECT_EQ(P().m_construction.Segments(), (std::vector<CPoint>{{100, 100}, {600, 100}}));
     ScaleClick(600, 200); // moved again
-    EXPECT_EQ(P().m_aSegments, (std::vector<CPoint>{{100, 100}, {600, 200}}));
+    EXPECT_EQ(P().m_construction.Segments(), (std::vector<CPoint>{{100, 100}, {600, 200}}));
 }
 
 TEST_F(RunnerScaleTest, ReopenedMeasurementDrawsItsStoredScale)
@@ -657,8 +657,8 @@ TEST_F(RunnerScaleTest, ReopenedMeasurementDrawsItsStoredScale)
         EXPECT_TRUE(P().m_bScalePhase);
         EXPECT_EQ(P().m_nCurPointId, 90);
         EXPECT_EQ(P().m_pCurPoint->m_nId, 90);
-        EXPECT_EQ(P().m_aSegments, c.segments);
-        EXPECT_EQ(P().m_aCircles, c.circles);
+        EXPECT_EQ(P().m_construction.Segments(), c.segments);
+        EXPECT_EQ(P().m_construction.Circles(), c.circles);
         EXPECT_EQ(P().m_aPointPos.at(90), (CPoint{0, 10}));
         EXPECT_EQ(P().m_aPointPos.at(91), (CPoint{10, 0}));
         EXPECT_EQ(P().m_aPointPos.count(92), c.mode == smCircle ? 1u : 0u);
@@ -836,7 +836,7 @@ TEST_F(RunnerTest, ClickWithoutCurrentPoint)
     Measure(1, {Side});
     R().StartScenario();
     ASSERT_EQ(P().m_pCurPoint, nullptr);
-    R().MoveCurrentPoint(10, 10);
+    P().MoveCurrentPoint(10, 10);
     R().StepPoint(true);
     R().FinishShape();
     EXPECT_EQ(P().m_pCurPoint, nullptr);
@@ -943,14 +943,14 @@ TEST_F(RunnerTest, DoneAndNotDoneMeasuresAndTheSoundOfTheLast)
     EXPECT_EQ(P().m_scenarioPanel.m_nDone, 2);
     EXPECT_EQ(sounds.Played(), (std::vector<std::string>{"Change.wav", "All.wav"}));
 
-    R().RecomputeMeasure(); // still done: no second sound
+    P().RecomputeMeasure(); // still done: no second sound
     Click(160, 180);
     EXPECT_EQ(P().m_nDone, 2);
     EXPECT_EQ(sounds.Played().size(), 2u);
 
     // A point no longer placed: the distance has no value.
     P().m_pCurPoint->m_nState = 0;
-    R().RecomputeMeasure();
+    P().RecomputeMeasure();
     EXPECT_EQ(distance->m_nState, 0);
     EXPECT_EQ(distance->m_dValue, 0.0);
     EXPECT_EQ(P().m_measurePanel.m_dResult, 0.0);
@@ -1115,13 +1115,13 @@ TEST_F(RunnerTest, ResultThatIsNotFiniteIsNoValue)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetTokens(*m, {C(2.5), times, C(2)});
-        R().RecomputeMeasure();
+        P().RecomputeMeasure();
         ASSERT_EQ(m->m_nState, 1);
         ASSERT_EQ(m->m_dValue, 5.0);
         ASSERT_EQ(P().m_nDone, 1);
 
         SetTokens(*m, c.tokens);
-        R().RecomputeMeasure();
+        P().RecomputeMeasure();
         EXPECT_EQ(m->m_nState, 0);
         EXPECT_EQ(m->m_dValue, 0.0);
         EXPECT_EQ(P().m_nDone, 0);
@@ -1129,7 +1129,7 @@ TEST_F(RunnerTest, ResultThatIsNotFiniteIsNoValue)
     }
     // The largest product that stays finite after rounding is a value.
     SetTokens(*m, {C(1e300), times, C(1e6)});
-    R().RecomputeMeasure();
+    P().RecomputeMeasure();
     EXPECT_EQ(m->m_nState, 1);
     EXPECT_EQ(m->m_dValue, 1e306);
     EXPECT_EQ(messages.Count(), 0);
@@ -1152,6 +1152,7 @@ TEST_F(RunnerTest, FailedCalculationKeepsValueAndState)
         {"division by a group equal to 0", {C(6), Op(opDivide), open, C(2), Op(opMinus), C(2), close},
          {division, kCalcError}},
         {"a cosine out of range", {Op(opCos), C(400)}, {trig, kCalcError}},
+        {"an arc cosine out of range under a cosine", {Op(opCos), Op(opACos), C(2)}, {trig, kCalcError}},
         {"an operator of one value after a value", {C(6), Op(opCos), C(3)}, {kCalcError}},
         {"the end where an operand is expected", {C(6), Plus}, {kCalcError}},
         {"an unclosed group", {open, C(6)}, {kCalcError}},
@@ -1164,7 +1165,7 @@ TEST_F(RunnerTest, FailedCalculationKeepsValueAndState)
         SCOPED_TRACE(c.name);
         messages.Clear();
         SetTokens(*m, c.tokens);
-        R().RecomputeMeasure();
+        P().RecomputeMeasure();
         EXPECT_EQ(messages.Texts(), c.messages);
         EXPECT_EQ(m->m_nState, 1);
         EXPECT_EQ(m->m_dValue, 2.0);
@@ -1212,7 +1213,7 @@ TEST_F(RunnerScaleTest, PanelsStandAsThePlayGoes)
     EXPECT_FALSE(R().IsScalePhase());
     EXPECT_TRUE(H().m_bModified);
     EXPECT_EQ(R().ScalePanel().m_dValue, 50.0);
-    R().DestroyPanels();
+    P().DestroyPanels();
     EXPECT_EQ(Panels().Calls(),
               (std::vector<std::string>{"create 145", "create 148", "create 149", "destroy 149", "create 146",
                                         "create 147", "destroy 147", "destroy 148", "destroy 146", "destroy 145"}));

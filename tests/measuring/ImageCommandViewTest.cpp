@@ -20,6 +20,7 @@
 #include "tests/support/FileDialogAnswers.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ProgramState.h"
+#include "tests/support/RunnerProbe.h"
 #include "tests/support/ScenarioBuilder.h"
 #include "tests/support/SoundRecorder.h"
 
@@ -92,7 +93,7 @@ protected:
     ~ImageCommandView() override
     {
         view.reset();
-        doc.m_runner.DestroyPanels();
+        RunnerProbe(doc.m_runner).DestroyPanels();
         FlushDeletes();
         KalvorApp().SetMainWndHook(nullptr);
         ShowResults(KalvorApp(), true);

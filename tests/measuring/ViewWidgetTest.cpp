@@ -104,7 +104,7 @@ protected:
     ~ViewTest() override
     {
         view.reset();
-        doc.m_runner.DestroyPanels();
+        RunnerProbe(doc.m_runner).DestroyPanels();
         FlushDeletes();
         KalvorApp().SetMainWndHook(nullptr);
         KalvorApp().SetGraphicsPrefs(1, true);
@@ -243,7 +243,7 @@ TEST_F(ViewTest, CurrentPointGreenOthersBlueSegmentsRed)
     r.m_nCurPointId = 2;
     r.m_aPointPos = {{1, CPoint{20, 20}}, {2, CPoint{80, 60}}, {3, CPoint{0, 5}}};
     // Drawn from its second end to its first, the first end's pixel left out.
-    r.m_aSegments = {CPoint{30, 80}, CPoint{70, 80}};
+    r.m_construction.AddSegment(CPoint{30, 80}, CPoint{70, 80});
     const QImage image = Render();
     const CPoint p1 = ToClient({20, 20}), p2 = ToClient({80, 60}), p3 = ToClient({0, 5});
     EXPECT_EQ(image.pixel(p2.x, p2.y), kCurrent);
@@ -315,8 +315,9 @@ TEST_F(ViewTest, CirclesAndAngleArcsLieOnTheirRadiusAndTurnCounterClockwise)
             RunnerProbe r(doc.m_runner);
             // A circle of radius 20; an angle at (40, 50) between a ray to the
             // right (arm 30) and one upwards (arm 34): arc radius 15.
-            r.m_aCircles = {CPoint{85, 40}, CPoint{97, 56}};
-            r.m_aAngleMarks = {CPoint{40, 50}, CPoint{70, 50}, CPoint{40, 16}, CPoint{f1 ? 1 : 0, 0}};
+            r.m_construction.Clear();
+            r.m_construction.AddCircle(CPoint{85, 40}, CPoint{97, 56});
+            r.m_construction.AddAngleMark(CPoint{40, 50}, CPoint{70, 50}, CPoint{40, 16}, CPoint{f1 ? 1 : 0, 0});
             const QImage image = Render();
             const int half = pen / 2;
 
@@ -375,13 +376,18 @@ TEST_F(ViewTest, PaintingIntoAnImageMatchesTheWindow)
             RunnerProbe r(doc.m_runner);
             r.m_nCurPointId = 2;
             r.m_aPointPos = {{1, CPoint{10, 10}}, {2, CPoint{50, 30}}, {3, CPoint{0, 20}}};
-            r.m_aLines = {CPoint{30, 20}, CPoint{-3, 1}, CPoint{5, 5}, CPoint{0, 4}};
-            r.m_aCircles = {CPoint{30, 20}, CPoint{30, 35}};
-            r.m_aSegments = {CPoint{55, 5}, CPoint{5, 35}, CPoint{20, 38}, CPoint{22, 2}};
-            r.m_aAngleMarks = {CPoint{30, 20}, CPoint{50, 30}, CPoint{10, 10}, CPoint{1, 0},
-                               CPoint{30, 20}, CPoint{10, 30}, CPoint{55, 20}, CPoint{0, 1}};
-            r.m_aMarkedPoints = {CPoint{40, 15}};
-            r.m_aOutlines = {CPoint{15, 25}, CPoint{25, 30}, CPoint{20, 35}, CPoint{0, 0}};
+            kalvor::engine::ConstructionLines& drawn = r.m_construction;
+            drawn.Clear();
+            drawn.AddLine(30, 20, 27, 21); // direction (-3, 1)
+            drawn.AddLine(5, 5, 5, 9);     // direction (0, 4)
+            drawn.AddCircle(CPoint{30, 20}, CPoint{30, 35});
+            drawn.AddSegment(CPoint{55, 5}, CPoint{5, 35});
+            drawn.AddSegment(CPoint{20, 38}, CPoint{22, 2});
+            drawn.AddAngleMark(CPoint{30, 20}, CPoint{50, 30}, CPoint{10, 10}, CPoint{1, 0});
+            drawn.AddAngleMark(CPoint{30, 20}, CPoint{10, 30}, CPoint{55, 20}, CPoint{0, 1});
+            drawn.MarkPoint(CPoint{40, 15});
+            const CPoint outline[] = {{15, 25}, {25, 30}, {20, 35}};
+            drawn.AddOutline(outline);
 
             const QImage window = Render();
             QImage direct(view->size(), QImage::Format_RGB32);

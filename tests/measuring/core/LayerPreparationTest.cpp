@@ -342,7 +342,7 @@ TEST_F(LayerPreparation, TheSavedLayerIsReadBackAndOverlaidAtItsScale)
     hosted.host.m_nXPelsPerMeter = 11811;
     hosted.runner.StartScenario();
     ASSERT_TRUE(hosted.runner.PlaceCurrentPoint(CPoint{500, 400}));
-    const std::vector<CPoint>& marked = hosted.probe.m_aMarkedPoints;
+    const std::vector<CPoint>& marked = hosted.probe.m_construction.MarkedPoints();
     ASSERT_EQ(marked.size(), 2u);
     EXPECT_EQ(marked[0], (CPoint{454, 343}));
     // P3 is (60, -48): 7.059 and -5.647 mm, 83.37 and -66.70 pixels.

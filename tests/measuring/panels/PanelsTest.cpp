@@ -91,7 +91,7 @@ protected:
         doc.m_scenario.m_measures.AddTail(std::move(measure));
         doc.m_nScaleType = stOnImage;
     }
-    ~PanelTest() override { runner.DestroyPanels(); }
+    ~PanelTest() override { probe.DestroyPanels(); }
 
     CMyPoint* Point(int id, const char* name, int x, int y, bool placed)
     {

@@ -1,11 +1,9 @@
 // The calculation of a measure: its tokens compiled into codes and evaluated
 // from left to right, with parentheses, trigonometric operators in degrees,
-// its two messages and its refusals. The function values are set by hand, as
-// the measure functions would have stored them.
+// the two failures it names and its refusals. The function values are stored
+// by hand, as the measure functions would have stored them.
 
-#include "engine/ScenarioRunner.h"
-#include "tests/support/RecordedPrompts.h"
-#include "tests/support/RunnerProbe.h"
+#include "engine/Calculation.h"
 
 #include <gtest/gtest.h>
 
@@ -36,12 +34,12 @@ const Tok Plus = Op(opPlus), Minus = Op(opMinus), Times = Op(opTimes), Div = Op(
 const Tok Cos = Op(opCos), Sin = Op(opSin), Tan = Op(opTan);
 const Tok ACos = Op(opACos), ASin = Op(opASin), ATan = Op(opATan);
 
-const std::string kDivision = "Division par Zéro!";
-const std::string kTrig = "Erreur de fonction trigonométrique";
+using kalvor::engine::Calculation;
+using Failure = Calculation::Failure;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-class ArithmeticTest : public ::testing::Test {
+class CalculationTest : public ::testing::Test {
 protected:
     // Builds the calculation and the function values it reads, as after a
     // walk in which every function gave its value.
@@ -62,16 +60,29 @@ protected:
             token->m_dConstant = t.value;
             list.AddTail(std::move(token));
         }
-        for (size_t i = 0; i < results.size(); ++i)
-            probe.m_aResults[i] = results[i];
-        probe.m_nResultCount = int(results.size());
-        probe.m_pTokenList = &list;
+        calculation.ClearResults();
+        for (double value : results)
+            ASSERT_TRUE(calculation.StoreResult(value));
+    }
+
+    bool Evaluate() { return calculation.Evaluate(list); }
+
+    // An evaluation that gives 7, a result the failures must leave as it is.
+    void GiveSeven()
+    {
+        CObList<CToken> seven;
+        auto token = std::make_unique<CToken>();
+        token->m_nClass = tcConstant;
+        token->m_dConstant = 7.0;
+        seven.AddTail(std::move(token));
+        ASSERT_TRUE(calculation.Evaluate(seven));
+        ASSERT_EQ(calculation.Result(), 7.0);
     }
 
     std::vector<int> Codes() const
     {
         std::vector<int> codes;
-        for (int code : probe.m_aCodes) {
+        for (int code : calculation.Codes()) {
             if (code == 0)
                 break;
             codes.push_back(code);
@@ -79,11 +90,7 @@ protected:
         return codes;
     }
 
-    ArithmeticTest() { runner.Attach(nullptr, &messages); }
-
-    RecordedPrompts messages;
-    CScenarioRunner runner;
-    RunnerProbe probe{runner};
+    Calculation calculation;
     CObList<CToken> list;
 };
 
@@ -97,7 +104,7 @@ struct CompileCase {
     std::vector<double> constants;
 };
 
-TEST_F(ArithmeticTest, CompilesTokensIntoCodes)
+TEST_F(CalculationTest, CompilesTokensIntoCodes)
 {
     const std::vector<CompileCase> cases = {
         {"one function with its two references", {F(), Obj(), Obj()}, {4.0}, {200}, {}},
@@ -121,15 +128,16 @@ TEST_F(ArithmeticTest, CompilesTokensIntoCodes)
     for (const CompileCase& c : cases) {
         SCOPED_TRACE(c.name);
         Set(c.tokens, c.results);
-        ASSERT_TRUE(runner.EvaluateExpression());
+        ASSERT_TRUE(Evaluate());
         EXPECT_EQ(Codes(), c.codes);
+        EXPECT_EQ(calculation.CompiledConstantCount(), int(c.constants.size()));
         for (size_t i = 0; i < c.constants.size(); ++i)
-            EXPECT_EQ(probe.m_aConstants[i], c.constants[i]) << "constant " << i;
+            EXPECT_EQ(calculation.Constants()[i], c.constants[i]) << "constant " << i;
+        EXPECT_EQ(calculation.LastFailure(), Failure::none);
     }
-    EXPECT_EQ(messages.Count(), 0);
 }
 
-TEST_F(ArithmeticTest, RefusesTokensItCannotCompile)
+TEST_F(CalculationTest, RefusesTokensItCannotCompile)
 {
     struct Case {
         const char* name;
@@ -147,22 +155,22 @@ TEST_F(ArithmeticTest, RefusesTokensItCannotCompile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Set(c.tokens);
-        probe.m_dResult = 7.0;
-        EXPECT_FALSE(runner.EvaluateExpression());
-        EXPECT_EQ(probe.m_dResult, 7.0);
+        GiveSeven();
+        EXPECT_FALSE(Evaluate());
+        EXPECT_EQ(calculation.Result(), 7.0);
+        EXPECT_EQ(calculation.LastFailure(), Failure::none);
     }
-    EXPECT_EQ(messages.Count(), 0);
 }
 
-TEST_F(ArithmeticTest, NullTokenFails)
+TEST_F(CalculationTest, NullTokenFails)
 {
     Set({C(1)});
     list.push_back(nullptr);
-    EXPECT_FALSE(runner.EvaluateExpression());
+    EXPECT_FALSE(Evaluate());
 }
 
 // A hundred codes fit, with the end code after them; one more is refused.
-TEST_F(ArithmeticTest, CalculationOfAHundredCodes)
+TEST_F(CalculationTest, CalculationOfAHundredCodes)
 {
     std::vector<Tok> tokens = {Cos, C(0)};
     for (int i = 0; i < 49; ++i) {
@@ -170,19 +178,19 @@ TEST_F(ArithmeticTest, CalculationOfAHundredCodes)
         tokens.push_back(C(1));
     }
     Set(tokens);
-    ASSERT_TRUE(runner.EvaluateExpression());
+    ASSERT_TRUE(Evaluate());
     EXPECT_EQ(Codes().size(), 100u);
-    EXPECT_EQ(probe.m_dResult, 50.0); // cos 0 = 1, then 49 ones
+    EXPECT_EQ(calculation.Result(), 50.0); // cos 0 = 1, then 49 ones
 
     tokens.insert(tokens.begin(), Cos);
     Set(tokens);
-    probe.m_dResult = 7.0;
-    EXPECT_FALSE(runner.EvaluateExpression());
-    EXPECT_EQ(probe.m_dResult, 7.0);
+    GiveSeven();
+    EXPECT_FALSE(Evaluate());
+    EXPECT_EQ(calculation.Result(), 7.0);
 }
 
 // Compilation alone, on calculations at the bounds of its tables.
-TEST_F(ArithmeticTest, CompilationStaysWithinItsTables)
+TEST_F(CalculationTest, CompilationStaysWithinItsTables)
 {
     auto repeated = [](Tok t, int n) { return std::vector<Tok>(size_t(n), t); };
     struct Case {
@@ -208,13 +216,10 @@ TEST_F(ArithmeticTest, CompilationStaysWithinItsTables)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Set(c.tokens);
-        probe.m_nResultCount = 0;
-        probe.m_nConstantCount = 0;
-        probe.m_aCodes.fill(0);
-        EXPECT_EQ(runner.CompileTokens(), c.compiles);
-        EXPECT_LE(probe.m_nResultCount, CScenarioRunner::kMaxValues);
-        EXPECT_LE(probe.m_nConstantCount, CScenarioRunner::kMaxValues);
-        EXPECT_EQ(probe.m_aCodes[size_t(CScenarioRunner::kMaxValues)], 0);
+        EXPECT_EQ(calculation.Compile(list), c.compiles);
+        EXPECT_LE(calculation.CompiledFunctionCount(), Calculation::kMaxValues);
+        EXPECT_LE(calculation.CompiledConstantCount(), Calculation::kMaxValues);
+        EXPECT_EQ(calculation.Codes()[size_t(Calculation::kMaxValues)], 0);
     }
 }
 
@@ -227,7 +232,7 @@ struct ValueCase {
     double expected;
 };
 
-TEST_F(ArithmeticTest, EvaluatesFromLeftToRight)
+TEST_F(CalculationTest, EvaluatesFromLeftToRight)
 {
     // Trigonometric values computed apart with 57.29578 degrees per radian.
     const std::vector<ValueCase> cases = {
@@ -266,10 +271,10 @@ TEST_F(ArithmeticTest, EvaluatesFromLeftToRight)
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(c.name);
         Set(c.tokens, c.results);
-        ASSERT_TRUE(runner.EvaluateExpression());
-        EXPECT_DOUBLE_EQ(probe.m_dResult, c.expected);
+        ASSERT_TRUE(Evaluate());
+        EXPECT_DOUBLE_EQ(calculation.Result(), c.expected);
+        EXPECT_EQ(calculation.LastFailure(), Failure::none);
     }
-    EXPECT_EQ(messages.Count(), 0);
 }
 
 // ---- Failures ----------------------------------------------------------------
@@ -278,70 +283,68 @@ struct FailureCase {
     const char* name;
     std::vector<Tok> tokens;
     std::vector<double> results;
-    RecordedPrompts::TextList messages;
+    Failure failure; // what the user is told of it, besides the calculation error
 };
 
-TEST_F(ArithmeticTest, FailuresAndTheirMessages)
+TEST_F(CalculationTest, FailuresAndWhatTheyName)
 {
     const std::vector<FailureCase> cases = {
-        {"division by 0", {C(1), Div, C(0)}, {}, {kDivision}},
-        {"division by minus 0", {C(1), Div, C(-0.0)}, {}, {kDivision}},
-        {"division by a group equal to 0", {C(1), Div, Open(), C(2), Minus, C(2), Close()}, {}, {kDivision}},
-        {"division by 0 inside a group", {Open(), C(1), Div, C(0), Close()}, {}, {kDivision}},
-        {"division by a function value of 0", {C(3), Div, F(), Obj(), Obj()}, {0.0}, {kDivision}},
-        {"Cos 360.5", {Cos, C(360.5)}, {}, {kTrig}},
-        {"Sin -360.5", {Sin, C(-360.5)}, {}, {kTrig}},
-        {"Tan 400", {Tan, C(400)}, {}, {kTrig}},
-        {"ACos 1.5", {ACos, C(1.5)}, {}, {kTrig}},
-        {"ASin -1.0001", {ASin, C(-1.0001)}, {}, {kTrig}},
-        {"Cos of a NaN", {Cos, F(), Obj(), Obj()}, {kNaN}, {kTrig}},
-        {"ACos of a NaN", {ACos, F(), Obj(), Obj()}, {kNaN}, {kTrig}},
-        {"the inner operator fails, one message", {Cos, ACos, C(2)}, {}, {kTrig}},
-        {"the outer operator fails, one message", {ACos, ATan, C(1)}, {}, {kTrig}}, // ACos 45
-        {"an unclosed group", {Open(), C(1), Plus, C(2)}, {}, {}},
-        {"a stray closing parenthesis", {C(1), Plus, C(2), Close()}, {}, {}},
-        {"a closing parenthesis first", {Close(), C(1)}, {}, {}},
-        {"an empty group", {Open(), Close()}, {}, {}},
-        {"a function value followed by Cos", {F(), Obj(), Obj(), Cos, C(3)}, {2.0}, {}},
-        {"two values without an operator", {C(1), C(2)}, {}, {}},
-        {"an opening parenthesis where an operator is expected", {C(1), Open(), C(2), Close()}, {}, {}},
-        {"a binary operator first: no unary minus", {Minus, C(1)}, {}, {}},
-        {"the end where an operand is expected", {C(1), Plus}, {}, {}},
-        {"the end inside a group", {C(1), Plus, Open()}, {}, {}},
-        {"a trigonometric operator without operand", {C(1), Plus, Sin}, {}, {}},
-        {"a separator alone", {Sep()}, {}, {}},
-        {"references alone", {Obj(), Obj()}, {}, {}},
+        {"division by 0", {C(1), Div, C(0)}, {}, Failure::divisionByZero},
+        {"division by minus 0", {C(1), Div, C(-0.0)}, {}, Failure::divisionByZero},
+        {"division by a group equal to 0", {C(1), Div, Open(), C(2), Minus, C(2), Close()}, {}, Failure::divisionByZero},
+        {"division by 0 inside a group", {Open(), C(1), Div, C(0), Close()}, {}, Failure::divisionByZero},
+        {"division by a function value of 0", {C(3), Div, F(), Obj(), Obj()}, {0.0}, Failure::divisionByZero},
+        {"Cos 360.5", {Cos, C(360.5)}, {}, Failure::trigonometry},
+        {"Sin -360.5", {Sin, C(-360.5)}, {}, Failure::trigonometry},
+        {"Tan 400", {Tan, C(400)}, {}, Failure::trigonometry},
+        {"ACos 1.5", {ACos, C(1.5)}, {}, Failure::trigonometry},
+        {"ASin -1.0001", {ASin, C(-1.0001)}, {}, Failure::trigonometry},
+        {"Cos of a NaN", {Cos, F(), Obj(), Obj()}, {kNaN}, Failure::trigonometry},
+        {"ACos of a NaN", {ACos, F(), Obj(), Obj()}, {kNaN}, Failure::trigonometry},
+        {"the inner operator fails", {Cos, ACos, C(2)}, {}, Failure::trigonometry},
+        {"the outer operator fails", {ACos, ATan, C(1)}, {}, Failure::trigonometry}, // ACos 45
+        {"an unclosed group", {Open(), C(1), Plus, C(2)}, {}, Failure::none},
+        {"a stray closing parenthesis", {C(1), Plus, C(2), Close()}, {}, Failure::none},
+        {"a closing parenthesis first", {Close(), C(1)}, {}, Failure::none},
+        {"an empty group", {Open(), Close()}, {}, Failure::none},
+        {"a function value followed by Cos", {F(), Obj(), Obj(), Cos, C(3)}, {2.0}, Failure::none},
+        {"two values without an operator", {C(1), C(2)}, {}, Failure::none},
+        {"an opening parenthesis where an operator is expected", {C(1), Open(), C(2), Close()}, {}, Failure::none},
+        {"a binary operator first: no unary minus", {Minus, C(1)}, {}, Failure::none},
+        {"the end where an operand is expected", {C(1), Plus}, {}, Failure::none},
+        {"the end inside a group", {C(1), Plus, Open()}, {}, Failure::none},
+        {"a trigonometric operator without operand", {C(1), Plus, Sin}, {}, Failure::none},
+        {"a separator alone", {Sep()}, {}, Failure::none},
+        {"references alone", {Obj(), Obj()}, {}, Failure::none},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
         Set(c.tokens, c.results);
-        messages.Clear();
-        probe.m_dResult = 7.0;
-        EXPECT_FALSE(runner.EvaluateExpression());
-        EXPECT_EQ(probe.m_dResult, 7.0);
-        EXPECT_EQ(messages.Texts(), c.messages);
+        GiveSeven();
+        EXPECT_FALSE(Evaluate());
+        EXPECT_EQ(calculation.Result(), 7.0);
+        EXPECT_EQ(calculation.LastFailure(), c.failure);
     }
 }
 
 // Each operator applies to what the one behind it gives: the cosine of 0 is
 // 1, whose arc cosine is 0.
-TEST_F(ArithmeticTest, NestedOperatorsApplyInnermostFirst)
+TEST_F(CalculationTest, NestedOperatorsApplyInnermostFirst)
 {
     Set({ACos, Cos, C(0)});
-    ASSERT_TRUE(runner.EvaluateExpression());
-    EXPECT_DOUBLE_EQ(probe.m_dResult, 0.0);
+    ASSERT_TRUE(Evaluate());
+    EXPECT_DOUBLE_EQ(calculation.Result(), 0.0);
 }
 
 // The calculation reads only the function values of the walk that preceded
 // it: a function beyond them has no value here.
-TEST_F(ArithmeticTest, FunctionValueNotStoredByTheWalkIsRefused)
+TEST_F(CalculationTest, FunctionValueNotStoredByTheWalkIsRefused)
 {
-    Set({F(), Obj(), Obj(), Plus, F(), Obj(), Obj()}, {1.0, 2.0});
-    probe.m_nResultCount = 1; // the walk stopped before the second function
-    probe.m_dResult = 7.0;
-    EXPECT_FALSE(runner.EvaluateExpression());
-    EXPECT_EQ(probe.m_dResult, 7.0);
-    EXPECT_EQ(messages.Count(), 0);
+    Set({F(), Obj(), Obj(), Plus, F(), Obj(), Obj()}, {1.0}); // the walk stopped before the second function
+    GiveSeven();
+    EXPECT_FALSE(Evaluate());
+    EXPECT_EQ(calculation.Result(), 7.0);
+    EXPECT_EQ(calculation.LastFailure(), Failure::none);
 }
 
 } // namespace
