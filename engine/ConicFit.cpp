@@ -57,8 +57,8 @@ bool AllFinite(std::initializer_list<double> values)
 
 namespace kalvor::engine {
 
-bool ConicThrough5Points(const CHomogeneous& p1, const CHomogeneous& p2, const CHomogeneous& p3,
-                         const CHomogeneous& p4, const CHomogeneous& p5, CConic& conic)
+bool ConicThrough5Points(const CHomogeneous& p1, const CHomogeneous& p2, const CHomogeneous& p3, const CHomogeneous& p4,
+                         const CHomogeneous& p5, CConic& conic)
 {
     // Pascal's theorem on the hexagon p1 p2 p3 p4 p5 X: X is on the conic when
     // Q = (p1p2)^(p4p5), (p2p3)^(p5X) and (p3p4)^(Xp1) are collinear, that is

@@ -15,8 +15,8 @@ namespace kalvor::engine {
 
 // The conic through five points, its first non-zero coefficient of A to E
 // made 1; false when there is none (or a coefficient is not finite).
-bool ConicThrough5Points(const CHomogeneous& p1, const CHomogeneous& p2, const CHomogeneous& p3,
-                         const CHomogeneous& p4, const CHomogeneous& p5, CConic& conic);
+bool ConicThrough5Points(const CHomogeneous& p1, const CHomogeneous& p2, const CHomogeneous& p3, const CHomogeneous& p4,
+                         const CHomogeneous& p5, CConic& conic);
 // The least-squares conic through the n points at `points`.
 bool FitConicLeastSquares(const CPoint* points, int n, CConic& conic);
 // The ellipse through the points (the start point first, then the vertices

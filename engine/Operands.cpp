@@ -4,8 +4,8 @@
 // record what the view draws, the positions, kinds and owners of the points
 // they use and, in collect mode, the points to place.
 
-#include "engine/ConicFit.h"
 #include "engine/Operands.h"
+#include "engine/ConicFit.h"
 
 #include "engine/ScenarioRunner.h"
 #include "model/Helpers.h"
@@ -454,7 +454,8 @@ CPoint CScenarioRunner::EvalEllipse(int id)
             const auto cx = ToPixel(ellipse->m_dCx);
             const auto cy = ToPixel(ellipse->m_dCy);
             if (cx && cy) {
-                m_construction.AddEllipseOutline(ellipse->m_dCx, ellipse->m_dCy, ellipse->m_dA, ellipse->m_dB, ellipse->m_dAngle);
+                m_construction.AddEllipseOutline(ellipse->m_dCx, ellipse->m_dCy, ellipse->m_dA, ellipse->m_dB,
+                                                 ellipse->m_dAngle);
                 result = CPoint{*cx, *cy};
             }
         }

@@ -405,7 +405,7 @@ const CLayer* CScenarioRunner::FindLayer(int64_t key) const
 CConstructionDrawing CScenarioRunner::Drawing() const
 {
     const kalvor::engine::ConstructionLines& c = m_construction;
-    return CConstructionDrawing{m_aPointPos,   m_nCurPointId,  c.Lines(),        c.Circles(),
+    return CConstructionDrawing{m_aPointPos,  m_nCurPointId,  c.Lines(),        c.Circles(),
                                 c.Segments(), c.AngleMarks(), c.MarkedPoints(), c.Outlines()};
 }
 
@@ -769,9 +769,14 @@ void CScenarioRunner::TellCalculationFailure()
 {
     using Failure = kalvor::engine::Calculation::Failure;
     switch (m_calculation.LastFailure()) {
-    case Failure::divisionByZero: Tell(RunnerTexts::kDivisionByZero); break;
-    case Failure::trigonometry: Tell(RunnerTexts::kTrigonometryError); break;
-    case Failure::none: break;
+    case Failure::divisionByZero:
+        Tell(RunnerTexts::kDivisionByZero);
+        break;
+    case Failure::trigonometry:
+        Tell(RunnerTexts::kTrigonometryError);
+        break;
+    case Failure::none:
+        break;
     }
     Tell(RunnerTexts::kCalculationError);
 }

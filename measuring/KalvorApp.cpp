@@ -2,8 +2,8 @@
 
 #include "measuring/core/ScaleLimits.h"
 #include "platform/settings/Profile.h"
-#include "platform/ui/DocManager.h"
 #include "platform/text/Cp1252.h"
+#include "platform/ui/DocManager.h"
 
 #include <optional>
 

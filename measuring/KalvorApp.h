@@ -157,11 +157,11 @@ private:
 
     // Saved in "Remnants".
     ScaleType m_nScaleType = stComputed;
-    int m_nResolution = 100;       // dots per inch, scale type 1
-    double m_dFactor = 1.0;        // magnification factor, scale types 1 and 2
+    int m_nResolution = 100; // dots per inch, scale type 1
+    double m_dFactor = 1.0;  // magnification factor, scale types 1 and 2
     std::string m_strScenarioPath = "Aucun";
     std::string m_strScenarioTitle = "Aucun";
-    int m_nPenSize = 1;             // 1, 3 or 5
+    int m_nPenSize = 1; // 1, 3 or 5
     bool m_bBigCross = true;
     // For the run only.
     bool m_bShowResults = true;

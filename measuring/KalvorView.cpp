@@ -693,8 +693,8 @@ void CKalvorView::AutoPlacePoint()
         at = runner.CurrentVertex()->m_pt;
     }
     // The edges of the unprocessed picture, whatever was done to the one shown.
-    const std::optional<CPoint> found =
-        FindEdgePoint(doc->GetOriginalImage(), at, doc->GetImageWidth(), doc->GetImageHeight());
+    const std::optional<CPoint> found = FindEdgePoint(doc->GetOriginalImage(), at, doc->GetImageWidth(),
+                                                      doc->GetImageHeight());
     if (!found || !runner.PlaceAutomatically(*found))
         return;
     doc->m_bKeepView = true;

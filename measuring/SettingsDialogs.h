@@ -15,7 +15,7 @@ public:
         IDD = 139,
         IDC_RESOLUTION = 1020,
         IDC_FACTOR = 1021,
-        IDC_ON_IMAGE = 1022,   // first of the three choices
+        IDC_ON_IMAGE = 1022, // first of the three choices
         IDC_COMPUTED = 1023,
         IDC_PREDEFINED = 1024,
     };

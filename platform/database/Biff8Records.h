@@ -219,8 +219,14 @@ T GetField(std::span<const uint8_t> d, size_t at)
     return le::Load<T>(d.data() + at);
 }
 
-inline uint16_t Get16(std::span<const uint8_t> d, size_t at) { return GetField<uint16_t>(d, at); }
-inline uint32_t Get32(std::span<const uint8_t> d, size_t at) { return GetField<uint32_t>(d, at); }
+inline uint16_t Get16(std::span<const uint8_t> d, size_t at)
+{
+    return GetField<uint16_t>(d, at);
+}
+inline uint32_t Get32(std::span<const uint8_t> d, size_t at)
+{
+    return GetField<uint32_t>(d, at);
+}
 
 // Writes over a field the caller knows is there.
 template <class T>

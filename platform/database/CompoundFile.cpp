@@ -28,10 +28,22 @@ using Bytes = std::vector<uint8_t>;
 namespace le = kalvor::le;
 
 // Fields at offsets the caller has checked.
-uint16_t Get16(std::span<const uint8_t> d, size_t at) { return le::Load<uint16_t>(d.data() + at); }
-uint32_t Get32(std::span<const uint8_t> d, size_t at) { return le::Load<uint32_t>(d.data() + at); }
-void Put16(Bytes& d, size_t at, uint16_t v) { le::Store<uint16_t>(d.data() + at, v); }
-void Put32(Bytes& d, size_t at, uint32_t v) { le::Store<uint32_t>(d.data() + at, v); }
+uint16_t Get16(std::span<const uint8_t> d, size_t at)
+{
+    return le::Load<uint16_t>(d.data() + at);
+}
+uint32_t Get32(std::span<const uint8_t> d, size_t at)
+{
+    return le::Load<uint32_t>(d.data() + at);
+}
+void Put16(Bytes& d, size_t at, uint16_t v)
+{
+    le::Store<uint16_t>(d.data() + at, v);
+}
+void Put32(Bytes& d, size_t at, uint32_t v)
+{
+    le::Store<uint32_t>(d.data() + at, v);
+}
 
 [[noreturn]] void Damaged(const std::string& what)
 {

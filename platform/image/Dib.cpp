@@ -151,8 +151,14 @@ Dib& Dib::operator=(const Dib& other)
     return *this;
 }
 
-int32_t Dib::XPelsPerMeter() const { return le::Load<int32_t>(m_block.get() + 24); }
-int32_t Dib::YPelsPerMeter() const { return le::Load<int32_t>(m_block.get() + 28); }
+int32_t Dib::XPelsPerMeter() const
+{
+    return le::Load<int32_t>(m_block.get() + 24);
+}
+int32_t Dib::YPelsPerMeter() const
+{
+    return le::Load<int32_t>(m_block.get() + 28);
+}
 
 void Dib::SetPelsPerMeter(int32_t x, int32_t y)
 {

@@ -18,17 +18,38 @@ namespace {
 // One token of a calculation written in the test.
 struct Tok {
     int cls;
-    int code = 0;      // function, operator or parenthesis code
-    double value = 0;  // constant
+    int code = 0;     // function, operator or parenthesis code
+    double value = 0; // constant
 };
 
-Tok F(int function = mfDistance) { return {tcFunction, function}; }
-Tok Obj() { return {tcObject, okPoint}; }
-Tok C(double v) { return {tcConstant, 0, v}; }
-Tok Op(int op) { return {tcOperator, op}; }
-Tok Open() { return {tcParen, parenOpen}; }
-Tok Close() { return {tcParen, parenClose}; }
-Tok Sep() { return {tcSeparator}; }
+Tok F(int function = mfDistance)
+{
+    return {tcFunction, function};
+}
+Tok Obj()
+{
+    return {tcObject, okPoint};
+}
+Tok C(double v)
+{
+    return {tcConstant, 0, v};
+}
+Tok Op(int op)
+{
+    return {tcOperator, op};
+}
+Tok Open()
+{
+    return {tcParen, parenOpen};
+}
+Tok Close()
+{
+    return {tcParen, parenClose};
+}
+Tok Sep()
+{
+    return {tcSeparator};
+}
 
 const Tok Plus = Op(opPlus), Minus = Op(opMinus), Times = Op(opTimes), Div = Op(opDivide);
 const Tok Cos = Op(opCos), Sin = Op(opSin), Tan = Op(opTan);
@@ -114,8 +135,8 @@ TEST_F(CalculationTest, CompilesTokensIntoCodes)
          {10.0},
          {11, 400, 1, 200, 12, 3, 401},
          {2.5, 2.0}},
-        {"every operator code copied", {Tan, ACos, Cos, ASin, Sin, ATan, C(0), Plus, C(1), Minus, C(1), Times,
-                                        C(1), Div, C(1)},
+        {"every operator code copied",
+         {Tan, ACos, Cos, ASin, Sin, ATan, C(0), Plus, C(1), Minus, C(1), Times, C(1), Div, C(1)},
          {},
          {7, 8, 5, 9, 6, 10, 400, 1, 401, 2, 402, 3, 403, 4, 404},
          {0, 1, 1, 1, 1}},
@@ -205,7 +226,8 @@ TEST_F(CalculationTest, CompilationStaysWithinItsTables)
         {"101 functions", repeated(F(mfSide), 101), false},
         {"100 parentheses", repeated(Open(), 100), true},
         {"101 parentheses", repeated(Open(), 101), false},
-        {"101 constants behind a separator", [&] {
+        {"101 constants behind a separator",
+         [&] {
              std::vector<Tok> t = {C(1), Sep()};
              for (const Tok& c : repeated(C(1), 101))
                  t.push_back(c);
@@ -239,15 +261,18 @@ TEST_F(CalculationTest, EvaluatesFromLeftToRight)
         {"a function value alone", {F(), Obj(), Obj()}, {12.345}, 12.345},
         {"the sum of two functions", {F(), Obj(), Obj(), Plus, F(), Obj(), Obj()}, {1.25, 2.5}, 3.75},
         {"( 2.5 + distance ) x 2 with a distance of 10",
-         {Open(), C(2.5), Plus, F(), Obj(), Obj(), Close(), Times, C(2)}, {10.0}, 25.0},
+         {Open(), C(2.5), Plus, F(), Obj(), Obj(), Close(), Times, C(2)},
+         {10.0},
+         25.0},
         {"2 + 3 x 4 without precedence", {C(2), Plus, C(3), Times, C(4)}, {}, 20.0},
         {"2 + ( 3 x 4 )", {C(2), Plus, Open(), C(3), Times, C(4), Close()}, {}, 14.0},
         {"10 / 4 / 5", {C(10), Div, C(4), Div, C(5)}, {}, 0.5},
         {"7 - 10", {C(7), Minus, C(10)}, {}, -3.0},
         {"a negative constant", {C(-3), Times, C(2)}, {}, -6.0},
-        {"nested groups", {Open(), Open(), C(1), Plus, C(2), Close(), Times, Open(), C(3), Minus, C(5), Close(), Close(),
-                           Div, C(2)},
-         {}, -3.0},
+        {"nested groups",
+         {Open(), Open(), C(1), Plus, C(2), Close(), Times, Open(), C(3), Minus, C(5), Close(), Close(), Div, C(2)},
+         {},
+         -3.0},
         {"a group alone", {Open(), C(4), Close()}, {}, 4.0},
         {"a group as the first and the second operand", {Open(), C(1), Close(), Plus, Open(), C(2), Close()}, {}, 3.0},
         {"Cos 60 x 2: the cosine of 60 only", {Cos, C(60), Times, C(2)}, {}, 1.0000000154142414},
@@ -291,7 +316,10 @@ TEST_F(CalculationTest, FailuresAndWhatTheyName)
     const std::vector<FailureCase> cases = {
         {"division by 0", {C(1), Div, C(0)}, {}, Failure::divisionByZero},
         {"division by minus 0", {C(1), Div, C(-0.0)}, {}, Failure::divisionByZero},
-        {"division by a group equal to 0", {C(1), Div, Open(), C(2), Minus, C(2), Close()}, {}, Failure::divisionByZero},
+        {"division by a group equal to 0",
+         {C(1), Div, Open(), C(2), Minus, C(2), Close()},
+         {},
+         Failure::divisionByZero},
         {"division by 0 inside a group", {Open(), C(1), Div, C(0), Close()}, {}, Failure::divisionByZero},
         {"division by a function value of 0", {C(3), Div, F(), Obj(), Obj()}, {0.0}, Failure::divisionByZero},
         {"Cos 360.5", {Cos, C(360.5)}, {}, Failure::trigonometry},

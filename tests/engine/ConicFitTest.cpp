@@ -3,8 +3,8 @@
 // exactly (rational arithmetic) from the points; the parameters of noisy
 // points come from an independent high-precision eigenvector computation.
 
-#include "engine/Conic.h"
 #include "engine/ConicFit.h"
+#include "engine/Conic.h"
 #include "engine/Matrix.h"
 #include "engine/ScenarioRunner.h"
 #include "tests/support/HostedRunner.h"
@@ -181,8 +181,8 @@ TEST_F(ConicFitTest, FivePointsGiveTheNormalisedConicWhateverTheirOrder)
     for (const std::vector<int>& order : orders) {
         const CPoint* p = kAxisAligned.data();
         CConic conic;
-        ASSERT_TRUE(ConicThrough5Points(H(p[order[0]]), H(p[order[1]]), H(p[order[2]]), H(p[order[3]]),
-                                               H(p[order[4]]), conic));
+        ASSERT_TRUE(
+            ConicThrough5Points(H(p[order[0]]), H(p[order[1]]), H(p[order[2]]), H(p[order[3]]), H(p[order[4]]), conic));
         EXPECT_EQ(conic.m_A, 1.0);
         ExpectCoefficients({conic.m_A, conic.m_B, conic.m_C, conic.m_D, conic.m_E, conic.m_F}, kAxisAlignedConic,
                            1e-12, "axis-aligned");

@@ -2,8 +2,8 @@
 // the line table, and the runner's list of points to place. Expected values are worked out by hand or with
 // a short script applying the formulas to the inputs.
 
-#include "engine/ConstructionLines.h"
 #include "engine/Geometry.h"
+#include "engine/ConstructionLines.h"
 #include "engine/ScenarioRunner.h"
 #include "tests/support/HostedRunner.h"
 
@@ -220,8 +220,8 @@ struct AlongCase {
 TEST_F(LinesTest, PointAlongLineGoesTheLengthFromTheOrigin)
 {
     const AlongCase cases[] = {
-        {0, 0, 3, 4, 29.54, {18, 24}},    // 0.6 x 29.54 = 17.724, 0.8 x 29.54 = 23.632
-        {0, 0, 3, 4, -29.54, {-18, -24}}, // against the direction
+        {0, 0, 3, 4, 29.54, {18, 24}},      // 0.6 x 29.54 = 17.724, 0.8 x 29.54 = 23.632
+        {0, 0, 3, 4, -29.54, {-18, -24}},   // against the direction
         {10, 20, -5, 12, 41.356, {-6, 58}}, // -15.9, 38.2
         {10, 20, -5, 12, 0.0, {10, 20}},
     };
@@ -396,7 +396,7 @@ TEST_F(LinesTest, OutlinesThatCannotBeDrawnAreOnlyTheirEnd)
 
 // ---- Points to place ------------------------------------------------------------
 
-class PointsToPlaceTest : public ::testing::Test, protected HostedRunner {};
+class PointsToPlaceTest : public ::testing::Test, protected HostedRunner { };
 
 TEST_F(PointsToPlaceTest, PointsToPlaceAreListedOnceInTheOrderFirstMet)
 {

@@ -1149,7 +1149,8 @@ TEST_F(RunnerTest, FailedCalculationKeepsValueAndState)
     };
     const std::vector<Case> cases = {
         {"division by 0", {C(6), Op(opDivide), C(0)}, {division, kCalcError}},
-        {"division by a group equal to 0", {C(6), Op(opDivide), open, C(2), Op(opMinus), C(2), close},
+        {"division by a group equal to 0",
+         {C(6), Op(opDivide), open, C(2), Op(opMinus), C(2), close},
          {division, kCalcError}},
         {"a cosine out of range", {Op(opCos), C(400)}, {trig, kCalcError}},
         {"an arc cosine out of range under a cosine", {Op(opCos), Op(opACos), C(2)}, {trig, kCalcError}},

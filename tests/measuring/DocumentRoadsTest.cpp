@@ -188,7 +188,8 @@ TEST(DocumentRoads, ReopenedMeasurementWithItsRadiograph)
     EXPECT_EQ(doc.GetOriginalImage().GetWidth(), 4);
     EXPECT_EQ(doc.GetOriginalImage().GetHeight(), 3);
 
-    const ImageInfoFields info = ImageInfoOf(doc.GetImagePath(), doc.GetImageWidth(), doc.GetImageHeight(), doc.m_image);
+    const ImageInfoFields info = ImageInfoOf(doc.GetImagePath(), doc.GetImageWidth(), doc.GetImageHeight(),
+                                             doc.m_image);
     EXPECT_EQ(info.path, doc.GetImagePath());
     EXPECT_EQ(info.width, 4);
     EXPECT_EQ(info.height, 3);

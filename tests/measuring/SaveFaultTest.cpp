@@ -133,7 +133,10 @@ std::vector<std::string> Entries(const fs::path& folder)
     return names;
 }
 
-Bytes Contents(const fs::path& path) { return ReadWholeFile(path.string(), size_t(16) << 20); }
+Bytes Contents(const fs::path& path)
+{
+    return ReadWholeFile(path.string(), size_t(16) << 20);
+}
 
 TEST_F(SaveFault, AWriteThatFailsPartWayKeepsTheOldFileAndLeavesNoTemporary)
 {

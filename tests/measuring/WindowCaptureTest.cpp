@@ -25,20 +25,32 @@ Bytes Concat(std::initializer_list<Bytes> parts)
     return all;
 }
 
-Bytes Word(uint16_t w) { return {uint8_t(w), uint8_t(w >> 8)}; }
-Bytes Dword(uint32_t d) { return {uint8_t(d), uint8_t(d >> 8), uint8_t(d >> 16), uint8_t(d >> 24)}; }
-Bytes Zeros(size_t n) { return Bytes(n, 0); }
+Bytes Word(uint16_t w)
+{
+    return {uint8_t(w), uint8_t(w >> 8)};
+}
+Bytes Dword(uint32_t d)
+{
+    return {uint8_t(d), uint8_t(d >> 8), uint8_t(d >> 16), uint8_t(d >> 24)};
+}
+Bytes Zeros(size_t n)
+{
+    return Bytes(n, 0);
+}
 
 // The 40-byte header: one plane, uncompressed, rows from the bottom up;
 // resolutions, colours used and important colours left 0.
 Bytes Header(uint32_t width, uint32_t height, uint16_t bits, uint32_t imageSize)
 {
-    return Concat({Dword(40), Dword(width), Dword(height), Word(1), Word(bits), Dword(0), Dword(imageSize),
-                   Dword(0), Dword(0), Dword(0), Dword(0)});
+    return Concat({Dword(40), Dword(width), Dword(height), Word(1), Word(bits), Dword(0), Dword(imageSize), Dword(0),
+                   Dword(0), Dword(0), Dword(0)});
 }
 
 // A colour-table entry: blue, green, red, 0.
-Bytes Entry(uint8_t red, uint8_t green, uint8_t blue) { return {blue, green, red, 0}; }
+Bytes Entry(uint8_t red, uint8_t green, uint8_t blue)
+{
+    return {blue, green, red, 0};
+}
 
 struct PinnedCase {
     std::string name;
@@ -91,11 +103,18 @@ TEST(CaptureBitmap, PackedBitmapsPinnedByteForByte)
                  {31, 22, 1, 32, 22, 11, 33, 22, 21, 0, 0, 0},
                  {30, 2, 1, 31, 2, 11, 32, 2, 21, 0, 0, 0}})},
         {"24 bits whatever the palette", Colours(), kFourColours,
-         Concat({Header(3, 2, 24, 24), {31, 22, 1, 32, 22, 11, 33, 22, 21, 0, 0, 0},
+         Concat({Header(3, 2, 24, 24),
+                 {31, 22, 1, 32, 22, 11, 33, 22, 21, 0, 0, 0},
                  {30, 2, 1, 31, 2, 11, 32, 2, 21, 0, 0, 0}})},
         {"8 bits: the palette given, filled to 256 with black; rows of 8 bytes", Indexed(), kFourColours,
-         Concat({Header(5, 2, 8, 16), Entry(0, 0, 0), Entry(255, 255, 255), Entry(255, 0, 0), Entry(0, 255, 0),
-                 Zeros(4 * 252), {3, 3, 0, 2, 0, 0, 0, 0}, {0, 1, 2, 3, 1, 0, 0, 0}})},
+         Concat({Header(5, 2, 8, 16),
+                 Entry(0, 0, 0),
+                 Entry(255, 255, 255),
+                 Entry(255, 0, 0),
+                 Entry(0, 255, 0),
+                 Zeros(4 * 252),
+                 {3, 3, 0, 2, 0, 0, 0, 0},
+                 {0, 1, 2, 3, 1, 0, 0, 0}})},
         {"1 bit: two entries, rows of 4 bytes, the first pixel in the top bit", Mono(), PaletteForDepth(1),
          Concat({Header(9, 2, 1, 8), Entry(0, 0, 0), Entry(255, 255, 255), {0xA0, 0, 0, 0}, {0, 0x80, 0, 0}})},
     };

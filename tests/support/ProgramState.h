@@ -56,8 +56,8 @@ inline void UseScale(CKalvorDoc& doc, ScaleType type, int resolution, double fac
 // The fields a measurement file stores before its scenario; the defaults
 // are a new document's, but for the date.
 struct StoredMeasurement {
-    std::string patient;   // code page 1252
-    int64_t date = 0;      // 32-bit in the file
+    std::string patient; // code page 1252
+    int64_t date = 0;    // 32-bit in the file
     int incidence = 0;
     int side = sideAny;
     std::string imagePath; // code page 1252
@@ -72,9 +72,8 @@ struct StoredMeasurement {
 inline std::vector<uint8_t> MeasurementFileOf(const StoredMeasurement& f)
 {
     CArchive ar;
-    ar << f.patient << int32_t(f.date) << int32_t(f.incidence) << int32_t(f.side) << f.imagePath
-       << int32_t(f.scaleType) << int32_t(f.resolution) << f.factor << int32_t(f.imageHeight)
-       << int32_t(f.imageWidth);
+    ar << f.patient << int32_t(f.date) << int32_t(f.incidence) << int32_t(f.side) << f.imagePath << int32_t(f.scaleType)
+       << int32_t(f.resolution) << f.factor << int32_t(f.imageHeight) << int32_t(f.imageWidth);
     CScenario empty;
     empty.Serialize(ar);
     return ar.Buffer();

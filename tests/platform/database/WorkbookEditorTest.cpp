@@ -371,8 +371,10 @@ TEST_F(Editor, AHugeStringTableTakesANewString)
     const Bytes after = Append(before, {{T("Nouveau"), D(36982), T("Droit"), N(2)}});
     EXPECT_EQ(biff::CheckOnlyTheRowChanged(StreamOf(before), StreamOf(after), 1).problem, "");
     const std::vector<biff::Placed> records = biff::RecordsOf(StreamOf(after));
-    const auto sst = std::find_if(records.begin(), records.end(), [](const biff::Placed& r) { return r.type == 0x00FC; });
-    const auto ext = std::find_if(records.begin(), records.end(), [](const biff::Placed& r) { return r.type == 0x00FF; });
+    const auto sst = std::find_if(records.begin(), records.end(),
+                                  [](const biff::Placed& r) { return r.type == 0x00FC; });
+    const auto ext = std::find_if(records.begin(), records.end(),
+                                  [](const biff::Placed& r) { return r.type == 0x00FF; });
     ASSERT_NE(sst, records.end());
     ASSERT_NE(ext, records.end());
     EXPECT_EQ(biff::Get32(sst->body, 4), kStrings + 1);
