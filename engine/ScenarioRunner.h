@@ -8,7 +8,10 @@
 // The runner reaches its surroundings only through its own interfaces: the
 // measurement (CMeasurementHost), the user (CRunnerPrompts) and the side
 // panels (CRunnerPanels). Its state is its own: others read it through the
-// accessors and change it through the operations.
+// accessors and change it through the operations. Two parts of it stand
+// apart: the calculation over the values its measure functions store
+// (Calculation.h) and the construction lines with what a walk draws
+// (ConstructionLines.h).
 
 #include "engine/Calculation.h"
 #include "engine/ConstructionDrawing.h"
