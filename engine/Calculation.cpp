@@ -133,18 +133,11 @@ bool Calculation::Evaluate(const CObList<CToken>& tokens)
         return false;
 
     m_codePos = -1;
-    double a = 0.0;
-    if (!ReadOperand(a))
+    double value = 0.0;
+    if (!EvaluateUntil(kEnd, value))
         return false;
-    for (;;) {
-        const int code = NextCode();
-        if (code == kEnd) {
-            m_result = a;
-            return true;
-        }
-        if (!IsBinary(code) || !ApplyBinary(code, a))
-            return false;
-    }
+    m_result = value;
+    return true;
 }
 
 bool Calculation::Compile(const CObList<CToken>& tokens)
@@ -223,19 +216,22 @@ bool Calculation::ReadOperand(double& operand)
         return true;
     }
     if (code == kOpen)
-        return EvaluateParenthesis(operand);
+        return EvaluateUntil(kClose, operand);
     return false;
 }
 
-bool Calculation::EvaluateParenthesis(double& operand)
+// An operand, then binary operators each with the operand that follows,
+// up to `endCode` (the end of the codes, or a closing parenthesis); false
+// at any other code.
+bool Calculation::EvaluateUntil(int endCode, double& value)
 {
     double a = 0.0;
     if (!ReadOperand(a))
         return false;
     for (;;) {
         const int code = NextCode();
-        if (code == kClose) {
-            operand = a;
+        if (code == endCode) {
+            value = a;
             return true;
         }
         if (!IsBinary(code) || !ApplyBinary(code, a))

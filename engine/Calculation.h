@@ -56,7 +56,7 @@ private:
     bool Emit(int& count, int code);
     int NextCode();
     bool ReadOperand(double& operand);
-    bool EvaluateParenthesis(double& operand);
+    bool EvaluateUntil(int endCode, double& value);
     bool ApplyBinary(int code, double& a);
 
     std::array<double, kMaxValues> m_results{};
