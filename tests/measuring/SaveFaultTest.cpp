@@ -73,6 +73,18 @@ class SaveFault : public ::testing::Test {
 protected:
     void TearDown() override { SetWriteFaultHook(nullptr); }
 
+    // A document's save: modified before it, still modified after it only
+    // when it failed.
+    static std::function<bool(const std::string&)> DocumentSave(CDocument& doc)
+    {
+        return [&doc](const std::string& path) {
+            doc.SetModifiedFlag(true);
+            const bool ok = doc.OnSaveDocument(QFile::decodeName(path.c_str()));
+            EXPECT_EQ(doc.IsModified(), !ok);
+            return ok;
+        };
+    }
+
     std::vector<SaveKind> Kinds()
     {
         return {
@@ -85,23 +97,13 @@ protected:
                  AddPoints(m_kvr.m_scenario, 4000);
                  return Written(m_kvr);
              },
-             [this](const std::string& path) {
-                 m_kvr.SetModifiedFlag(true);
-                 const bool ok = m_kvr.OnSaveDocument(QFile::decodeName(path.c_str()));
-                 EXPECT_EQ(m_kvr.IsModified(), !ok);
-                 return ok;
-             }},
+             DocumentSave(m_kvr)},
             {"scenario", "scenario.sce", true,
              [this] {
                  AddPoints(m_sce.m_scenario, 4000);
                  return Written(m_sce.m_scenario);
              },
-             [this](const std::string& path) {
-                 m_sce.SetModifiedFlag(true);
-                 const bool ok = m_sce.OnSaveDocument(QFile::decodeName(path.c_str()));
-                 EXPECT_EQ(m_sce.IsModified(), !ok);
-                 return ok;
-             }},
+             DocumentSave(m_sce)},
             {"layer", "Tige_12_1Pts.lay", false,
              [this] {
                  m_layer.m_points.AddTail(std::make_unique<CMyPoint>());
