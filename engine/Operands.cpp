@@ -489,7 +489,9 @@ CPoint CScenarioRunner::EvalEllipse(int id)
         cy = ToPixel(fitted.m_dCy);
     }
     if (!cx || !cy) {
-        if (m_bWarnEllipse) {
+        // A measurement without its radiograph tells nothing: it cannot be
+        // changed.
+        if (m_bWarnEllipse && m_bImageLoaded) {
             Tell(RunnerTexts::kNoEllipse);
             m_bWarnEllipse = false;
         }

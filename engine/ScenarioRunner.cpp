@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,6 +62,70 @@ const char* DescriptionSuffix(int kind)
         return nullptr;
     }
 }
+
+// What a walk writes into the scenario: the state of every construction it
+// computes, and the centre, semi-axes and angle of the ellipses it fits.
+// Taken before the walk of a measurement that cannot change, and put back
+// after it, so that the walk draws and collects and the elements keep what
+// the file holds.
+class KeptResults {
+public:
+    explicit KeptResults(CScenario* scenario) : m_scenario(scenario)
+    {
+        if (m_scenario == nullptr)
+            return;
+        ForEachList([this](auto& list) {
+            for (const auto& element : list)
+                m_states.push_back(element ? element->m_nState : stateNone);
+        });
+        for (const auto& ellipse : m_scenario->m_ellipses)
+            m_ellipses.push_back(
+                ellipse ? Fit{ellipse->m_dCx, ellipse->m_dCy, ellipse->m_dA, ellipse->m_dB, ellipse->m_dAngle} : Fit{});
+    }
+    // The walk adds and removes no element: the lists are as they were taken.
+    ~KeptResults()
+    {
+        if (m_scenario == nullptr)
+            return;
+        size_t next = 0;
+        ForEachList([this, &next](auto& list) {
+            for (auto& element : list) {
+                const int32_t state = m_states[next++];
+                if (element)
+                    element->m_nState = state;
+            }
+        });
+        next = 0;
+        for (auto& ellipse : m_scenario->m_ellipses) {
+            const Fit& fit = m_ellipses[next++];
+            if (!ellipse)
+                continue;
+            ellipse->m_dCx = fit.cx;
+            ellipse->m_dCy = fit.cy;
+            ellipse->m_dA = fit.a;
+            ellipse->m_dB = fit.b;
+            ellipse->m_dAngle = fit.angle;
+        }
+    }
+    KeptResults(const KeptResults&) = delete;
+    KeptResults& operator=(const KeptResults&) = delete;
+
+private:
+    struct Fit {
+        double cx = 0.0, cy = 0.0, a = 0.0, b = 0.0, angle = 0.0;
+    };
+    template <class F>
+    void ForEachList(F&& f)
+    {
+        for (int32_t kind : {okPoint, okAxis2, okAxis4, okPerpend, okParallel, okMiddle, okIntersec, okCurve, okArrow,
+                             okEllipse, okPolygon, okLayerPoint})
+            VisitElementList(*m_scenario, kind, f);
+    }
+
+    CScenario* m_scenario;
+    std::vector<int32_t> m_states;
+    std::vector<Fit> m_ellipses;
+};
 
 } // namespace
 
@@ -792,20 +857,25 @@ void CScenarioRunner::RecomputeMeasure()
     m_infoPanel.m_strInfoName = " ";
     m_infoPanel.m_strInfoText = " ";
 
-    const bool drawn = EvaluateTokens();
-    if (!drawn)
-        Tell(RunnerTexts::kDrawingError);
-
     // Without its radiograph a measurement cannot be changed, and its scale
-    // may need the picture ("Prédéfinie"): the stored value and state stay
-    // as they are, and the panel shows them.
+    // may need the picture ("Prédéfinie"): the walk draws and collects, but
+    // every element keeps the state and results it was stored with, nothing
+    // is told, and the panel shows the stored value and state.
     if (!m_bImageLoaded) {
+        {
+            KeptResults kept(m_pScenario);
+            EvaluateTokens();
+        }
         const bool done = measure.m_nState == stateDone;
         m_measurePanel.m_dResult = !done ? 0.0 : ShownResult(measure.m_dValue);
         RefreshPanel(rpMeasure);
         SelectPoint();
         return;
     }
+
+    const bool drawn = EvaluateTokens();
+    if (!drawn)
+        Tell(RunnerTexts::kDrawingError);
 
     // Every function must have given its value in this walk; after a walk
     // that stopped early, the functions it never reached have none.

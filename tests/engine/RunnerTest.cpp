@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <string>
@@ -1057,6 +1058,85 @@ TEST_F(RunnerTest, WithoutItsImageAMeasurementKeepsWhatItStored)
         EXPECT_EQ(sounds.Played(), (std::vector<std::string>{"Change.wav", "Change.wav"}));
         prompts.ClearSounds();
     }
+}
+
+// Constructions stored never walked (state 0, an ellipse without its
+// results): with the radiograph, stepping through the measures computes
+// them and tells what cannot be drawn; without it, the walk still draws and
+// collects, but no element changes and nothing is told.
+TEST_F(RunnerTest, WithoutItsImageStepsChangeNoConstruction)
+{
+    for (const bool imageLoaded : {true, false}) {
+        SCOPED_TRACE(imageLoaded ? "with the radiograph" : "without it");
+        Reset();
+        messages.Clear();
+        Point(1, 100, 100, true);
+        Point(2, 300, 100, true);
+        Point(3, 200, 300, true);
+        CMiddle* middle = Add(S().m_middles, 1);
+        middle->m_ref1 = {okPoint, 1};
+        middle->m_ref2 = {okPoint, 2};
+        CAxis_2* axis = Add(S().m_axes2, 1);
+        axis->m_ref1 = {okPoint, 1};
+        axis->m_ref2 = {okPoint, 2};
+        CPerpend* perpend = Add(S().m_perpends, 1);
+        perpend->m_line = {okAxis2, 1};
+        perpend->m_point = {okPoint, 3};
+        // Through five points of the ellipse centred on (100, 80) with
+        // semi-axes 50 and 30; and through five points, four on one line,
+        // which give no ellipse.
+        const CPoint onEllipse[5] = {{150, 80}, {130, 104}, {100, 110}, {50, 80}, {100, 50}};
+        const CPoint noEllipse[5] = {{10, 10}, {20, 10}, {30, 10}, {40, 10}, {50, 60}};
+        CEllipse* ellipses[2] = {Add(S().m_ellipses, 1), Add(S().m_ellipses, 2)};
+        for (int e = 0; e < 2; ++e) {
+            ellipses[e]->m_nMode = emFivePoints;
+            for (int i = 0; i < 5; ++i) {
+                const int id = 10 * (e + 1) + i;
+                const CPoint at = e == 0 ? onEllipse[i] : noEllipse[i];
+                Point(id, at.x, at.y, true);
+                ellipses[e]->m_refs[size_t(i)] = {okPoint, id};
+            }
+        }
+        Measure(1, {Fn(mfDistance), Obj(okMiddle, 1), Obj(okPoint, 3)});
+        Measure(2, {Fn(mfDistance), Obj(okPoint, 3), Obj(okPerpend, 1)});
+        Measure(3, {Fn(mfRadius), Obj(okEllipse, 1)});
+        Measure(4, {Fn(mfRadius), Obj(okEllipse, 2)});
+        Measure(5, {Obj(okHorizontal, 1)}); // a walk that cannot draw it
+        R().SetImageLoaded(imageLoaded);
+        R().StartScenario();
+
+        const int walked = imageLoaded ? 1 : 0;
+        std::vector<bool> drawn;
+        for (int step = 0; step < 10; ++step) {
+            const CConstructionDrawing drawing = R().Drawing();
+            drawn.push_back(!drawing.segments.empty() || !drawing.lines.empty() || !drawing.outlines.empty());
+            R().StepMeasure(step < 5);
+        }
+        // Each measure but the last two draws, either way.
+        EXPECT_EQ(drawn, (std::vector<bool>{true, true, true, false, false, true, false, false, true, true}));
+        EXPECT_EQ(middle->m_nState, walked);
+        EXPECT_EQ(axis->m_nState, walked);
+        EXPECT_EQ(perpend->m_nState, walked);
+        EXPECT_EQ(ellipses[0]->m_nState, walked);
+        if (imageLoaded) {
+            EXPECT_NEAR(ellipses[0]->m_dCx, 100.0, 1e-6);
+            EXPECT_NEAR(ellipses[0]->m_dA + ellipses[0]->m_dB, 80.0, 0.05);
+        } else {
+            EXPECT_EQ(ellipses[0]->m_dCx, 0.0);
+            EXPECT_EQ(ellipses[0]->m_dA + ellipses[0]->m_dB, 0.0);
+        }
+        EXPECT_EQ(ellipses[1]->m_nState, 0);
+        for (const auto& measure : S().m_measures)
+            EXPECT_EQ(measure->m_nState, measure->m_nId <= 3 ? walked : 0) << measure->m_nId;
+        const bool toldNoEllipse = std::count(messages.Texts().begin(), messages.Texts().end(), kNoEllipse) > 0;
+        const bool toldDrawing = std::count(messages.Texts().begin(), messages.Texts().end(), kDrawError) > 0;
+        EXPECT_EQ(toldNoEllipse, imageLoaded);
+        EXPECT_EQ(toldDrawing, imageLoaded);
+        if (!imageLoaded) {
+            EXPECT_EQ(messages.Count(), 0) << messages.Texts().front();
+        }
+    }
+    messages.Clear();
 }
 
 // The token walk that stops early: the functions it never reached have no
