@@ -491,6 +491,11 @@ void Images()
                          o.exif = ExifBlock(300, 1, 150, 1, 2, true);
                          return EncodeJpeg(QuarterPicture(true), o);
                      }});
+    cases.push_back({"exif_whole_number_resolution.jpg", [&] {
+                         JpegOptions o;
+                         o.exif = ExifWholeNumberBlock(9, 72, 72, 2, false, 9);
+                         return EncodeJpeg(QuarterPicture(false), o);
+                     }});
     cases.push_back({"photoshop_resolution.jpg",
                      [&] {
                          JpegOptions o;

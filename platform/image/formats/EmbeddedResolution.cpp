@@ -47,18 +47,20 @@ constexpr uint16_t kTagXResolution = 0x011A, kTagYResolution = 0x011B, kTagResol
 constexpr uint32_t kTypeShort = 3, kTypeLong = 4, kTypeRational = 5, kTypeSignedLong = 9;
 constexpr size_t kEntryBytes = 12;
 
-// The first value of a resolution entry: a RATIONAL, as the format defines
-// it, or a whole number (SHORT, LONG or SLONG), as some writers store it. A
-// value is kept in the entry's last four bytes when it fits there, else at
-// the offset those bytes give.
-std::optional<double> ResolutionValue(const Fields& f, size_t entry)
+// The first value of an entry: a whole number (SHORT, LONG or SLONG), or,
+// when `fractions`, also a RATIONAL. The resolutions are RATIONAL and the
+// unit SHORT as the format defines them, but some writers store any of them
+// as another whole number. A value is kept in the entry's last four bytes
+// when it fits there, else at the offset those bytes give.
+std::optional<double> EntryValue(const Fields& f, size_t entry, bool fractions)
 {
     uint32_t type = 0, count = 0;
     if (!f.U16(entry + 2, type) || !f.U32(entry + 4, count) || count < 1)
         return std::nullopt;
-    const size_t size = type == kTypeShort ? 2 : type == kTypeLong || type == kTypeSignedLong ? 4
-                                               : type == kTypeRational                      ? 8
-                                                                                            : 0;
+    const size_t size = type == kTypeShort                             ? 2
+                        : type == kTypeLong || type == kTypeSignedLong ? 4
+                        : type == kTypeRational && fractions           ? 8
+                                                                       : 0;
     if (size == 0)
         return std::nullopt;
     size_t at = entry + 8;
@@ -106,21 +108,21 @@ std::optional<Resolution> ExifResolution(Bytes block)
         return std::nullopt;
 
     std::optional<double> x, y;
-    uint32_t unit = 2; // inches unless the directory says otherwise
+    double unit = 2; // inches unless the directory says otherwise
     for (uint32_t i = 0; i < entries; ++i) {
         const size_t entry = size_t(directory) + 2 + size_t(i) * kEntryBytes;
         uint32_t tag = 0;
         if (!f.U16(entry, tag) || entry + kEntryBytes > f.Size())
             return std::nullopt; // the directory runs past the block
         if (tag == kTagXResolution) {
-            x = ResolutionValue(f, entry);
+            x = EntryValue(f, entry, true);
         } else if (tag == kTagYResolution) {
-            y = ResolutionValue(f, entry);
+            y = EntryValue(f, entry, true);
         } else if (tag == kTagResolutionUnit) {
-            uint32_t type = 0, count = 0;
-            if (!f.U16(entry + 2, type) || !f.U32(entry + 4, count) || type != kTypeShort || count < 1 ||
-                !f.U16(entry + 8, unit))
+            const std::optional<double> value = EntryValue(f, entry, false);
+            if (!value)
                 return std::nullopt;
+            unit = *value;
         }
     }
     const double perMetre = unit == 2 ? 1 / kInch : unit == 3 ? 100 : 0; // 1: no absolute unit

@@ -3,7 +3,8 @@
 // the blocks they add to a JPEG file, when its JFIF header holds none: the
 // EXIF block (APP1: XResolution, YResolution and ResolutionUnit of its
 // first directory; the resolutions as fractions, or as whole numbers as
-// some writers store them) and the Photoshop block (APP13: the resolution
+// some writers store them, and the unit as any whole number) and the
+// Photoshop block (APP13: the resolution
 // resource). Each block is outside input: every field is checked against
 // the block's length, and a block that does not hold a whole, positive
 // resolution gives none.

@@ -46,6 +46,12 @@ TEST(EmbeddedResolution, BlocksAsScannersWriteThem)
          ExifWholeNumberBlock(3, 118, 59, 3, true), 11800, 5900},
         {"exif, whole numbers of type SLONG", ExifResolution, ExifWholeNumberBlock(9, 200, 600, 0), 200 * kPerInch,
          600 * kPerInch},
+        {"exif, all three of type SLONG", ExifResolution, ExifWholeNumberBlock(9, 72, 72, 2, false, 9), 72 * kPerInch,
+         72 * kPerInch},
+        {"exif, big-endian, the unit of type LONG per centimetre", ExifResolution,
+         ExifWholeNumberBlock(3, 118, 59, 3, true, 4), 11800, 5900},
+        {"exif, fractions and the unit of type SLONG", ExifResolution,
+         Patched(ExifBlock(300, 1, 150, 1, 2), 42, {9, 0}), 300 * kPerInch, 150 * kPerInch},
         {"photoshop, pixels per inch", PhotoshopResolution, PhotoshopBlock(200, 100.5), 200 * kPerInch,
          100.5 * kPerInch},
     };
@@ -82,7 +88,10 @@ TEST(EmbeddedResolution, DamagedBlocksGiveNone)
         {"whole numbers counted beyond their entry, at an offset beyond the block", ExifResolution,
          Patched(ExifWholeNumberBlock(3, 300, 300, 2), 20, {3, 0, 0, 0})},
         {"no absolute unit", ExifResolution, Patched(exif, 48, {1, 0})},
-        {"unit of another type", ExifResolution, Patched(exif, 42, {4, 0})},
+        {"unit of a type that is no whole number", ExifResolution, Patched(exif, 42, {2, 0})},
+        {"unit as a fraction", ExifResolution, Patched(exif, 42, {5, 0})},
+        {"no absolute unit, of type SLONG", ExifResolution, ExifWholeNumberBlock(9, 72, 72, 1, false, 9)},
+        {"negative unit of type SLONG", ExifResolution, ExifWholeNumberBlock(9, 72, 72, -2, false, 9)},
         {"an axis missing", ExifResolution, Patched(exif, 28, {0x1C, 0x01})},
         {"no Photoshop signature", PhotoshopResolution, Patched(photoshop, 0, {'p'})},
         {"resource size beyond the block", PhotoshopResolution, Patched(photoshop, 40, {0x7F, 0xFF, 0xFF, 0xFF})},
@@ -103,6 +112,7 @@ TEST(EmbeddedResolution, CutsAndFlipsStayInsideTheBlock)
 {
     for (auto [read, block] : {std::pair<Reader, Bytes>{ExifResolution, ExifBlock(300, 1, 150, 1, 2, true)},
                                std::pair<Reader, Bytes>{ExifResolution, ExifWholeNumberBlock(3, 300, 150, 2, true)},
+                               std::pair<Reader, Bytes>{ExifResolution, ExifWholeNumberBlock(9, 72, 72, 2, true, 9)},
                                std::pair<Reader, Bytes>{PhotoshopResolution, PhotoshopBlock(300, 150)}}) {
         const auto whole = read(block);
         ASSERT_TRUE(whole);

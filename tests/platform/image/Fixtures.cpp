@@ -322,7 +322,7 @@ void PutOrdered(Bytes& b, uint32_t v, int bytes, bool bigEndian)
 // `type`, with the given values in their entries (`fieldBytes` of the four),
 // then ResolutionUnit unless `unit` is 0; `data` follows the directory.
 Bytes ExifResolutionDirectory(uint16_t type, uint32_t xField, uint32_t yField, int fieldBytes, int unit,
-                              bool bigEndian, std::initializer_list<uint32_t> data)
+                              uint16_t unitType, bool bigEndian, std::initializer_list<uint32_t> data)
 {
     Bytes b = {'E', 'x', 'i', 'f', 0, 0};
     b.insert(b.end(), bigEndian ? std::initializer_list<uint8_t>{'M', 'M'} : std::initializer_list<uint8_t>{'I', 'I'});
@@ -333,7 +333,8 @@ Bytes ExifResolutionDirectory(uint16_t type, uint32_t xField, uint32_t yField, i
     put(0x011A, 2), put(type, 2), put(1, 4), put(xField, fieldBytes), put(0, 4 - fieldBytes);
     put(0x011B, 2), put(type, 2), put(1, 4), put(yField, fieldBytes), put(0, 4 - fieldBytes);
     if (unit) {
-        put(0x0128, 2), put(3, 2), put(1, 4), put(uint32_t(unit), 2), put(0, 2);
+        const int unitBytes = unitType == 3 ? 2 : 4;
+        put(0x0128, 2), put(unitType, 2), put(1, 4), put(uint32_t(unit), unitBytes), put(0, 4 - unitBytes);
     }
     put(0, 4); // no further directory
     for (uint32_t v : data)
@@ -347,13 +348,13 @@ Bytes ExifBlock(uint32_t xNumerator, uint32_t xDenominator, uint32_t yNumerator,
                 bool bigEndian)
 {
     const uint32_t rationals = 8 + 2 + 12 * (unit ? 3 : 2) + 4; // after the header, the directory, the link
-    return ExifResolutionDirectory(5, rationals, rationals + 8, 4, unit, bigEndian,
+    return ExifResolutionDirectory(5, rationals, rationals + 8, 4, unit, 3, bigEndian,
                                    {xNumerator, xDenominator, yNumerator, yDenominator});
 }
 
-Bytes ExifWholeNumberBlock(uint16_t type, uint32_t x, uint32_t y, int unit, bool bigEndian)
+Bytes ExifWholeNumberBlock(uint16_t type, uint32_t x, uint32_t y, int unit, bool bigEndian, uint16_t unitType)
 {
-    return ExifResolutionDirectory(type, x, y, type == 3 ? 2 : 4, unit, bigEndian, {});
+    return ExifResolutionDirectory(type, x, y, type == 3 ? 2 : 4, unit, unitType, bigEndian, {});
 }
 
 Bytes PhotoshopBlock(double horizontalDpi, double verticalDpi)

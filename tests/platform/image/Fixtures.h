@@ -83,8 +83,10 @@ Bytes EncodeJpeg(const Picture& p, const JpegOptions& o);
 Bytes ExifBlock(uint32_t xNumerator, uint32_t xDenominator, uint32_t yNumerator, uint32_t yDenominator, int unit,
                 bool bigEndian = false);
 // The same block with both resolutions stored as whole numbers of the
-// given type (3 SHORT, 4 LONG, 9 SLONG) in the entries themselves.
-Bytes ExifWholeNumberBlock(uint16_t type, uint32_t x, uint32_t y, int unit, bool bigEndian = false);
+// given type (3 SHORT, 4 LONG, 9 SLONG) in the entries themselves, and the
+// unit as a whole number of its own type (SHORT as the format defines it).
+Bytes ExifWholeNumberBlock(uint16_t type, uint32_t x, uint32_t y, int unit, bool bigEndian = false,
+                           uint16_t unitType = 3);
 // The Photoshop block: a caption resource of odd size, then the resolution
 // resource with both resolutions in pixels per inch (16.16 fixed point).
 Bytes PhotoshopBlock(double horizontalDpi, double verticalDpi);

@@ -236,6 +236,10 @@ std::vector<RealWorldCase> Cases()
     c.push_back({"jpeg_resolution_in_its_exif_block_as_whole_numbers",
                  [] { return QuarterJpeg(0, 1, ExifWholeNumberBlock(4, 300, 150, 2), {}); }, 32, 32, 24, QuarterAt,
                  kPels300Dpi, kPels150Dpi, 8, AwayFromQuarterEdges});
+    // ... and the unit too: 72 by 72 per inch, all three SLONG.
+    c.push_back({"jpeg_resolution_and_unit_in_its_exif_block_as_signed_whole_numbers",
+                 [] { return QuarterJpeg(0, 1, ExifWholeNumberBlock(9, 72, 72, 2, false, 9), {}); }, 32, 32, 24,
+                 QuarterAt, 2835, 2835, 8, AwayFromQuarterEdges});
     c.push_back({"jpeg_exif_whole_number_resolution_far_outside_what_a_radiograph_can_have",
                  [] { return QuarterJpeg(0, 1, ExifWholeNumberBlock(4, 0x7FFFFFFF, 300, 2), {}); }, 32, 32, 24,
                  QuarterAt, kDefaultPels, kDefaultPels, 8, AwayFromQuarterEdges});
