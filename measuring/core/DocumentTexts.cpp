@@ -27,6 +27,9 @@ ImageInfoFields ImageInfoOf(const std::string& imagePath, int width, int height,
     info.width = width;
     info.height = height;
     info.colours = std::ldexp(1.0, image.GetBitCount());
-    info.dotsPerInch = static_cast<int>(std::trunc(double(image.GetXPelsPerMeter()) * 0.0254));
+    // Writers store a resolution in dots per inch as the nearest whole
+    // number of pixels per metre (300 as 11811): the nearest whole number
+    // gives back what they stored, where truncating would show 299.
+    info.dotsPerInch = static_cast<int>(std::lround(double(image.GetXPelsPerMeter()) * 0.0254));
     return info;
 }

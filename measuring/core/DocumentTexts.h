@@ -29,7 +29,7 @@ struct ImageInfoFields {
     int width = 0;
     int height = 0;
     double colours = 0.0;    // 2 raised to the bits per pixel
-    int dotsPerInch = 0;     // pixels per metre x 0.0254, truncated toward zero
+    int dotsPerInch = 0;     // pixels per metre x 0.0254, to the nearest whole number
 };
 // Of the radiograph at that path (code page 1252), of that size, loaded
 // into `image` (empty when the file was missing).

@@ -194,7 +194,36 @@ TEST(DocumentRoads, ReopenedMeasurementWithItsRadiograph)
     EXPECT_EQ(info.width, 4);
     EXPECT_EQ(info.height, 3);
     EXPECT_EQ(info.colours, 256.0);
-    EXPECT_EQ(info.dotsPerInch, 99); // 3937 x 0.0254 = 99.9998, truncated
+    EXPECT_EQ(info.dotsPerInch, 100); // 3937 x 0.0254 = 99.9998
+}
+
+// The resolution the image information shows: the whole number of dots per
+// inch nearest to the pixels per metre stored, which writers store rounded;
+// the picture keeps its pixels per metre for the scale.
+TEST(DocumentRoads, ImageInformationShowsTheNearestWholeDotsPerInch)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        int32_t pelsPerMetre;
+        int dotsPerInch;
+    } cases[] = {
+        {11811, 300},    // 299.9994
+        {5906, 150},     // 150.0124
+        {2835, 72},      // 72.009
+        {2834, 72},      // 71.9836
+        {2953, 75},      // 75.0062
+        {1003, 25},      // 25.4762
+        {1004, 26},      // 25.5016
+        {393700, 10000}, // 9999.98
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pelsPerMetre);
+        CImage image;
+        ASSERT_TRUE(image.Load(WriteSmallBmp(dir, c.pelsPerMetre)));
+        ASSERT_EQ(image.GetXPelsPerMeter(), c.pelsPerMetre);
+        EXPECT_EQ(ImageInfoOf("rx.bmp", 4, 3, image).dotsPerInch, c.dotsPerInch);
+    }
 }
 
 TEST(DocumentRoads, ReopenedMeasurementWhoseRadiographIsGone)

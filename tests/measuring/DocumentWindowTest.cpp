@@ -216,11 +216,12 @@ protected:
 
     CKalvorDoc* NewDocument() { return static_cast<CKalvorDoc*>(m_mgr.OnFileNew()); }
 
-    // A new measurement on a radiograph of 4 x 3 pixels, with dialog 140
-    // filled with that entry.
-    CKalvorDoc* NewMeasurement(const NewMeasuresEntry& entry)
+    // A new measurement on a radiograph of 4 x 3 pixels (at that resolution,
+    // or the image class's own with 0), with dialog 140 filled with that
+    // entry.
+    CKalvorDoc* NewMeasurement(const NewMeasuresEntry& entry, int32_t pelsPerMetre = 0)
     {
-        WriteImage(Path("Dupont_20010315.bmp"), 4, 3);
+        WriteImage(Path("Dupont_20010315.bmp"), 4, 3, pelsPerMetre);
         FileDialogAnswers files{Path("Dupont_20010315.bmp")};
         ModalAnswers fill({[&](QDialog* w) {
             TypeNewMeasures(w, entry);
@@ -737,8 +738,10 @@ TEST_F(DocumentWindows, CircleCentresToggleTheirMark)
 TEST_F(DocumentWindows, InformationDialogs)
 {
     ChooseScenario("Hanche", true, stOnImage);
-    CKalvorDoc* doc = NewMeasurement(kDupont);
+    // 300 dots per inch, as image writers store it.
+    CKalvorDoc* doc = NewMeasurement(kDupont, 11811);
     ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->m_image.GetXPelsPerMeter(), 11811);
 
     struct Shown {
         QString caption, path, width, height, colours, resolution;
@@ -761,9 +764,9 @@ TEST_F(DocumentWindows, InformationDialogs)
     EXPECT_EQ(image.width, QString("4"));
     EXPECT_EQ(image.height, QString("3"));
     EXPECT_EQ(image.colours, QString("256"));
-    // What the picture stores, in dots per inch, truncated.
-    const int dpi = int(doc->m_image.GetXPelsPerMeter() * 0.0254);
-    EXPECT_EQ(image.resolution, QString::number(dpi));
+    // What the picture stores, in dots per inch: 300, not the 299.9994 that
+    // 11811 pixels per metre make, truncated.
+    EXPECT_EQ(image.resolution, QString("300"));
 
     QString caption, scale;
     {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -51,9 +52,23 @@ inline void WriteScenario(const QString& path, const std::string& name, bool onI
     ar.SaveToFile(QFile::encodeName(path).toStdString());
 }
 
-inline void WriteImage(const QString& path, int width, int height)
+// A BMP of that size; at that resolution in pixels per metre on both axes,
+// or, with 0, at the one the image class writes.
+inline void WriteImage(const QString& path, int width, int height, int32_t pelsPerMetre = 0)
 {
     CImage image;
     ASSERT_TRUE(image.Create(width, height, 8));
     ASSERT_TRUE(image.Save(QFile::encodeName(path).toStdString()));
+    if (pelsPerMetre == 0)
+        return;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const qsizetype at = 14 + 24; // the file header, then the info header up to its resolution
+    ASSERT_GE(bytes.size(), at + 8);
+    for (int axis = 0; axis < 2; ++axis)
+        for (int i = 0; i < 4; ++i)
+            bytes[at + 4 * axis + i] = char((uint32_t(pelsPerMetre) >> (8 * i)) & 0xFF);
+    ASSERT_TRUE(file.seek(0));
+    ASSERT_EQ(file.write(bytes), bytes.size());
 }
