@@ -104,8 +104,33 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes)
     return data;
 }
 
+bool IsProtectedFile(const std::string& path, const struct stat& st, int* error)
+{
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        *error = errno;
+        return true;
+    }
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        *error = EACCES;
+        return true;
+    }
+    return false;
+}
+
 void WriteFileReplacing(const std::string& path, std::span<const uint8_t> data)
 {
+    // The rename below needs only the folder's permission: a file the user
+    // may not write is refused here, before anything is made beside it.
+    struct stat target { };
+    const bool replacing = ::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode);
+    if (replacing) {
+        int error = 0;
+        if (IsProtectedFile(path, target, &error)) {
+            errno = error;
+            throw SystemError("cannot replace", path);
+        }
+    }
+
     std::string temp = path + ".tmp~";
     FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (fd.Get() < 0)
@@ -137,6 +162,10 @@ void WriteFileReplacing(const std::string& path, std::span<const uint8_t> data)
         errno = EIO;
         fail("cannot write");
     }
+    // The new file takes the permissions of the one it replaces. A file
+    // system without modes refuses this, and its files have none to keep.
+    if (replacing)
+        (void)::fchmod(fd.Get(), target.st_mode & 07777);
     if (::fsync(fd.Get()) != 0)
         fail("cannot flush");
     if (fd.Close() != 0)

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+struct stat;
+
 class CFileException : public std::runtime_error {
 public:
     // What went wrong, for a message in the user's words; the text names
@@ -37,7 +39,16 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes);
 
 // Writes `data` to `path` through a temporary file in the same folder.
 // Throws CFileException, with the old file intact, when any step fails.
+// A file already at `path` keeps its permission bits; one the user may not
+// write is not replaced (accessDenied, or readOnlyDisk on a read-only disk).
 void WriteFileReplacing(const std::string& path, std::span<const uint8_t> data);
+
+// Whether the file at `path`, which `st` describes, is protected from
+// replacement for this process: the system's own test of write permission
+// for the effective user, and, since the superuser passes that test, a file
+// without any write bit, which counts as read-only for every user. When it
+// is, `*error` gets the errno to report (EACCES, or the test's own).
+bool IsProtectedFile(const std::string& path, const struct stat& st, int* error);
 
 // Test seam: when set, called before each chunk is written with the number of
 // bytes written so far; returning false makes that write fail.

@@ -681,6 +681,43 @@ TEST_F(DocumentWindows, FailedSaveKeepsTheOldFileAndSaysSo)
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter("kept").size(), 1);
 }
 
+// A read-only measurement file opens the save dialog; choosing it again and
+// agreeing to replace it still leaves it as it was, bytes and mode, with the
+// cause said.
+TEST_F(DocumentWindows, AReadOnlyMeasurementFileIsNotReplaced)
+{
+    ChooseScenario();
+    CKalvorDoc* doc = NewMeasurement(kDupont);
+    ASSERT_NE(doc, nullptr);
+    const QString target = Path("protege.kvr");
+    {
+        FileDialogAnswers files{target};
+        doc->OnFileSave();
+    }
+    const std::string before = ReadBytes(target);
+    ASSERT_FALSE(before.empty());
+    namespace fs = std::filesystem;
+    const fs::path file = target.toStdString();
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(file, readOnly);
+
+    RenamePatient(*doc, "Durand");
+    doc->SetModifiedFlag();
+    MessageRecorder messages(IDYES);
+    FileDialogAnswers files{target};
+    doc->OnFileSave();
+    EXPECT_EQ(files.Requests().size(), 1u);
+    EXPECT_EQ(messages.Texts(),
+              (QStringList{QStringLiteral("protege.kvr existe déjà.\nVoulez-vous le remplacer ?"),
+                           QStringLiteral("Impossible d'enregistrer le document %1.\nL'accès au fichier est refusé.")
+                               .arg(QDir::toNativeSeparators(target))}));
+    EXPECT_EQ(ReadBytes(target), before);
+    EXPECT_EQ(fs::status(file).permissions(), readOnly);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter("protege").size(), 1);
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+}
+
 TEST_F(DocumentWindows, ClosingAsksInMesures)
 {
     ChooseScenario();

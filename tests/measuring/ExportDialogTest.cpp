@@ -389,6 +389,9 @@ TEST_F(Export, AFailedExportLeavesTheWorkbookAsItWasAndIsSilent)
     cases.push_back({"a write fault mid-append",
                      [] { SetWriteFaultHook([](size_t written) { return written < 2048; }); }, hanche(),
                      "Erreur: Le classeur"});
+    cases.push_back({"a read-only workbook",
+                     [&] { fs::permissions(workbook, fs::perms::owner_read | fs::perms::group_read); }, hanche(),
+                     "Erreur: Le classeur"});
     cases.push_back({"a workbook open in LibreOffice",
                      [&] { std::ofstream(WorkingFolderPath(kFolderDatabase) + "/.~lock." + title + ".xls#") << "x"; },
                      hanche(), "Erreur: Le classeur"});
@@ -403,6 +406,7 @@ TEST_F(Export, AFailedExportLeavesTheWorkbookAsItWasAndIsSilent)
         const Bytes before = FileBytes(workbook);
         if (c.before)
             c.before();
+        const fs::perms mode = fs::status(workbook).permissions();
         CExportDlg dlg;
         MessageRecorder messages;
         dlg.ExportMeasures(c.scenario.get(), Cp("Dupré"), testdates::Local(2001, 3, 15, 12), 0);
@@ -418,6 +422,8 @@ TEST_F(Export, AFailedExportLeavesTheWorkbookAsItWasAndIsSilent)
         }
         EXPECT_TRUE(m_sounds.Played().empty());
         EXPECT_EQ(FileBytes(workbook), before);
+        EXPECT_EQ(fs::status(workbook).permissions(), mode);
+        fs::permissions(workbook, fs::perms::owner_write, fs::perm_options::add);
     }
 }
 

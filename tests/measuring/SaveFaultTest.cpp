@@ -187,4 +187,48 @@ TEST_F(SaveFault, AWriteThatFailsPartWayKeepsTheOldFileAndLeavesNoTemporary)
     }
 }
 
+// A file the user may not write stays as it is, bytes and mode, whatever
+// save is aimed at it; one that may be written is replaced and keeps its
+// mode. The superuser passes every permission test, but a file without any
+// write bit is protected from it too, so the cases hold for any user.
+TEST_F(SaveFault, AProtectedFileIsKeptAndAReplacedOneKeepsItsMode)
+{
+    const Bytes old = {'a', 'n', 'c', 'i', 'e', 'n'};
+    const struct {
+        fs::perms mode;
+        bool replaced;
+    } modes[] = {
+        {fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, false},
+        {fs::perms::owner_read, false},
+        {fs::perms::owner_read | fs::perms::owner_write, true},
+        {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write |
+             fs::perms::others_read | fs::perms::others_write,
+         true},
+    };
+    for (const SaveKind& kind : Kinds()) {
+        const Bytes expected = kind.prepare();
+        for (const auto& m : modes) {
+            SCOPED_TRACE(std::string(kind.name) + ", mode " + std::to_string(int(m.mode)));
+            QTemporaryDir dir;
+            const fs::path target = fs::path(dir.path().toStdString()) / kind.file;
+            WriteFileReplacing(target.string(), old);
+            fs::permissions(target, m.mode);
+
+            MessageRecorder messages;
+            EXPECT_EQ(kind.save(target.string()), m.replaced);
+            EXPECT_EQ(Contents(target), m.replaced ? expected : old);
+            EXPECT_EQ(fs::status(target).permissions(), m.mode);
+            EXPECT_EQ(Entries(target.parent_path()), std::vector<std::string>{kind.file});
+            if (kind.tellsUser && !m.replaced) {
+                ASSERT_EQ(messages.Count(), 1);
+                EXPECT_TRUE(messages.Last().endsWith(QString::fromUtf8("L'accès au fichier est refusé.")))
+                    << messages.Last().toStdString();
+            } else {
+                EXPECT_EQ(messages.Count(), 0) << messages.Last().toStdString();
+            }
+            fs::permissions(target, fs::perms::owner_all, fs::perm_options::add);
+        }
+    }
+}
+
 } // namespace

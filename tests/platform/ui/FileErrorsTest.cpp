@@ -83,6 +83,14 @@ TEST(FileErrors, EveryCauseInTheUsersWords)
         f.setPermissions(QFileDevice::WriteOwner);
     }
     const bool root = ::geteuid() == 0;   // root reads whatever the permissions say
+    // No write bit at all: read-only for root too.
+    const std::string readOnly = dir.filePath("readonly.kvr").toStdString();
+    {
+        QFile f(QString::fromStdString(readOnly));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    }
 
     struct Case {
         const char* what;
@@ -127,4 +135,6 @@ TEST(FileErrors, EveryCauseInTheUsersWords)
     if (!root) {
         EXPECT_EQ(TextOf([&] { CArchive::FromFile(locked, 1000); }), "L'accès au fichier est refusé.");
     }
+    const auto saveOverReadOnly = [&] { CArchive().SaveToFile(readOnly); };
+    EXPECT_EQ(TextOf(saveOverReadOnly, true), "L'accès au fichier est refusé.");
 }
