@@ -84,14 +84,19 @@ std::unique_ptr<CLayer> CLayer::ReadFromFile(const std::string& path)
 bool CLayer::WriteToFile(const std::string& path) const
 {
     try {
-        CArchive ar;
-        // Storing reads the layer only; Serialize is not const because it also loads.
-        const_cast<CLayer*>(this)->Serialize(ar);
-        ar.SaveToFile(path);
+        SaveToFile(path);
         return true;
     } catch (const CArchiveException&) {
         return false;
     }
+}
+
+void CLayer::SaveToFile(const std::string& path) const
+{
+    CArchive ar;
+    // Storing reads the layer only; Serialize is not const because it also loads.
+    const_cast<CLayer*>(this)->Serialize(ar);
+    ar.SaveToFile(path);
 }
 
 bool IsPlainLayerFileName(const std::string& name)

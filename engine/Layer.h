@@ -34,6 +34,8 @@ public:
     // Writes the .lay file beside `path` first, then in its place; false, with
     // a file already there left as it was, when it cannot be written.
     bool WriteToFile(const std::string& path) const;
+    // The same, throwing the CArchiveException that tells why it failed.
+    void SaveToFile(const std::string& path) const;
 
 private:
     void ReadPoints(CArchive& ar);

@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <ctime>
 #include <exception>
@@ -209,7 +210,12 @@ bool CKalvorDoc::SaveLayerFile()
         AfxMessageBox(Text(kMsgNotAvailable), MB_OK | MB_ICONSTOP);
         return false;
     }
-    switch (SaveLayer(m_layer, m_scenario, m_image, FileSystemPath(m_strPathName))) {
+    const auto mayReplace = [this] {
+        const std::string name = QFileInfo(m_strPathName).fileName().toStdString();
+        return AfxMessageBox(QString::fromStdString(LayerExistsQuestion(name)), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    };
+    std::optional<CArchiveException> writeError;
+    switch (SaveLayer(m_layer, m_scenario, m_image, FileSystemPath(m_strPathName), mayReplace, &writeError)) {
     case LayerSaveResult::saved:
         SetModifiedFlag(false);
         return true;
@@ -219,10 +225,17 @@ bool CKalvorDoc::SaveLayerFile()
     case LayerSaveResult::pointNotPlaced:
         AfxMessageBox(Text(kMsgLayerPointsUndefined));
         return false;
+    case LayerSaveResult::notReplaced:
+        return false;
     case LayerSaveResult::createError:
         break;
     }
-    AfxMessageBox(Text(kMsgLayerCreateError));
+    // When the writing failed, the file and why.
+    QString message = Text(kMsgLayerCreateError);
+    if (writeError)
+        message += QLatin1Char('\n') + QDir::toNativeSeparators(m_strPathName) + QLatin1Char('\n') +
+                   FileErrorText(*writeError, true);
+    AfxMessageBox(message);
     return false;
 }
 

@@ -20,6 +20,11 @@ std::string ScaleTypeText(int scaleType)
     }
 }
 
+std::string LayerExistsQuestion(const std::string& fileName)
+{
+    return "Le fichier calque « " + fileName + " » existe déjà. Voulez-vous le remplacer ?";
+}
+
 ImageInfoFields ImageInfoOf(const std::string& imagePath, int width, int height, const CImage& image)
 {
     ImageInfoFields info;

@@ -18,6 +18,10 @@ inline constexpr const char* kMsgLayerScaleUndefined = "Echelle non définie, sa
 inline constexpr const char* kMsgLayerPointsUndefined = "Tous les points ne sont pas définis, sauvegarde impossible!";
 inline constexpr const char* kMsgLayerCreateError = "Erreur de création du fichier calque!";
 
+// The question before a layer file replaces the one of that name (UTF-8,
+// without its folder).
+std::string LayerExistsQuestion(const std::string& fileName);
+
 // "Sur mesure", "Calculée" or "Prédéfinie" for scale types 0, 1 and 2, " "
 // for any other: also the field of the scale information dialog
 // ("Echelle").

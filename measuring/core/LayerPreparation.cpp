@@ -3,6 +3,7 @@
 #include "engine/Geometry.h"
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -105,7 +106,8 @@ CImage LayerPictureOf(const CImage& workingImage)
     return picture;
 }
 
-LayerSaveResult SaveLayer(CLayer& layer, const CScenario& scenario, CImage& workingImage, const std::string& path)
+LayerSaveResult SaveLayer(CLayer& layer, const CScenario& scenario, CImage& workingImage, const std::string& path,
+                          const LayerReplaceQuestion& mayReplace, std::optional<CArchiveException>* writeError)
 {
     const CMyPoint* e1 = PointAt(scenario, 0);
     const CMyPoint* e2 = PointAt(scenario, 1);
@@ -123,6 +125,10 @@ LayerSaveResult SaveLayer(CLayer& layer, const CScenario& scenario, CImage& work
         return LayerSaveResult::scaleNotPlaced;
     if (!IsPlainLayerFileName(FileNameOf(path)) || workingImage.IsEmpty())
         return LayerSaveResult::createError;
+    // A template already there may be one the user keeps.
+    std::error_code ec;
+    if (mayReplace && std::filesystem::is_regular_file(path, ec) && !mayReplace())
+        return LayerSaveResult::notReplaced;
 
     CLayer saved;
     saved.m_nKey = layer.m_nKey;
@@ -137,8 +143,13 @@ LayerSaveResult SaveLayer(CLayer& layer, const CScenario& scenario, CImage& work
         saved.m_points.AddTail(std::move(copy));
     }
     saved.m_picture = LayerPictureOf(workingImage);
-    if (!saved.WriteToFile(path))
+    try {
+        saved.SaveToFile(path);
+    } catch (const CArchiveException& e) {
+        if (writeError)
+            writeError->emplace(e);
         return LayerSaveResult::createError;
+    }
 
     workingImage.SetTransparentColor(kBlack, true);
     layer.m_dPixelsPerMm = saved.m_dPixelsPerMm;

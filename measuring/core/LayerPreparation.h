@@ -7,8 +7,11 @@
 
 #include "engine/Layer.h"
 #include "model/Scenario.h"
+#include "platform/archive/Archive.h"
 #include "platform/image/Image.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 
 // The reference length the scale points of a preparation start with, in
@@ -26,8 +29,13 @@ enum class LayerSaveResult {
     saved,
     scaleNotPlaced, // E1 or E2 not placed, or on the same pixel
     pointNotPlaced, // a significant point not placed
+    notReplaced,    // a file is at the path and the user keeps it
     createError,    // the file cannot be written; the one there is kept
 };
+
+// Asked, once the points are known to be placed, when a file already stands
+// at the layer's path: true replaces it, false keeps it and writes nothing.
+using LayerReplaceQuestion = std::function<bool()>;
 
 // What a save of the preparation does once it is known to be one: checks
 // that E1, E2 and P1 .. Pn are placed, then gives the layer its scale (the
@@ -36,7 +44,11 @@ enum class LayerSaveResult {
 // working image, keeps a black-and-white copy of it as the layer's picture,
 // and writes the layer to `path` (UTF-8) beside the old file, then in its
 // place. A refusal leaves the layer, the image and the file as they were.
-LayerSaveResult SaveLayer(CLayer& layer, const CScenario& scenario, CImage& workingImage, const std::string& path);
+// Without `mayReplace` a file at the path is replaced unasked. When the
+// writing itself fails, `writeError` (if given) receives why.
+LayerSaveResult SaveLayer(CLayer& layer, const CScenario& scenario, CImage& workingImage, const std::string& path,
+                          const LayerReplaceQuestion& mayReplace = {},
+                          std::optional<CArchiveException>* writeError = nullptr);
 
 // The layer's picture made of the working image: 1 bit per pixel with a
 // colour table of pure black and pure white (contrast or brightness leave

@@ -267,8 +267,10 @@ TEST_F(LayerPreparationWindow, TheDialogRefusesValuesOutsideItsLimits)
     EXPECT_EQ(sizeLimit, 10);
 }
 
-// Each refusal: its message, the file already there byte for byte, the
-// document still modified.
+// Each refusal: its messages, the file already there byte for byte and
+// with its mode, the document still modified. Once the points are placed
+// the save asks before it replaces the file, and a failed write names the
+// file and the cause.
 TEST_F(LayerPreparationWindow, RefusedSavesKeepTheOldFileAndTheMark)
 {
     CKalvorDoc* doc = NewLayer(
@@ -281,52 +283,69 @@ TEST_F(LayerPreparationWindow, RefusedSavesKeepTheOldFileAndTheMark)
         out.write(reinterpret_cast<const char*>(old.data()), std::streamsize(old.size()));
     }
     CScenarioRunner& runner = doc->m_runner;
+    const QString replace = QString::fromStdString(LayerExistsQuestion(m_name + "_8_2Pts.lay"));
+    const QString failed = Utf8(kMsgLayerCreateError) + QLatin1Char('\n') + QString::fromStdString(path.string()) +
+                           QLatin1Char('\n');
+    const fs::perms writable = fs::status(path).permissions();
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
 
     struct Step {
         const char* what;
         std::function<void()> before;
-        const char* message;
+        QStringList messages;
+        fs::perms mode;
     };
     const Step steps[] = {
-        {"no scale point", [] {}, kMsgLayerScaleUndefined},
+        {"no scale point", [] {}, {Utf8(kMsgLayerScaleUndefined)}, writable},
         {"one scale point",
          [&] {
              runner.PlaceScalePoint(CPoint{10, 10});
          },
-         kMsgLayerScaleUndefined},
+         {Utf8(kMsgLayerScaleUndefined)},
+         writable},
         {"the scale, no significant point",
          [&] {
              runner.NextScalePoint();
              runner.PlaceScalePoint(CPoint{60, 10});
              runner.ValidateScale();
          },
-         kMsgLayerPointsUndefined},
+         {Utf8(kMsgLayerPointsUndefined)},
+         writable},
         {"P1 only",
          [&] {
              runner.PlaceCurrentPoint(CPoint{30, 30});
          },
-         kMsgLayerPointsUndefined},
+         {Utf8(kMsgLayerPointsUndefined)},
+         writable},
         {"a write fault",
          [&] {
              runner.StepPoint(true);
              runner.PlaceCurrentPoint(CPoint{35, 35});
              SetWriteFaultHook([](size_t) { return false; });
          },
-         kMsgLayerCreateError},
+         {replace, failed + Utf8("Le système a refusé l'opération sur le fichier (erreur 5).")},
+         writable},
+        {"a read-only file",
+         [&] { fs::permissions(path, readOnly); },
+         {replace, failed + Utf8("L'accès au fichier est refusé.")},
+         readOnly},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         step.before();
         doc->SetModifiedFlag(true);
-        MessageRecorder messages;
+        MessageRecorder messages(IDYES);
         EXPECT_TRUE(Frame()->OnCommand(ID_SAVE_LAYER));
         SetWriteFaultHook(nullptr);
-        EXPECT_EQ(messages.Texts(), QStringList{Utf8(step.message)});
+        EXPECT_EQ(messages.Texts(), step.messages);
         EXPECT_EQ(Contents(path), old);
+        EXPECT_EQ(fs::status(path).permissions(), step.mode);
         EXPECT_TRUE(doc->IsModified());
     }
+    fs::permissions(path, writable);
 
-    // Closing asks about the layer: Cancel keeps it open, Yes saves.
+    // Closing asks about the layer: Cancel keeps it open, Yes saves once
+    // the file there may be replaced.
     MessageRecorder question(IDCANCEL);
     ASSERT_TRUE(Frame()->OnCommand(ID_FILE_CLOSE));
     EXPECT_EQ(question.Texts(), QStringList{Utf8(kMsgSaveLayer)});
@@ -338,6 +357,57 @@ TEST_F(LayerPreparationWindow, RefusedSavesKeepTheOldFileAndTheMark)
     std::unique_ptr<CLayer> read = CLayer::ReadFromFile(path.string());
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->m_dPixelsPerMm, 2.5);
+    EXPECT_EQ(fs::status(path).permissions(), writable);
+}
+
+// A file already at the layer's path is replaced only when the user says
+// so; No writes nothing and leaves the document modified, so that closing
+// asks again.
+TEST_F(LayerPreparationWindow, AnExistingLayerFileIsReplacedOnlyOnYes)
+{
+    CKalvorDoc* doc = NewLayer(
+        FillLayerDialog(QString::fromStdString(m_name), QStringLiteral("12"), QStringLiteral("2")));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NO_FATAL_FAILURE(PlaceAll(doc, 2));
+    const fs::path path = FilePath(doc);
+    const Bytes old = {'t', 'e', 'm', 'p', 'l', 'a', 't', 'e'};
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(old.data()), std::streamsize(old.size()));
+    }
+    const QString question = Utf8("Le fichier calque « ") + QString::fromStdString(m_name) +
+                             Utf8("_12_2Pts.lay » existe déjà. Voulez-vous le remplacer ?");
+
+    {
+        MessageRecorder messages(IDNO);
+        EXPECT_FALSE(doc->SaveLayerFile());
+        EXPECT_EQ(messages.Texts(), QStringList{question});
+        EXPECT_EQ(messages.Types(), std::vector<unsigned>{unsigned(MB_YESNO | MB_ICONQUESTION)});
+    }
+    EXPECT_EQ(Contents(path), old);
+    EXPECT_TRUE(doc->IsModified());
+
+    // Closing: Yes to saving, No to replacing keeps the document open.
+    {
+        MessageRecorder messages;
+        messages.QueueAnswers({IDYES, IDNO});
+        ASSERT_TRUE(Frame()->OnCommand(ID_FILE_CLOSE));
+        EXPECT_EQ(messages.Texts(), (QStringList{Utf8(kMsgSaveLayer), question}));
+    }
+    ASSERT_EQ(OnlyDocument(), doc);
+    EXPECT_EQ(Contents(path), old);
+    EXPECT_TRUE(doc->IsModified());
+
+    {
+        MessageRecorder messages(IDYES);
+        EXPECT_TRUE(doc->SaveLayerFile());
+        EXPECT_EQ(messages.Texts(), QStringList{question});
+    }
+    EXPECT_FALSE(doc->IsModified());
+    std::unique_ptr<CLayer> read = CLayer::ReadFromFile(path.string());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->m_nPoints, 2);
+    EXPECT_EQ(read->m_points[1]->m_pt, (CPoint{50, 42}));
 }
 
 TEST_F(LayerPreparationWindow, TheLayerCommandOutsideAPreparationIsNotAvailable)

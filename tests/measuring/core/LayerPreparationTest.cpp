@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,70 @@ TEST_F(LayerPreparation, RefusedSavesLeaveTheOldFile)
         for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_folder))
             ++files;
         EXPECT_EQ(files, 1u) << "nothing left beside the file";
+    }
+}
+
+// The question comes only when a file stands at the path and the points
+// allow a save; No keeps the file and the layer. A file the user may not
+// write is refused with its cause.
+TEST_F(LayerPreparation, AFileThereIsReplacedOnlyWhenTheUserAgrees)
+{
+    const Bytes old = {'o', 'l', 'd'};
+    struct Case {
+        const char* what;
+        bool fileThere;
+        fs::perms mode;
+        bool answer;
+        void (*spoil)(LayerPreparation&);
+        int asked;
+        LayerSaveResult result;
+    };
+    const fs::perms writable = fs::perms::owner_read | fs::perms::owner_write;
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read;
+    const Case cases[] = {
+        {"no file", false, writable, false, nullptr, 0, LayerSaveResult::saved},
+        {"a file, No", true, writable, false, nullptr, 1, LayerSaveResult::notReplaced},
+        {"a file, Yes", true, writable, true, nullptr, 1, LayerSaveResult::saved},
+        {"a file, a point missing", true, writable, true,
+         [](LayerPreparation& t) { t.m_scenario->m_points[3]->m_nState = stateNone; }, 0,
+         LayerSaveResult::pointNotPlaced},
+        {"a read-only file, Yes", true, readOnly, true, nullptr, 1, LayerSaveResult::createError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        fs::remove(m_path);
+        if (c.fileThere) {
+            std::ofstream out(m_path, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(old.data()), std::streamsize(old.size()));
+            out.close();
+            fs::permissions(m_path, c.mode);
+        }
+        if (c.spoil)
+            c.spoil(*this);
+        int asked = 0;
+        std::optional<CArchiveException> error;
+        EXPECT_EQ(SaveLayer(
+                      *m_layer, *m_scenario, *m_image, m_path,
+                      [&] {
+                          ++asked;
+                          return c.answer;
+                      },
+                      &error),
+                  c.result);
+        EXPECT_EQ(asked, c.asked);
+        const bool saved = c.result == LayerSaveResult::saved;
+        EXPECT_EQ(m_layer->m_points.size(), saved ? 3u : 0u);
+        if (c.fileThere) {
+            EXPECT_EQ(Contents() == old, !saved);
+            EXPECT_EQ(fs::status(m_path).permissions(), c.mode);
+        }
+        ASSERT_EQ(error.has_value(), c.result == LayerSaveResult::createError);
+        if (error) {
+            EXPECT_EQ(error->m_cause, CArchiveException::fileError);
+            EXPECT_EQ(error->m_fileCause, CFileException::accessDenied);
+        }
+        fs::permissions(m_path, fs::perms::owner_write, fs::perm_options::add);
     }
 }
 
