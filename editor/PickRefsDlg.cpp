@@ -1,7 +1,34 @@
 #include "editor/PickRefsDlg.h"
 
 #include "editor/KalpenDoc.h"
+#include "editor/core/KalpenEditing.h"
 #include "platform/text/Cp1252.h"
+
+#include <QFontMetrics>
+#include <QWidget>
+
+namespace {
+
+// The prompt the dialog shows widest at that font, of every construction's
+// and both scales': the dialog keeps one size for all of them.
+QString WidestPrompt(const QFont& font)
+{
+    const QFontMetrics fm(font);
+    QString widest;
+    auto consider = [&](const char* prompt) {
+        const QString text = prompt ? QString::fromUtf8(prompt) : QString();
+        if (fm.horizontalAdvance(text) > fm.horizontalAdvance(widest))
+            widest = text;
+    };
+    for (int kind = okAxis2; kind <= okLayerPoint; ++kind)
+        for (int mode : {0, 1})
+            consider(CKalpenEditing::PickPrompt(kind, mode));
+    for (int mode : {smTwoPoints, smCircle})
+        consider(CKalpenEditing::ScalePickPrompt(mode));
+    return widest;
+}
+
+} // namespace
 
 CPickRefsDlg::CPickRefsDlg() : CDialog(IDD)
 {
@@ -15,7 +42,10 @@ CPickRefsDlg::~CPickRefsDlg() = default;
 
 void CPickRefsDlg::BuildControls(QDialog*)
 {
-    AddEdit(1043, QRect(4, 4, 222, 12), esReadOnly);
+    QWidget* prompt = AddEdit(1043, QRect(4, 4, 222, 12), esReadOnly);
+    // Every prompt shows whole: the dialog widens for the widest.
+    if (prompt)
+        ReserveEditText(1043, WidestPrompt(prompt->font()));
     AddStatic(QStringLiteral("Réferences:"), QRect(4, 26, 40, 8), Qt::AlignHCenter);
     for (int i = 0; i < 6; ++i)
         AddEdit(kSlotIds[i], QRect(46 + (i % 3) * 60, 19 + (i / 3) * 13, 58, 11), esReadOnly | esCentre);

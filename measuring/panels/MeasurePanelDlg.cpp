@@ -8,7 +8,8 @@
 CMeasurePanelDlg::CMeasurePanelDlg(QWidget* pParent) : CSidePanelDlg(IDD, pParent)
 {
     m_template.cx = 100;
-    m_template.cy = 80;
+    // A row more than the number's: the result has the panel's width.
+    m_template.cy = 93;
     m_template.hasCaption = false;
     m_template.thinBorder = true;
     m_template.tool = true;
@@ -31,16 +32,18 @@ void CMeasurePanelDlg::BuildControls(QDialog*)
     AddEdit(IDC_MEASURE_NAME, QRect(31, 2, 66, 12), esReadOnly);
     AddEdit(IDC_MEASURE_TEXT, QRect(3, 16, 94, 24), esReadOnly | esMultiLine | esVScroll);
     AddStatic(QStringLiteral("Résultat : "), QRect(3, 45, 33, 8));
-    AddEdit(IDC_RESULT, QRect(36, 43, 34, 12), esReadOnly);
+    // The result on a row of its own, as wide as the column: any double in
+    // its printed form (15 significant digits, a sign and an exponent)
+    // shows whole there, as does the blind mode's 999999.
+    AddEdit(IDC_RESULT, QRect(3, 57, 94, 12), esReadOnly);
     AddStatic(QStringLiteral("N°"), QRect(72, 45, 11, 8));
     AddEdit(IDC_MEASURE_NUMBER, QRect(83, 43, 14, 12), esReadOnly | esNumber);
-    // A result of four digits and two decimals, and the blind mode's 999999.
-    ReserveEditText(IDC_RESULT, QStringLiteral("-1234.56"));
+    ReserveEditText(IDC_RESULT, QStringLiteral("-8.88888888888888e+308"));
     ReserveEditText(IDC_MEASURE_NUMBER, QStringLiteral("99"));
-    AddStatic(QStringLiteral("Point : "), QRect(3, 63, 22, 8));
-    AddButton(IDC_NEXT_POINT, QStringLiteral("Suivant"), QRect(25, 60, 36, 14))
+    AddStatic(QStringLiteral("Point : "), QRect(3, 76, 22, 8));
+    AddButton(IDC_NEXT_POINT, QStringLiteral("Suivant"), QRect(25, 73, 36, 14))
         ->setToolTip(QStringLiteral("Maj+Bouton Droit"));
-    AddButton(IDC_PREVIOUS_POINT, QStringLiteral("Précédent"), QRect(61, 60, 36, 14));
+    AddButton(IDC_PREVIOUS_POINT, QStringLiteral("Précédent"), QRect(61, 73, 36, 14));
 }
 
 void CMeasurePanelDlg::DoDataExchange(CDataExchange* pDX)

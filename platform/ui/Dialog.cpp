@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QWindow>
@@ -144,6 +145,19 @@ std::optional<TextRoom> RoomOf(const QWidget* w)
             room.margin = CDialog::TextMarginUnits(CDialog::tmCheck);
         }
         room.frame = w->width() - w->style()->subElementRect(contents, &option, w).width();
+    } else if (auto* combo = qobject_cast<const QComboBox*>(w); combo && !combo->isEditable()) {
+        // A closed list shows its chosen entry beside the arrow: the widest
+        // entry must fit there.
+        const QFontMetrics fm(w->font());
+        for (int i = 0; i < combo->count(); ++i) {
+            const QString entry = combo->itemText(i);
+            if (fm.horizontalAdvance(entry.trimmed()) > fm.horizontalAdvance(room.text.trimmed()))
+                room.text = entry;
+        }
+        QStyleOptionComboBox option;
+        option.initFrom(w);
+        room.frame = w->width() -
+                     w->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, w).width();
     } else {
         return std::nullopt;
     }
@@ -152,7 +166,7 @@ std::optional<TextRoom> RoomOf(const QWidget* w)
     return room;
 }
 
-// Whether every static text, caption and reserved edit text among the
+// Whether every static text, caption, reserved edit text and drop-down entry among the
 // window's controls fits its control, with the margins its kind keeps, once
 // the window is stretched by that much. Margins are counted at the font's
 // own base units.

@@ -182,8 +182,8 @@ private:
 
     bool BuildWindow(QWidget* pParentWnd, bool bModal);
     // Widens the built window and its controls until every static text,
-    // caption and reserved edit text fits at the window's font with its
-    // margins (at most by a quarter).
+    // caption, reserved edit text and entry of a closed drop-down list
+    // fits at the window's font with its margins (at most by a quarter).
     void FitTexts(QDialog* pWnd);
     void DetachWindow(bool bDeleteNow);
     void Dispatch(int nID);

@@ -2,6 +2,7 @@
 // and the widest value of their number edits, fits its control at the
 // default font with the room a text keeps clear of its frame.
 
+#include "tests/support/TextFit.h"
 #include "editor/AboutDlg.h"
 #include "editor/BuilderDlgs.h"
 #include "editor/LayerGroupDlg.h"
@@ -10,12 +11,13 @@
 #include "editor/ReferencesDlg.h"
 #include "editor/ScenarioDlg.h"
 #include "editor/ValueDlg.h"
+#include "editor/core/KalpenEditing.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/TextFit.h"
 
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include <functional>
 #include <memory>
@@ -53,5 +55,45 @@ TEST(KalpenTextFit, EveryTextOfEveryDialogAndPanelFitsItsControl)
             edit->setText(value);
             EXPECT_EQ(textfit::EditMisfit(edit), QString()) << c.what << " " << id;
         }
+    }
+}
+
+// The pick dialog's prompt, one per construction and scale, shown whole
+// under the dialog's other controls.
+TEST(KalpenTextFit, EveryPickPromptShowsWhole)
+{
+    struct Prompt {
+        int kind, mode;
+    } elements[] = {{okAxis2, 0},          {okAxis4, 0},      {okPerpend, 0},           {okParallel, 0},
+                    {okMiddle, 0},         {okIntersec, 0},   {okCurve, cmThreePoints}, {okCurve, cmCentre},
+                    {okArrow, 0},          {okHorizontal, 0}, {okVertical, 0},          {okEllipse, emFivePoints},
+                    {okEllipse, emFitted}, {okPolygon, 0},    {okLayerPoint, 0}};
+    QStringList prompts;
+    for (const Prompt& p : elements)
+        prompts << QString::fromUtf8(CKalpenEditing::PickPrompt(p.kind, p.mode));
+    for (int mode : {smTwoPoints, smCircle})
+        prompts << QString::fromUtf8(CKalpenEditing::ScalePickPrompt(mode));
+
+    for (const QString& prompt : prompts) {
+        CPickRefsDlg dlg;
+        dlg.m_strPrompt = prompt;
+        ASSERT_TRUE(dlg.Create(CPickRefsDlg::IDD, nullptr)) << prompt.toStdString();
+        QWidget* field = dlg.GetDlgItem(1043);
+        ASSERT_NE(field, nullptr);
+        if (auto* line = qobject_cast<QLineEdit*>(field)) {
+            EXPECT_EQ(textfit::EditMisfit(line), QString());
+        } else {
+            auto* box = qobject_cast<QPlainTextEdit*>(field);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->toPlainText(), prompt);
+            EXPECT_EQ(textfit::PlainTextMisfit(box), QString());
+        }
+        // Nothing else of the dialog lies under the prompt.
+        for (QWidget* other : dlg.GetWindow()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other != field) {
+                EXPECT_FALSE(other->geometry().intersects(field->geometry())) << other->objectName().toStdString();
+            }
+        }
+        EXPECT_TRUE(dlg.GetWindow()->rect().contains(field->geometry()));
     }
 }

@@ -44,10 +44,17 @@ TEST(KalvorTextFit, EveryTextOfEveryDialogAndPanelFitsItsControl)
         {"scale information", [] { return std::make_unique<CScaleInfoDlg>(); }},
         {"scenario panel", [] { return std::make_unique<CScenarioPanelDlg>(); },
          Widest{{CScenarioPanelDlg::IDC_DONE, "99"}, {CScenarioPanelDlg::IDC_MEASURE_TOTAL, "99"}}},
+        // Results in their printed form: the blind mode's, a tangent near
+        // 90 degrees, the most digits without an exponent, and the widest
+        // doubles with one.
         {"measure panel", [] { return std::make_unique<CMeasurePanelDlg>(); },
-         Widest{{CMeasurePanelDlg::IDC_RESULT, "-1234.56"}, {CMeasurePanelDlg::IDC_MEASURE_NUMBER, "99"}}},
-        {"measure panel, blind", [] { return std::make_unique<CMeasurePanelDlg>(); },
-         Widest{{CMeasurePanelDlg::IDC_RESULT, "999999"}}},
+         Widest{{CMeasurePanelDlg::IDC_RESULT, "-1234.56"},
+                {CMeasurePanelDlg::IDC_RESULT, "999999"},
+                {CMeasurePanelDlg::IDC_RESULT, "74911279.57"},
+                {CMeasurePanelDlg::IDC_RESULT, "-1234567890123.45"},
+                {CMeasurePanelDlg::IDC_RESULT, "-1.23456789012346e+308"},
+                {CMeasurePanelDlg::IDC_RESULT, "-4.94065645841247e-324"},
+                {CMeasurePanelDlg::IDC_MEASURE_NUMBER, "99"}}},
         {"information panel", [] { return std::make_unique<CInfoPanelDlg>(); }},
         {"point panel", [] { return std::make_unique<CPointPanelDlg>(); },
          Widest{{CPointPanelDlg::IDC_X, "9999"}, {CPointPanelDlg::IDC_Y, "9999"}}},

@@ -1,6 +1,6 @@
 #pragma once
-// Tests: the static texts, button captions and edit texts of a window that
-// do not fit their control at the window's font, measured with that font's
+// Tests: the static texts, button captions, drop-down entries and edit texts
+// of a window that do not fit their control at the window's font, measured with that font's
 // metrics, with the room a text keeps clear of its frame: a unit of the
 // dialog's horizontal measure on each side of a static's or a check box's
 // text, two inside the frame of an edit or a button.
@@ -9,17 +9,24 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QString>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QTextDocument>
 #include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace textfit {
 
@@ -102,6 +109,40 @@ inline QString EditMisfit(const QLineEdit* edit)
     return {};
 }
 
+// Each entry of a closed drop-down list, when chosen, within the field
+// beside its arrow.
+inline QString ComboMisfit(const QComboBox* combo)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
+                                                       combo);
+    const QFontMetrics fm(combo->font());
+    for (int i = 0; i < combo->count(); ++i) {
+        const QString text = combo->itemText(i).trimmed();
+        if (fm.horizontalAdvance(text) > field.width() || fm.height() > field.height())
+            return Describe(text, fm.horizontalAdvance(text), fm.height(), field);
+    }
+    return {};
+}
+
+// A multi-line edit's text, wrapped at its width, shown whole without
+// scrolling.
+inline QString PlainTextMisfit(const QPlainTextEdit* edit)
+{
+    const QString text = edit->toPlainText();
+    if (text.isEmpty())
+        return {};
+    const QFontMetrics fm(edit->font());
+    const int margin = int(std::ceil(edit->document()->documentMargin()));
+    const QRect room = edit->viewport()->rect().adjusted(margin, margin, -margin, -margin);
+    const QRect needed = fm.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, text);
+    if (needed.width() > room.width() || needed.height() > room.height())
+        return Describe(text, needed.width(), needed.height(), room);
+    return {};
+}
+
 inline QString GroupMisfit(const QGroupBox* box)
 {
     const QString text = box->title();
@@ -126,6 +167,9 @@ inline QStringList Misfits(const QWidget* window)
             misfits << m;
     for (const QGroupBox* box : window->findChildren<QGroupBox*>())
         if (QString m = GroupMisfit(box); !m.isEmpty())
+            misfits << m;
+    for (const QComboBox* combo : window->findChildren<QComboBox*>())
+        if (QString m = ComboMisfit(combo); !m.isEmpty())
             misfits << m;
     return misfits;
 }

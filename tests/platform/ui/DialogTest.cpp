@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 
@@ -556,5 +557,57 @@ TEST(DialogTextFit, AnEditWidensForTheWidestValueItsTemplateReserves)
         const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
         EXPECT_LE(QFontMetrics(edit->font()).horizontalAdvance(c.widest) + 2 * clear, edit->width() - 2 * frame)
             << c.width;
+    }
+}
+
+namespace {
+
+// A closed drop-down list of that width holding those entries.
+class ComboDlg : public CDialog {
+public:
+    ComboDlg(QStringList entries, int width) : CDialog(503), m_entries(std::move(entries)), m_width(width)
+    {
+        m_template.cx = width + 42;
+        m_template.cy = 20;
+    }
+    QComboBox* Combo() const { return qobject_cast<QComboBox*>(GetDlgItem(kName)); }
+
+protected:
+    void BuildControls(QDialog*) override
+    {
+        AddComboBox(kName, QRect(4, 4, m_width, 12))->addItems(m_entries);
+        AddButton(IDOK, QStringLiteral("OK"), QRect(4 + m_width + 4, 4, 30, 12));
+    }
+
+private:
+    QStringList m_entries;
+    int m_width;
+};
+
+} // namespace
+
+// The chosen entry of a closed list shows beside its arrow: the window
+// widens for the widest entry, whichever is chosen, and only as far as that.
+TEST(DialogTextFit, AClosedListWidensForItsWidestEntry)
+{
+    const QString wide = QStringLiteral("-ANGLE   [Entre trois références de la famille des Points]");
+    struct Case {
+        QStringList entries;
+        int width; // of the list, in dialog units
+        bool stretched;
+    } cases[] = {{{"+", "-"}, 60, false}, {{"+", wide, "-"}, 200, false}, {{"+", wide, "-"}, 180, true}};
+    for (const Case& c : cases) {
+        ComboDlg dlg(c.entries, c.width);
+        ASSERT_TRUE(dlg.Create(503, nullptr));
+        EXPECT_EQ(dlg.HorizontalStretch() > 1.0, c.stretched) << c.width;
+        QComboBox* combo = dlg.Combo();
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
+                                                           combo);
+        for (const QString& entry : c.entries)
+            EXPECT_LE(QFontMetrics(combo->font()).horizontalAdvance(entry), field.width()) << c.width;
+        // The button beside it moves along.
+        EXPECT_GT(dlg.GetDlgItem(IDOK)->x(), combo->geometry().right());
     }
 }
