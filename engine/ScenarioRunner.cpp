@@ -315,6 +315,28 @@ CPoint CScenarioRunner::CircleCentre3Points(int x1, int y1, int x2, int y2, int 
     return m_construction.CircleCentre3Points(x1, y1, x2, y2, x3, y3, !m_bHideCentreLines);
 }
 
+void CScenarioRunner::ShowCentreLines(bool show)
+{
+    m_bHideCentreLines = !show;
+    if (!m_bIdle && m_pScenario != nullptr) {
+        if (m_bScalePhase) {
+            // The scale phase draws its segment or circle only, and the
+            // lines of the circle's centre.
+            m_construction.Clear();
+            StoreScalePoint();
+        } else if (m_pCurMeasure != nullptr && m_pTokenList != nullptr) {
+            // The drawing walk alone: the value it would give is the one
+            // the measure holds, since no point has moved.
+            m_calculation.ClearResults();
+            m_nFunctionTokens = 0;
+            EvaluateTokens();
+            SelectPoint();
+        }
+    }
+    if (m_pDoc != nullptr)
+        m_pDoc->RedrawViews(true);
+}
+
 void CScenarioRunner::ValidateScale()
 {
     // The value: a number from 0 to 1000, or the panel's own message.

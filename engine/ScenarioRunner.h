@@ -138,7 +138,11 @@ public:
     void SetImageLoaded(bool loaded) { m_bImageLoaded = loaded; }
     // The construction lines of a circle's centre are removed again.
     bool HidesCentreLines() const { return m_bHideCentreLines; }
-    void SetHideCentreLines(bool hide) { m_bHideCentreLines = hide; }
+    // They are shown, or no longer, at once: what the current measure or
+    // the scale draws is built again from the points where they stand, and
+    // the views are redrawn as they are laid out. The value, the states and
+    // the panels stay as they were, and nothing is told.
+    void ShowCentreLines(bool show);
     bool IsScalePhase() const { return m_bScalePhase; }
     int MeasureCount() const { return m_nMeasures; } // 0: nothing is played
     int CurrentMeasureNumber() const { return m_nCurMeasure; }

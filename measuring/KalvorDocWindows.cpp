@@ -278,9 +278,9 @@ void CKalvorDoc::OnInfoScale()
 
 void CKalvorDoc::OnCircleCentres()
 {
-    m_runner.SetHideCentreLines(!m_runner.HidesCentreLines());
+    // The lines appear or go at once, in the views as they are laid out.
+    m_runner.ShowCentreLines(m_runner.HidesCentreLines());
     // The mark goes on the menu bar shown now.
     if (auto* frame = dynamic_cast<CFrameWnd*>(KalvorApp().GetMainWnd()))
         frame->CheckMenuItem(ID_CIRCLE_CENTRES, !m_runner.HidesCentreLines());
-    UpdateAllViews();
 }

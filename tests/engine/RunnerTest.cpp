@@ -712,6 +712,74 @@ TEST_F(RunnerTest, DefinedScaleValueBecomesTheNextDefault)
     EXPECT_EQ(H().m_dLastScaleValue, 33.0);
 }
 
+// ---- Showing the centre lines ---------------------------------------------------
+
+// The centre lines of a circle through three points appear and go at once,
+// in the measure phase and in the scale phase, without a click: the drawing
+// is built again where the points stand, the views are redrawn as they are
+// laid out, and the value, the states, the panels and the user are left
+// alone. Shown twice, they are drawn once.
+TEST_F(RunnerTest, CentreLinesAppearAndGoAtOnce)
+{
+    // The circle through (0, 10), (10, 0) and (20, 10): centre (10, 10).
+    struct Case {
+        const char* what;
+        bool scalePhase;
+    } cases[] = {{"measure", false}, {"scale", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset(c.scalePhase ? stOnImage : stComputed);
+        Point(1, 0, 10, true);
+        Point(2, 10, 0, true);
+        Point(3, 20, 10, true);
+        CMyCurve* circle = Add(S().m_curves, 1, "C");
+        circle->m_nMode = cmThreePoints;
+        circle->m_refs = {CElementRef{okPoint, 1}, CElementRef{okPoint, 2}, CElementRef{okPoint, 3}};
+        CMeasure* m = Measure(1, {Fn(mfRadius), Obj(okCurve, 1)});
+        S().m_scale = CScale{};
+        S().m_scale.m_nMode = smCircle;
+        S().m_scale.m_nId1 = 1;
+        S().m_scale.m_nId2 = 2;
+        S().m_scale.m_nId3 = 3;
+        R().StartScenario();
+        ASSERT_EQ(P().m_bScalePhase, c.scalePhase);
+        ASSERT_TRUE(R().HidesCentreLines());
+        const std::vector<CPoint> circles = P().m_construction.Circles();
+        ASSERT_EQ(circles, (std::vector<CPoint>{{10, 10}, {0, 10}}));
+        EXPECT_TRUE(P().m_construction.Lines().empty());
+        const int state = m->m_nState;
+        const double value = m->m_dValue;
+        ASSERT_EQ(state, c.scalePhase ? 0 : 1);
+        const int refreshes = Panels().Refreshes(rpMeasure) + Panels().Refreshes(rpScenario) +
+                              Panels().Refreshes(rpInfo) + Panels().Refreshes(rpPoint);
+        const int current = P().m_nCurPointId;
+        const size_t soundsBefore = sounds.Played().size();
+        messages.Clear();
+
+        for (bool show : {true, true, false, true, false}) {
+            H().m_bKeepView = false;
+            const int redraws = H().m_nRedraws;
+            R().ShowCentreLines(show);
+            EXPECT_EQ(R().HidesCentreLines(), !show);
+            // Two chords and their bisectors, once.
+            EXPECT_EQ(P().m_construction.Lines().size(), show ? 8u : 0u) << show;
+            EXPECT_EQ(R().Drawing().lines.size(), show ? 8u : 0u) << show;
+            EXPECT_EQ(P().m_construction.Circles(), circles);
+            EXPECT_EQ(H().m_nRedraws, redraws + 1);
+            EXPECT_TRUE(H().m_bKeepView);
+        }
+        EXPECT_EQ(m->m_nState, state);
+        EXPECT_EQ(m->m_dValue, value);
+        EXPECT_EQ(P().m_nCurPointId, current);
+        EXPECT_EQ(P().m_pCurPoint->m_nId, current);
+        EXPECT_EQ(Panels().Refreshes(rpMeasure) + Panels().Refreshes(rpScenario) + Panels().Refreshes(rpInfo) +
+                      Panels().Refreshes(rpPoint),
+                  refreshes);
+        EXPECT_EQ(messages.Count(), 0);
+        EXPECT_EQ(sounds.Played().size(), soundsBefore);
+    }
+}
+
 // ---- Polygon entry -----------------------------------------------------------
 
 TEST_F(RunnerTest, PolygonEntry)

@@ -22,6 +22,7 @@
 #include "tests/support/ModalAnswers.h"
 #include "tests/support/ProgramState.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ScenarioBuilder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -753,23 +754,51 @@ TEST_F(DocumentWindows, SaveDoesNothingInLayerMode)
     EXPECT_FALSE(QFileInfo::exists(Path("layer.kvr")));
 }
 
-TEST_F(DocumentWindows, CircleCentresToggleTheirMark)
+// F3 ticks its item and shows or hides the centre lines of the circle
+// measured at once, without a click: the measurement's drawing is built
+// again and its views repainted as they are laid out.
+TEST_F(DocumentWindows, CircleCentresToggleTheirMarkAndShowAtOnce)
 {
-    ChooseScenario();
+    // A radius of the circle through three placed points of the 4 x 3 radiograph.
+    CScenario circle;
+    circle.m_strName = "Cercle";
+    testscenario::AddPoint(circle, 1, CPoint{0, 1}, true, "A");
+    testscenario::AddPoint(circle, 2, CPoint{1, 0}, true, "B");
+    testscenario::AddPoint(circle, 3, CPoint{2, 1}, true, "C");
+    CMyCurve* curve = testscenario::Add(circle.m_curves, 1, "CERCLE");
+    curve->m_refs = {CElementRef{okPoint, 1}, CElementRef{okPoint, 2}, CElementRef{okPoint, 3}};
+    testscenario::AddMeasure(circle, 1, {testscenario::Fn(mfRadius), testscenario::Obj(okCurve, 1)}, "Rayon");
+    {
+        CArchive ar;
+        circle.Serialize(ar);
+        ar.SaveToFile(QFile::encodeName(Path("cercle.sce")).toStdString());
+    }
+    kalvor::test::ChooseScenario(KalvorApp(), Path("cercle.sce"));
+    KalvorApp().SetScaleSettings(stComputed, KalvorApp().GetResolution(), KalvorApp().GetFactor());
     CKalvorDoc* doc = NewMeasurement(kDupont);
     ASSERT_NE(doc, nullptr);
-    int redraws = 0;
-    doc->m_onUpdateViews = [&] { ++redraws; };
+    ASSERT_EQ(doc->m_runner.CurrentMeasure()->m_nState, 1);
+    const std::vector<CPoint> circles = doc->m_runner.Drawing().circles;
+    ASSERT_EQ(circles.size(), 2u); // its centre and its first point
+
+    const bool modified = doc->IsModified();
+    std::vector<bool> redrawsKeepingTheView;
+    doc->m_onUpdateViews = [&] { redrawsKeepingTheView.push_back(doc->m_bKeepView); };
     ASSERT_NE(m_frame->GetMenuItem(ID_CIRCLE_CENTRES), nullptr);
     EXPECT_FALSE(m_frame->IsMenuItemChecked(ID_CIRCLE_CENTRES));
     EXPECT_TRUE(doc->m_runner.HidesCentreLines());
+    EXPECT_TRUE(doc->m_runner.Drawing().lines.empty());
     for (bool shown : {true, false, true}) {
         ASSERT_TRUE(m_frame->OnCommand(ID_CIRCLE_CENTRES));
         EXPECT_EQ(doc->m_runner.HidesCentreLines(), !shown);
+        // Two chords and their bisectors.
+        EXPECT_EQ(doc->m_runner.Drawing().lines.size(), shown ? 8u : 0u);
+        EXPECT_EQ(doc->m_runner.Drawing().circles, circles);
         m_frame->RefreshMenus();
         EXPECT_EQ(m_frame->IsMenuItemChecked(ID_CIRCLE_CENTRES), shown);
     }
-    EXPECT_EQ(redraws, 3);
+    EXPECT_EQ(redrawsKeepingTheView, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(doc->IsModified(), modified);
 }
 
 TEST_F(DocumentWindows, InformationDialogs)
