@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-CContrastPanelDlg::CContrastPanelDlg(QWidget* pParent) : CDialog(IDD, pParent)
+CContrastPanelDlg::CContrastPanelDlg(QWidget* pParent) : CColumnPanelDlg(IDD, pParent)
 {
     m_template.cx = 100;
     m_template.cy = 30;

@@ -4,14 +4,14 @@
 // column of side panels. Each bar runs from 0 to 200 with 100 as "no
 // change"; a move re-applies both values to the unprocessed picture.
 
-#include "platform/ui/Dialog.h"
+#include "measuring/panels/ColumnPanelDlg.h"
 #include "platform/ui/ScrollBar.h"
 
 #include <optional>
 
 class CKalvorDoc;
 
-class CContrastPanelDlg : public CDialog {
+class CContrastPanelDlg : public CColumnPanelDlg {
 public:
     enum { IDD = 150, IDC_LUMINOSITY = 1002, IDC_CONTRAST = 1003 };
     static constexpr int kMinPos = 0;

@@ -50,6 +50,12 @@ void CKalvorDoc::CreateContrastPanel()
     m_contrastPanel.Create(CContrastPanelDlg::IDD, main);
 }
 
+void CKalvorDoc::OnActivateDocument(bool bActive)
+{
+    SidePanels().ShowPanels(bActive);
+    m_contrastPanel.ShowInColumn(bActive);
+}
+
 void CKalvorDoc::ApplyImageAdjustments()
 {
     m_image.Copy(m_imageOriginal);

@@ -160,6 +160,10 @@ public:
     void ApplyImageAdjustments();
     // The contrast panel on the main window, once the image is loaded.
     void CreateContrastPanel();
+    // The frame's word on whether a window of this measurement is the active
+    // one: its side panels and contrast panel show, as it left them, or
+    // hide, so that the column is only ever the active measurement's.
+    void OnActivateDocument(bool bActive) override;
 
     // Redraws every view of the document (the runner and the panels call it).
     using CDocument::UpdateAllViews;

@@ -1,9 +1,16 @@
 #include "measuring/MainFrame.h"
 
+#include "measuring/KalvorDoc.h"
 #include "measuring/KalvorMenus.h"
+#include "measuring/view/ViewInteraction.h"
 #include "model/Helpers.h"
 #include "platform/help/Help.h"
+#include "platform/ui/DocManager.h"
 #include "platform/ui/MessageBox.h"
+
+#include <QMdiArea>
+
+#include <algorithm>
 
 CMainFrame::CMainFrame()
 {
@@ -29,6 +36,19 @@ bool CMainFrame::OpenSecondWindow()
         return false;
     m_bSecondWindow = true;
     return true;
+}
+
+QRect CMainFrame::MDITileArea() const
+{
+    // The column is as wide as the widest of the measurements' columns.
+    int panelWidth = 0;
+    if (CDocManager* manager = GetDocManager())
+        for (CDocument* doc : manager->GetDocuments())
+            if (auto* measurement = dynamic_cast<CKalvorDoc*>(doc))
+                panelWidth = std::max(panelWidth, measurement->m_runner.PanelWidth());
+    const QSize area = GetMDIClient()->viewport()->size();
+    const CRect r = ViewWindowRect(area.width(), area.height(), panelWidth, false);
+    return QRect(r.left, r.top, r.Width(), r.Height());
 }
 
 void CMainFrame::OnHelp()

@@ -22,4 +22,10 @@ public:
     void OnHelp();
 
     bool m_bSecondWindow = false;
+
+protected:
+    // "Maximale" tiles the document windows in the width left of the side
+    // panels' column, where new windows are placed, so that none lies under
+    // the column whichever measurement is active.
+    QRect MDITileArea() const override;
 };

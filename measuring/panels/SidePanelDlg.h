@@ -3,14 +3,14 @@
 // owned by the scenario runner, standing in the column at the main frame's
 // right edge.
 
-#include "platform/ui/Dialog.h"
+#include "measuring/panels/ColumnPanelDlg.h"
 
 class CScenarioRunner;
 class QWidget;
 
-class CSidePanelDlg : public CDialog {
+class CSidePanelDlg : public CColumnPanelDlg {
 public:
-    using CDialog::CDialog;
+    using CColumnPanelDlg::CColumnPanelDlg;
 
     QWidget* m_pFrame = nullptr;          // the main frame it stands against (none: a zero rectangle)
     CScenarioRunner* m_pRunner = nullptr; // the owner, whose buttons it calls

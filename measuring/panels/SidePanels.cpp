@@ -119,6 +119,12 @@ std::optional<double> CSidePanels::ReadScaleValue()
     return m_scalePanel.m_dValue;
 }
 
+void CSidePanels::ShowPanels(bool bShown)
+{
+    for (RunnerPanel panel : {rpScenario, rpMeasure, rpInfo, rpScale, rpPoint})
+        Dialog(panel).ShowInColumn(bShown);
+}
+
 void CSidePanels::FitColumnWidth()
 {
     if (m_bColumnFitted)

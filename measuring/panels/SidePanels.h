@@ -37,6 +37,11 @@ public:
     // included) is as wide as the widest will be.
     void FitColumnWidth();
 
+    // Whether the runner's measurement is the active one: its panels show,
+    // as it left them, or hide (CColumnPanelDlg::ShowInColumn); a panel
+    // created meanwhile is created so.
+    void ShowPanels(bool bShown);
+
     CScenarioPanelDlg m_scenarioPanel;
     CMeasurePanelDlg m_measurePanel;
     CInfoPanelDlg m_infoPanel;

@@ -66,8 +66,12 @@ void CDocTemplate::RemoveDocument(CDocument* pDocument)
 {
     auto it = std::find_if(m_documents.begin(), m_documents.end(),
                            [pDocument](const auto& d) { return d.get() == pDocument; });
-    if (it != m_documents.end())
-        m_documents.erase(it);
+    if (it == m_documents.end())
+        return;
+    // Out of the list before it is deleted: what its destruction sets off
+    // (windows going, another becoming active) finds the list without it.
+    const std::unique_ptr<CDocument> gone = std::move(*it);
+    m_documents.erase(it);
 }
 
 CDocument* CDocTemplate::CreateNewDocument()

@@ -36,6 +36,11 @@ public:
     void RemoveView(CView* pView);
     // Every view but the sender gets OnUpdate with the hint.
     void UpdateAllViews(CView* pSender, long lHint = 0, void* pHint = nullptr);
+    // The MDI frame, whenever its active window changes or a window comes
+    // or goes, tells every document whether the active window is one of
+    // its own (none is while no window is active). Said again without a
+    // change; by default nothing happens.
+    virtual void OnActivateDocument(bool /*bActive*/) { }
 
     // Empties the document, forgets the path and clears the modified flag.
     virtual bool OnNewDocument();

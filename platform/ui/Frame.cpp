@@ -248,6 +248,9 @@ CMDIChildWnd::CMDIChildWnd(CMDIFrameWnd* pFrame, CDocTemplate* pTemplate)
 {
     m_pFrame->GetMDIClient()->addSubWindow(this);
     hide();
+    // A window being made is not active yet: its document learns so before
+    // anything of it shows.
+    m_pFrame->OnChildChanged();
 }
 
 CMDIChildWnd::~CMDIChildWnd()
@@ -379,6 +382,13 @@ void CMDIFrameWnd::OnChildChanged()
         bar = it->second;
     }
     SetMenuBarIndex(bar);
+
+    // Only the active window's document is active.
+    CView* view = child ? child->GetView() : nullptr;
+    const CDocument* active = view ? view->GetDocument() : nullptr;
+    if (CDocManager* manager = GetDocManager())
+        for (CDocument* doc : manager->GetDocuments())
+            doc->OnActivateDocument(doc == active);
 }
 
 bool CMDIFrameWnd::RouteCommand(int nID, CCmdUI* pUpdate)
@@ -432,14 +442,19 @@ void CMDIFrameWnd::MDITile()
             shown.push_back(c);
     if (shown.empty())
         return;
-    const QRect area = m_pArea->viewport()->rect();
+    const QRect area = MDITileArea();
     const int n = int(shown.size());
-    int top = 0;
+    int top = area.top();
     for (int i = 0; i < n; ++i) {
-        const int bottom = area.height() * (i + 1) / n;
+        const int bottom = area.top() + area.height() * (i + 1) / n;
         CMDIChildWnd* c = shown[i];
         c->showNormal();
-        c->setGeometry(0, top, area.width(), std::max(1, bottom - top));
+        c->setGeometry(area.left(), top, std::max(1, area.width()), std::max(1, bottom - top));
         top = bottom;
     }
+}
+
+QRect CMDIFrameWnd::MDITileArea() const
+{
+    return m_pArea->viewport()->rect();
 }

@@ -126,14 +126,20 @@ public:
 
     // A second window on the active document; nullptr when there is none.
     CMDIChildWnd* OnWindowNew();
-    // The document windows, one above the other, each the area's full width.
+    // The document windows, one above the other, each the full width of
+    // the tiling area.
     void MDITile();
 
-    // Called by the children as they come and go.
+    // Called by the children as they come and go, and on every activation:
+    // the menu bar of the active window's template, and each document told
+    // whether it is the active window's (CDocument::OnActivateDocument).
     void OnChildChanged();
 
 protected:
     bool RouteCommand(int nID, CCmdUI* pUpdate) override;
+    // Where MDITile lays the document windows, in the area's viewport
+    // coordinates: by default the whole viewport.
+    virtual QRect MDITileArea() const;
 
 private:
     QMdiArea* m_pArea;

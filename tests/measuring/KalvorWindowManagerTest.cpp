@@ -29,11 +29,14 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -80,6 +83,33 @@ protected:
         }
         const auto& documents = app.GetDocManager()->GetDocuments();
         return documents.size() == 1 ? static_cast<CKalvorDoc*>(documents.front()) : nullptr;
+    }
+
+    // One more measurement of the radiograph, under that scale type, for
+    // that patient; the new document.
+    CKalvorDoc* AnotherMeasurement(ScaleType scaleType, const QString& patient)
+    {
+        CKalvorApp& app = KalvorApp();
+        // The scenario again, with a scale on the image.
+        WriteScenario(m_files.filePath("hanche.sce"), "Hanche", true);
+        app.SetScaleSettings(scaleType, app.GetResolution(), app.GetFactor());
+        FileDialogAnswers files{m_files.filePath("Dupont_20010315.bmp")};
+        ModalAnswers answers({[&](QDialog* dlg) {
+            dlg->findChild<QLineEdit*>(QStringLiteral("1026"))->setText(patient);
+            ModalAnswers::Key(Qt::Key_Return)(dlg);
+        }});
+        app.OnFileNew();
+        EXPECT_EQ(answers.Pending(), 0u);
+        const auto& documents = app.GetDocManager()->GetDocuments();
+        return documents.empty() ? nullptr : static_cast<CKalvorDoc*>(documents.back());
+    }
+
+    // Where a document window stands on the screen.
+    QRect OnScreen(const CMDIChildWnd* child)
+    {
+        QWidget* viewport = Frame()->GetMDIClient()->viewport();
+        const QPoint area = x.Client(Frame()).topLeft() + viewport->mapTo(Frame(), QPoint(0, 0));
+        return QRect(area + child->geometry().topLeft(), child->geometry().size());
     }
 
     // The four side panels of a measurement past its scale phase, and the
@@ -242,4 +272,88 @@ TEST_F(KalvorOnTheDesktop, AFileDialogAskedFromASidePanelStandsCentredOverTheMai
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     SetFileDialogHook(previous);
     EXPECT_EQ(answers.Pending(), 0u);
+}
+
+// Two measurements, one measured and one in its scale phase: the server maps
+// only the active one's panels, Ctrl+Tab after Ctrl+Tab, and they show its
+// values.
+TEST_F(KalvorOnTheDesktop, CtrlTabMapsOnlyTheActiveMeasurementsPanelsWithItsValues)
+{
+    using xtest::WaitFor;
+    CKalvorDoc* measured = NewMeasurement();
+    ASSERT_NE(measured, nullptr);
+    CScenarioRunner& runner = measured->m_runner;
+    // Shift+clicks on the points, as the view hands them on.
+    for (CPoint at : {CPoint{10, 10}, CPoint{110, 10}}) {
+        if (at.x > 10)
+            runner.StepPoint(true);
+        runner.ShowPosition(at);
+        ASSERT_TRUE(runner.PlaceCurrentPoint(at));
+    }
+    CKalvorDoc* scaling = AnotherMeasurement(stOnImage, QStringLiteral("Martin"));
+    ASSERT_NE(scaling, nullptr);
+    ASSERT_NE(scaling, measured);
+    ASSERT_TRUE(scaling->m_runner.IsScalePhase());
+
+    struct Expected {
+        CKalvorDoc* doc;
+        QString point; // the point panel's name and x
+        QString x;
+    };
+    const Expected byDoc[] = {{measured, "P2", "110"}, {scaling, "P1", "0"}};
+    const auto mapped = [&](CKalvorDoc* active) {
+        std::vector<std::string> wrong;
+        for (const Expected& e : byDoc) {
+            std::vector<std::pair<const char*, QDialog*>> windows;
+            for (const Panel& p : Panels(e.doc))
+                windows.emplace_back(p.name, p.window);
+            windows.emplace_back("scale panel", e.doc->SidePanels().m_scalePanel.GetWindow());
+            for (const auto& [name, w] : windows)
+                if (w && x.IsViewable(w) != (e.doc == active))
+                    wrong.push_back(e.doc->GetPatient() + "'s " + name + (e.doc == active ? " unmapped" : " mapped"));
+        }
+        return wrong;
+    };
+    const auto texts = [](CKalvorDoc* doc) {
+        QDialog* point = doc->SidePanels().m_pointPanel.GetWindow();
+        return std::vector<QString>{point->findChild<QLineEdit*>(QStringLiteral("1045"))->text(),
+                                    point->findChild<QLineEdit*>(QStringLiteral("1047"))->text()};
+    };
+
+    // The user clicks the title bar of the new measurement's window, then
+    // Ctrl+Tab goes from one to the other.
+    CMDIChildWnd* child = Frame()->MDIGetActive();
+    ASSERT_NE(child, nullptr);
+    x.Click(OnScreen(child).topLeft() + QPoint(60, 6));
+    CKalvorDoc* active = scaling;
+    std::map<const QDialog*, QRect> placed;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(Frame()->MDIGetActive()->GetView()->GetDocument(), active) << i;
+        EXPECT_TRUE(WaitFor(
+            "only the active measurement's panels mapped", [&] { return mapped(active).empty(); },
+            [&] { return mapped(active); }))
+            << i;
+        const Expected& e = byDoc[active == measured ? 0 : 1];
+        EXPECT_EQ(texts(active), (std::vector<QString>{e.point, e.x})) << i;
+        // Back where they stood the first time, as wide.
+        for (const Panel& p : Panels(active)) {
+            if (!p.window)
+                continue;
+            const auto first = placed.emplace(p.window, x.Frame(p.window)).first->second;
+            EXPECT_TRUE(xtest::WaitForEqual([&] { return x.Frame(p.window); }, first)) << i << " " << p.name;
+        }
+        if (active == measured) {
+            QDialog* measure = measured->SidePanels().m_measurePanel.GetWindow();
+            EXPECT_NE(measure->findChild<QLineEdit*>(QStringLiteral("1022"))->text(), QStringLiteral("0")) << i;
+        }
+        // Ctrl+Tab goes to the keyboard's window: the main frame, not a panel.
+        EXPECT_TRUE(WaitFor("the main frame active", [&] { return QApplication::activeWindow() == Frame(); })) << i;
+        x.PressKeys({0xffe3 /* Control_L */, 0xff09 /* Tab */});
+        CKalvorDoc* next = active == measured ? scaling : measured;
+        EXPECT_TRUE(WaitFor("the other measurement active", [&] {
+            CMDIChildWnd* now = Frame()->MDIGetActive();
+            return now && now->GetView()->GetDocument() == next;
+        })) << i;
+        active = next;
+    }
 }

@@ -284,6 +284,38 @@ void XServer::Click(QPoint at)
     EXPECT_TRUE(SyncWithWindowManager()) << "the window manager did not answer after a click";
 }
 
+uint8_t XServer::KeyCode(uint32_t keysym) const
+{
+    const xcb_setup_t* setup = xcb_get_setup(m_conn);
+    const int first = setup->min_keycode, last = setup->max_keycode;
+    auto mapping = Own(xcb_get_keyboard_mapping_reply(
+        m_conn, xcb_get_keyboard_mapping(m_conn, uint8_t(first), uint8_t(last - first + 1)), nullptr));
+    if (!mapping)
+        return 0;
+    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    const int perCode = mapping->keysyms_per_keycode;
+    for (int code = first; code <= last; ++code)
+        for (int i = 0; i < perCode; ++i)
+            if (symbols[(code - first) * perCode + i] == keysym)
+                return uint8_t(code);
+    return 0;
+}
+
+void XServer::PressKeys(const std::vector<uint32_t>& keysyms)
+{
+    std::vector<uint8_t> codes;
+    for (uint32_t keysym : keysyms) {
+        codes.push_back(KeyCode(keysym));
+        EXPECT_NE(codes.back(), 0) << "no key gives keysym " << std::hex << keysym;
+    }
+    for (uint8_t code : codes)
+        xcb_test_fake_input(m_conn, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+        xcb_test_fake_input(m_conn, XCB_KEY_RELEASE, *it, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    xcb_flush(m_conn);
+    EXPECT_TRUE(SyncWithWindowManager()) << "the window manager did not answer after the keys";
+}
+
 void XServer::RequestClose(const QWidget* window)
 {
     xcb_client_message_event_t request{};

@@ -115,6 +115,11 @@ public:
     // A left click at that screen point, as the user's mouse makes it; it
     // returns once the window manager has taken it.
     void Click(QPoint at);
+    // The keys (X keysyms: 0xffe3 Control_L, 0xff09 Tab...) pressed in
+    // order, as the user's keyboard does, then released the other way
+    // round; to the window that has the focus. It returns once the window
+    // manager has taken them.
+    void PressKeys(const std::vector<uint32_t>& keysyms);
     // Asks the window manager to close the window, as a task bar or a
     // pager does (_NET_CLOSE_WINDOW); it returns once the manager has taken
     // the request.
@@ -125,6 +130,8 @@ public:
 
 private:
     uint32_t FrameWindow(uint32_t window) const;
+    // The key code that gives that keysym (0 when none does).
+    uint8_t KeyCode(uint32_t keysym) const;
     int StackPosition(uint32_t frame) const;
     std::vector<std::string> AtomNames(uint32_t window, const char* property) const;
 
