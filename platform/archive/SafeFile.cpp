@@ -1,5 +1,6 @@
 #include "platform/archive/SafeFile.h"
 
+#include "platform/archive/FileCause.h"
 #include "platform/archive/LargeBlock.h"
 
 #include <algorithm>
@@ -19,23 +20,7 @@ WriteFaultHook& FaultHook()
 
 CFileException::Cause CauseOfErrno(int error)
 {
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return CFileException::fileNotFound;
-    case EACCES:
-    case EPERM:
-        return CFileException::accessDenied;
-    case EISDIR:
-        return CFileException::notPlainFile;
-    case ENOSPC:
-    case EDQUOT:
-        return CFileException::diskFull;
-    case EROFS:
-        return CFileException::readOnlyDisk;
-    default:
-        return CFileException::generic;
-    }
+    return FileCauseOfError(error);
 }
 
 // The failed call's step and file, and what errno says of it.
@@ -64,6 +49,20 @@ public:
 private:
     int m_fd;
 };
+
+// The test seam's verdict on the next write; a hook that fails it may set
+// errno to the cause it stands for (an input/output error otherwise).
+bool Faulted(size_t written)
+{
+    if (!FaultHook())
+        return false;
+    errno = 0;
+    if (FaultHook()(written))
+        return false;
+    if (errno == 0)
+        errno = EIO;
+    return true;
+}
 
 } // namespace
 
@@ -146,10 +145,8 @@ void WriteFileReplacing(const std::string& path, std::span<const uint8_t> data)
     constexpr size_t kChunk = 1 << 16;
     size_t done = 0;
     while (done < data.size()) {
-        if (FaultHook() && !FaultHook()(done)) {
-            errno = EIO;
+        if (Faulted(done))
             fail("cannot write");
-        }
         size_t chunk = std::min(kChunk, data.size() - done);
         ssize_t n = ::write(fd.Get(), data.data() + done, chunk);
         if (n < 0 && errno == EINTR)
@@ -158,10 +155,8 @@ void WriteFileReplacing(const std::string& path, std::span<const uint8_t> data)
             fail("cannot write");
         done += static_cast<size_t>(n);
     }
-    if (FaultHook() && !FaultHook()(done)) {
-        errno = EIO;
+    if (Faulted(done))
         fail("cannot write");
-    }
     // The new file takes the permissions of the one it replaces. A file
     // system without modes refuses this, and its files have none to keep.
     if (replacing)

@@ -51,6 +51,8 @@ void WriteFileReplacing(const std::string& path, std::span<const uint8_t> data);
 bool IsProtectedFile(const std::string& path, const struct stat& st, int* error);
 
 // Test seam: when set, called before each chunk is written with the number of
-// bytes written so far; returning false makes that write fail.
+// bytes written so far; returning false makes that write fail, for the
+// cause errno then holds when the hook set it (an input/output error
+// otherwise: ENOSPC stands for a full disk).
 using WriteFaultHook = std::function<bool(size_t written)>;
 void SetWriteFaultHook(WriteFaultHook hook);

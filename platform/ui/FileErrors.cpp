@@ -1,34 +1,12 @@
 #include "platform/ui/FileErrors.h"
 
 #include "platform/archive/Archive.h"
+#include "platform/archive/FileCause.h"
 #include "platform/archive/SafeFile.h"
 
 #include <new>
 
 namespace {
-
-QString FileCauseText(CFileException::Cause cause, int osError)
-{
-    switch (cause) {
-    case CFileException::fileNotFound:
-        return QStringLiteral("Le fichier est introuvable.");
-    case CFileException::accessDenied:
-        return QStringLiteral("L'accès au fichier est refusé.");
-    case CFileException::notPlainFile:
-        return QStringLiteral("Ce nom ne désigne pas un fichier (un dossier porte-t-il ce nom ?).");
-    case CFileException::tooLarge:
-        return QStringLiteral("Le fichier est trop grand pour être un fichier de ce programme.");
-    case CFileException::diskFull:
-        return QStringLiteral("Le disque est plein.");
-    case CFileException::readOnlyDisk:
-        return QStringLiteral("Le disque est protégé en écriture.");
-    case CFileException::generic:
-        break;
-    }
-    if (osError != 0)
-        return QStringLiteral("Le système a refusé l'opération sur le fichier (erreur %1).").arg(osError);
-    return QStringLiteral("Le système a refusé l'opération sur le fichier.");
-}
 
 QString ArchiveCauseText(CArchiveException::Cause cause)
 {
@@ -65,13 +43,13 @@ QString FileErrorText(const std::exception& error, bool bSaving)
 {
     if (const auto* archive = dynamic_cast<const CArchiveException*>(&error)) {
         if (archive->m_cause == CArchiveException::fileError)
-            return FileCauseText(archive->m_fileCause, archive->m_lOsError);
+            return QString::fromStdString(FileCauseText(archive->m_fileCause, archive->m_lOsError));
         if (bSaving)   // the document holds what the file's format cannot keep
             return QStringLiteral("Une valeur du document ne peut pas être enregistrée dans ce format de fichier.");
         return ArchiveCauseText(archive->m_cause);
     }
     if (const auto* file = dynamic_cast<const CFileException*>(&error))
-        return FileCauseText(file->m_cause, file->m_lOsError);
+        return QString::fromStdString(FileCauseText(file->m_cause, file->m_lOsError));
     if (dynamic_cast<const std::bad_alloc*>(&error))
         return QStringLiteral("La mémoire manque pour traiter le fichier.");
     return bSaving ? QStringLiteral("Le fichier ne peut pas être écrit.") : QStringLiteral("Le fichier est endommagé.");
