@@ -263,6 +263,80 @@ void AppendToWorkbook(std::span<const uint8_t> data, const std::optional<Workboo
             "appended workbook reads as something else than before plus the row");
 }
 
+// A table created where the workbook stands: refused, or written so that
+// it opens again with one sheet more, the new one holding the column names
+// and nothing else, the sheets before it as they were; and, where the
+// checking reader takes both, reads as before plus that sheet.
+void CreateInWorkbook(std::span<const uint8_t> data, const std::optional<Workbook>& read)
+{
+    std::optional<WorkbookEditor> editor;
+    try {
+        editor.emplace(data);
+    } catch (const WorkbookError&) {
+        return; // the creation reports it and writes nothing
+    }
+    const std::string name = "Créé";
+    if (editor->FindSheet(name))
+        return;
+    const std::vector<std::string> header = {"Nom", "Date RX", "Coté", "Angle"};
+    const std::vector<ColumnFormat> formats = {ColumnFormat::Text, ColumnFormat::Date, ColumnFormat::Text,
+                                               ColumnFormat::General};
+    Bytes created;
+    try {
+        created = editor->AddSheet(name, header, formats);
+    } catch (const WorkbookError&) {
+        return;
+    }
+    const size_t sheets = editor->SheetCount();
+    try {
+        const WorkbookEditor again(created);
+        Require(again.SheetCount() == sheets + 1, "created sheet not listed");
+        Require(again.FindWorksheet(name) == sheets, "created sheet not found by its name");
+        const WorkbookEditor::Table table = again.TableOf(sheets);
+        Require(table.header == header && table.nextRow == 1, "created sheet does not hold its column names");
+        Require(table.formats == std::vector<ColumnFormat>(formats.begin(), formats.end() - 1),
+                "created sheet's columns lost their formats");
+        for (size_t i = 0; i < sheets; ++i) {
+            std::optional<WorkbookEditor::Table> was, now;
+            try {
+                was = editor->TableOf(i);
+            } catch (const WorkbookError&) {
+            }
+            try {
+                now = again.TableOf(i);
+            } catch (const WorkbookError&) {
+            }
+            // A sheet that could not be read may name strings the table
+            // lacked, which it now holds (and a cell format beyond the list
+            // may now be one of those added): its names and rows alone are
+            // compared.
+            if (was)
+                Require(now && was->header == now->header && was->nextRow == now->nextRow,
+                        "a sheet changed when a table was created after it");
+        }
+    } catch (const WorkbookError& e) {
+        throw PromiseBroken(std::string("workbook with a created table cannot be opened again: ") + e.what());
+    }
+    if (!read)
+        return;
+    std::optional<Workbook> back;
+    try {
+        back = DecodeWorkbook(created);
+    } catch (const WorkbookError&) {
+        return; // its ranges may have grown past what the checking reader takes
+    }
+    Workbook expected = *read;
+    WorkbookSheet sheet;
+    sheet.name = name;
+    sheet.rows.push_back({});
+    for (const std::string& column : header)
+        sheet.rows.back().push_back(WorkbookCell::Text(column));
+    sheet.columnFormats = {ColumnFormat::Text, ColumnFormat::Date, ColumnFormat::Text};
+    expected.sheets.push_back(std::move(sheet));
+    Require(Comparable(*back) == Comparable(expected),
+            "workbook with a created table reads as something else than before plus the table");
+}
+
 void ReadWorkbook(std::span<const uint8_t> data)
 {
     std::optional<Workbook> book;
@@ -272,6 +346,7 @@ void ReadWorkbook(std::span<const uint8_t> data)
         // the creation of a table reports it and writes nothing
     }
     AppendToWorkbook(data, book);
+    CreateInWorkbook(data, book);
     if (!book)
         return;
     // What was read is written back whole, or refused before writing.

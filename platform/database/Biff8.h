@@ -7,6 +7,7 @@
 #include "platform/database/Workbook.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,6 +20,22 @@
 // for what the format cannot hold (rows, columns, names, long texts,
 // numbers that are not finite, malformed UTF-8, two sheets of one name).
 std::vector<uint8_t> WriteBiff8Stream(const Workbook& book);
+
+// The cell formats a worksheet's general, date and text cells and columns
+// name: by default those the writer puts in every workbook after fifteen
+// style formats, or others of a workbook a sheet is added to.
+struct WorksheetFormats {
+    uint16_t general = 15;
+    uint16_t date = 16;
+    uint16_t text = 17;
+};
+
+// One worksheet substream (BOF to EOF) for `sheet`, as WriteBiff8Stream
+// writes each, its texts given their indexes in the shared-string table by
+// `stringIndex`; `selected` for the sheet the workbook opens on. Throws
+// WorkbookError as WriteBiff8Stream does.
+std::vector<uint8_t> WriteWorksheetStream(const WorkbookSheet& sheet, const WorksheetFormats& xfs, bool selected,
+                                          const std::function<uint32_t(const std::u16string&)>& stringIndex);
 
 // The number formats the driver keeps: the general one, text, and formats
 // that show a date without a time. Any other is refused.

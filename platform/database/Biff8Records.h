@@ -100,11 +100,6 @@ constexpr uint16_t kBiff8 = 0x0600;
 constexpr uint16_t kGlobalsSubstream = 0x0005;
 constexpr uint16_t kWorksheetSubstream = 0x0010;
 
-// The cell formats the writer puts in every workbook: fifteen style
-// formats, then the cells' general, date and text formats.
-constexpr uint16_t kXfGeneral = 15;
-constexpr uint16_t kXfDate = 16;
-constexpr uint16_t kXfText = 17;
 constexpr uint16_t kDateFormatId = 164;
 constexpr uint16_t kTextFormatId = 49;
 const std::u16string kDateFormat = u"dd/mm/yyyy";

@@ -4,57 +4,21 @@
 #include "platform/database/Biff8.h"
 
 #include "platform/database/Biff8Records.h"
+#include "platform/database/Biff8Structure.h"
 #include "platform/database/WorkbookText.h"
 
 #include <algorithm>
-#include <map>
 
 namespace {
 
 using namespace biff8;
 
-std::string Utf8Name(const std::u16string& units)
+// The number format of a cell format, for a cell or a column that names it.
+NumberFormatKind KindOfXf(const Globals& g, uint32_t xf)
 {
-    std::optional<std::string> utf8 = Utf8FromUtf16(units);
-    if (!utf8)
-        Damaged("nom de feuille");
-    return *utf8;
-}
-
-struct Globals {
-    struct Sheet {
-        uint32_t offset = 0;
-        std::string name;
-        bool hidden = false;
-    };
-    std::vector<Sheet> sheets;
-    std::vector<uint16_t> xfFormats;            // number format of each cell format
-    std::vector<size_t> xfFormatFields;         // where each stands in the stream
-    std::map<uint16_t, std::u16string> formats; // the workbook's own number formats
-    uint32_t strings = 0;
-    bool dates1904 = false;
-
-    NumberFormatKind KindOfXf(uint32_t xf) const
-    {
-        if (xf >= xfFormats.size())
-            Damaged("format de cellule inconnu");
-        const uint16_t ifmt = xfFormats[xf];
-        auto it = formats.find(ifmt);
-        return it != formats.end() ? ClassifyNumberFormat(it->second) : ClassifyBuiltInFormat(ifmt);
-    }
-};
-
-void CheckBof(const Record& r, uint16_t substream)
-{
-    if (r.type != rtBof || r.body.size() < 4)
-        Damaged("début de feuille");
-    if (Get16(r.body, 0) != kBiff8)
-        Refuse("ce n'est pas un classeur Excel 97-2003 (format plus ancien)");
-    const uint16_t kind = Get16(r.body, 2);
-    if (kind != substream)
-        Refuse(kind == 0x0020 || kind == 0x0040 || kind == 0x0006
-                   ? "feuille de graphique ou de macros, que l'exportation ne peut pas conserver"
-                   : "début de feuille inattendu");
+    if (xf >= g.xfFormat.size())
+        Damaged("format de cellule inconnu");
+    return g.KindOfXf(xf);
 }
 
 // What the driver cannot keep, by record type; empty for what it can.
@@ -157,70 +121,35 @@ void RefuseUntyped(const Record& r)
     Refuse(std::string("le classeur contient des ") + what + ", que l'exportation ne peut pas conserver");
 }
 
-Globals ScanGlobals(Records& records)
+// What the globals hold beyond what the structure reads: each record must
+// be one of the globals', and none what the driver cannot keep.
+void CheckGlobals(std::span<const uint8_t> stream, const Globals& g)
 {
-    Globals g;
-    CheckBof(records.Next(), kGlobalsSubstream);
-    for (;;) {
+    if (g.sstRichText)
+        Refuse("texte enrichi, que l'exportation ne peut pas conserver");
+    if (g.sstLongestPieces > 2)
+        Refuse("texte de plus de 4096 caractères, que l'exportation ne peut pas relire");
+    Records records(stream);
+    while (records.Pos() < g.end) {
         const Record r = records.Next();
         RefuseUntyped(r);
         if (IsSheetRecord(r.type))
             Damaged("enregistrement de feuille parmi ceux du classeur");
-        switch (r.type) {
-        case rtEof:
-            return g;
-        case rtBof:
-            Damaged("feuille imbriquée");
-        case rtFilePass:
-            Refuse("classeur protégé par un mot de passe");
-        case rtName:
+        if (r.type == rtName)
             RefuseContent("noms définis");
-        case rtBoundSheet: {
-            size_t at = 6;
-            Globals::Sheet sheet;
-            sheet.offset = Get32(r.body, 0);
-            if (r.body.size() < 6)
-                Damaged("liste des feuilles");
-            if (r.body[5] != 0)
-                Refuse("feuille de graphique ou de macros, que l'exportation ne peut pas conserver");
-            sheet.hidden = (r.body[4] & 0x03) != 0;
-            sheet.name = Utf8Name(ReadString(r.body, at, true));
-            g.sheets.push_back(std::move(sheet));
-            break;
-        }
-        case rtDateMode:
-            g.dates1904 = Get16(r.body, 0) != 0;
-            break;
-        case rtFormat: {
-            size_t at = 2;
-            const uint16_t id = Get16(r.body, 0);
-            g.formats[id] = ReadString(r.body, at, false);
-            break;
-        }
-        case rtXf:
-            g.xfFormats.push_back(XfNumberFormat(r, g.xfFormats.size()));
-            g.xfFormatFields.push_back(r.pos + 4 + 2);
-            break;
-        case rtSst: {
-            if (r.body.size() < 8)
-                Damaged("table des chaînes");
-            // After the count of every use, the count of strings and the strings.
-            std::vector<std::span<const uint8_t>> pieces = {r.body};
-            while (records.PeekType() == rtContinue)
-                pieces.push_back(records.Next().body);
-            g.strings = Get32(r.body, 4);
-            StringTableWalk(std::move(pieces), 8).Walk(g.strings, [](const SharedString& s) {
-                if (s.runs > 0)
-                    Refuse("texte enrichi, que l'exportation ne peut pas conserver");
-                if (s.pieces > 2)
-                    Refuse("texte de plus de 4096 caractères, que l'exportation ne peut pas relire");
-            });
-            break;
-        }
-        default:
-            break;
-        }
     }
+}
+
+// A listed sheet that is a worksheet the reading library takes.
+void CheckWorksheet(const ListedSheet& sheet)
+{
+    const uint16_t kind = sheet.bofKind;
+    if (sheet.kind != 0 || kind == 0x0020 || kind == 0x0040 || kind == 0x0006)
+        Refuse("feuille de graphique ou de macros, que l'exportation ne peut pas conserver");
+    if (kind != kWorksheetSubstream)
+        Refuse("début de feuille inattendu");
+    if (sheet.holdsSubstreams)
+        Damaged("feuille imbriquée");
 }
 
 class SheetScan {
@@ -231,69 +160,66 @@ public:
     {
     }
 
-    void Run(Records& records)
+    void Run(std::span<const uint8_t> stream, const ListedSheet& listed)
     {
-        CheckBof(records.Next(), kWorksheetSubstream);
-        for (;;) {
-            const Record r = records.Next();
-            RefuseUntyped(r);
-            if (const char* what = UnkeptContent(r.type))
-                RefuseContent(what);
-            if (IsGlobalsRecord(r.type))
-                Damaged("enregistrement du classeur dans une feuille");
-            switch (r.type) {
-            case rtEof:
-                // Every worksheet states its range, which the reading library relies on.
-                if (!m_bDimensions)
-                    Damaged("dimensions de feuille manquantes");
-                RefuseCellsGivenTwice();
-                return;
-            case rtBof:
-                Damaged("feuille imbriquée");
-            case rtDimensions:
-                Dimensions(r.body);
-                break;
-            case rtColInfo:
-                ColumnInfo(r.body);
-                break;
-            case rtNumber:
-            case rtRk:
-                Cell(Get16(r.body, 0), Get16(r.body, 2), Get16(r.body, 4), true,
-                     r.body.size() == (r.type == rtRk ? 10u : 14u));
-                break;
-            case rtLabelSst:
-                Cell(Get16(r.body, 0), Get16(r.body, 2), Get16(r.body, 4), false, r.body.size() == 10);
-                if (Get32(r.body, 6) >= m_g.strings)
-                    Damaged("chaîne partagée inconnue");
-                break;
-            case rtLabel: {
-                size_t at = 6;
-                Cell(Get16(r.body, 0), Get16(r.body, 2), Get16(r.body, 4), false, true);
-                ReadString(r.body, at, false);
-                break;
-            }
-            case rtMulRk: {
-                const CellRun run = RunOf(r.body, 6);
-                for (size_t i = 0; i < run.count; ++i)
-                    Cell(run.row, uint16_t(run.first + i), Get16(r.body, 4 + 6 * i), true, true);
-                break;
-            }
-            case rtBlank:
-                Blank(Get16(r.body, 0), Get16(r.body, 2), r.body.size() == 6);
-                break;
-            case rtMulBlank: {
-                const CellRun run = RunOf(r.body, 2);
-                for (size_t i = 0; i < run.count; ++i)
-                    Blank(run.row, uint16_t(run.first + i), true);
-                break;
-            }
-            default:
-                break;
-            }
-        }
+        WalkSheet(stream, listed, [this](const Record& r, size_t) { Visit(r); });
+        // Every worksheet states its range, which the reading library relies on.
+        if (!m_bDimensions)
+            Damaged("dimensions de feuille manquantes");
+        RefuseCellsGivenTwice();
     }
 
 private:
+    void Visit(const Record& r)
+    {
+        RefuseUntyped(r);
+        if (const char* what = UnkeptContent(r.type))
+            RefuseContent(what);
+        if (IsGlobalsRecord(r.type))
+            Damaged("enregistrement du classeur dans une feuille");
+        switch (r.type) {
+        case rtDimensions:
+            Dimensions(r.body);
+            break;
+        case rtColInfo:
+            ColumnInfo(r.body);
+            break;
+        case rtNumber:
+        case rtRk:
+            Cell(Get16(r.body, 0), Get16(r.body, 2), Get16(r.body, 4), true,
+                 r.body.size() == (r.type == rtRk ? 10u : 14u));
+            break;
+        case rtLabelSst:
+            Cell(Get16(r.body, 0), Get16(r.body, 2), Get16(r.body, 4), false, r.body.size() == 10);
+            if (Get32(r.body, 6) >= m_g.sstUnique)
+                Damaged("chaîne partagée inconnue");
+            break;
+        case rtLabel: {
+            size_t at = 6;
+            Cell(Get16(r.body, 0), Get16(r.body, 2), Get16(r.body, 4), false, true);
+            ReadString(r.body, at, false);
+            break;
+        }
+        case rtMulRk: {
+            const CellRun run = RunOf(r.body, 6);
+            for (size_t i = 0; i < run.count; ++i)
+                Cell(run.row, uint16_t(run.first + i), Get16(r.body, 4 + 6 * i), true, true);
+            break;
+        }
+        case rtBlank:
+            Blank(Get16(r.body, 0), Get16(r.body, 2), r.body.size() == 6);
+            break;
+        case rtMulBlank: {
+            const CellRun run = RunOf(r.body, 2);
+            for (size_t i = 0; i < run.count; ++i)
+                Blank(run.row, uint16_t(run.first + i), true);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
     // One value a cell: the reading library, given a second one for a text
     // cell, loses the first text without freeing it.
     void RefuseCellsGivenTwice() const
@@ -353,7 +279,7 @@ private:
         if (first > last)
             return;
         ColumnFormat format = ColumnFormat::General;
-        switch (m_g.KindOfXf(Get16(body, 6))) {
+        switch (KindOfXf(m_g, Get16(body, 6))) {
         case NumberFormatKind::General:
             return;
         case NumberFormatKind::Text:
@@ -384,7 +310,7 @@ private:
     void Cell(uint32_t row, uint16_t column, uint16_t xf, bool number, bool wellSized)
     {
         InRange(row, column, wellSized);
-        const NumberFormatKind kind = m_g.KindOfXf(xf);
+        const NumberFormatKind kind = KindOfXf(m_g, xf);
         ScannedCell cell{row, column, ScannedCell::Kind::Text};
         if (number) {
             if (kind == NumberFormatKind::Date)
@@ -463,30 +389,31 @@ NumberFormatKind ClassifyNumberFormat(std::u16string_view format)
 
 ScannedWorkbook ScanBiff8Stream(std::span<const uint8_t> stream)
 {
-    Records records(stream);
-    if (stream.size() < 8 || Get16(stream, 0) != rtBof)
-        Refuse("ce n'est pas un classeur Excel 97-2003");
-    const Globals g = ScanGlobals(records);
-    if (g.sheets.empty())
-        Damaged("aucune feuille");
+    const Structure structure = ReadStructure(stream);
+    const Globals& g = structure.g;
+    CheckGlobals(stream, g);
 
     ScannedWorkbook book;
     size_t rangeCells = 0;
-    for (const Globals::Sheet& listed : g.sheets) {
+    size_t next = g.end;
+    for (const ListedSheet& listed : structure.sheets) {
         // Each sheet follows the one before, where the sheet list says it begins.
-        if (listed.offset != records.Pos())
+        if (listed.begin != next)
             Damaged("position de feuille");
+        next = listed.end;
+        CheckWorksheet(listed);
         for (const ScannedSheet& other : book.sheets)
             if (SameNameIgnoringCase(other.name, listed.name))
                 Damaged("deux feuilles portent le nom " + Quoted(listed.name));
         ScannedSheet sheet;
         sheet.name = listed.name;
         sheet.hidden = listed.hidden;
-        SheetScan(g, sheet, stream.size(), rangeCells).Run(records);
+        SheetScan(g, sheet, stream.size(), rangeCells).Run(stream, listed);
         book.sheets.push_back(std::move(sheet));
     }
-    book.streamEnd = records.Pos();
-    book.numberFormatFields = g.xfFormatFields;
+    book.streamEnd = next;
+    for (size_t pos : g.xfPos)
+        book.numberFormatFields.push_back(pos + 4 + 2);
     book.dates1904 = g.dates1904;
     return book;
 }

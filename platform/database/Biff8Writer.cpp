@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <unordered_map>
 
 namespace {
@@ -134,7 +135,8 @@ struct PreparedSheet {
 };
 
 // Writes the sheet's substream; gives the cells of its used range.
-size_t WriteSheet(Stream& out, const PreparedSheet& prepared, bool first, SharedStrings& strings)
+size_t WriteSheet(Stream& out, const PreparedSheet& prepared, bool first, const WorksheetFormats& xfs,
+                  const std::function<uint32_t(const std::u16string&)>& strings)
 {
     const WorkbookSheet& sheet = *prepared.sheet;
     out.Record(rtBof, Bof(kWorksheetSubstream));
@@ -143,9 +145,9 @@ size_t WriteSheet(Stream& out, const PreparedSheet& prepared, bool first, Shared
     const size_t formatted = std::max(prepared.columns, sheet.columnFormats.size());
     for (size_t c = 0; c < formatted; ++c) {
         const ColumnFormat format = sheet.FormatOf(c);
-        const uint16_t xf = format == ColumnFormat::Date   ? kXfDate
-                            : format == ColumnFormat::Text ? kXfText
-                                                           : kXfGeneral;
+        const uint16_t xf = format == ColumnFormat::Date   ? xfs.date
+                            : format == ColumnFormat::Text ? xfs.text
+                                                           : xfs.general;
         out.Record(rtColInfo, Body().U16(uint16_t(c)).U16(uint16_t(c)).U16(kColumnWidth).U16(xf).U16(0).U16(0));
     }
 
@@ -195,14 +197,14 @@ size_t WriteSheet(Stream& out, const PreparedSheet& prepared, bool first, Shared
                 case WorkbookCell::Kind::Empty:
                     break;
                 case WorkbookCell::Kind::Text: {
-                    const uint16_t xf = sheet.FormatOf(c) == ColumnFormat::Text ? kXfText : kXfGeneral;
-                    const uint32_t index = strings.Index(Units(cell.text, "texte d'une cellule"));
+                    const uint16_t xf = sheet.FormatOf(c) == ColumnFormat::Text ? xfs.text : xfs.general;
+                    const uint32_t index = strings(Units(cell.text, "texte d'une cellule"));
                     out.Record(rtLabelSst, Body().U16(uint16_t(r)).U16(uint16_t(c)).U16(xf).U32(index));
                     break;
                 }
                 case WorkbookCell::Kind::Number:
                 case WorkbookCell::Kind::Date: {
-                    const uint16_t xf = cell.kind == WorkbookCell::Kind::Date ? kXfDate : kXfGeneral;
+                    const uint16_t xf = cell.kind == WorkbookCell::Kind::Date ? xfs.date : xfs.general;
                     out.Record(rtNumber, Body().U16(uint16_t(r)).U16(uint16_t(c)).U16(xf).F64(cell.number));
                     break;
                 }
@@ -339,7 +341,8 @@ std::vector<uint8_t> WriteBiff8Stream(const Workbook& book)
     std::vector<size_t> ranges;
     for (size_t i = 0; i < sheets.size(); ++i) {
         Stream sheetOut;
-        ranges.push_back(WriteSheet(sheetOut, sheets[i], i == 0, strings));
+        ranges.push_back(WriteSheet(sheetOut, sheets[i], i == 0, WorksheetFormats{},
+                                    [&strings](const std::u16string& s) { return strings.Index(s); }));
         sheetStreams.push_back(std::move(sheetOut.Out()));
     }
     strings.Write(out);
@@ -358,4 +361,14 @@ std::vector<uint8_t> WriteBiff8Stream(const Workbook& book)
         throw WorkbookError("le classeur serait trop grand pour être relu (" + std::to_string(rangeCells) +
                             " cellules)");
     return bytes;
+}
+
+std::vector<uint8_t> WriteWorksheetStream(const WorkbookSheet& sheet, const WorksheetFormats& xfs, bool selected,
+                                          const std::function<uint32_t(const std::u16string&)>& stringIndex)
+{
+    const Workbook book{{sheet}};
+    const std::vector<PreparedSheet> prepared = Prepare(book);
+    Stream out;
+    WriteSheet(out, prepared.front(), selected, xfs, stringIndex);
+    return std::move(out.Out());
 }

@@ -1,5 +1,6 @@
 #include "platform/database/Database.h"
 
+#include "platform/archive/FileCause.h"
 #include "platform/archive/SafeFile.h"
 #include "platform/database/CompoundFile.h"
 #include "platform/database/Sql.h"
@@ -212,8 +213,10 @@ std::string KindProblem(const std::string& path)
 {
     uint8_t head[8] = {};
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::string("il ne peut pas être lu (") + std::strerror(errno) + ")";
+    if (fd < 0) {
+        const int error = errno;
+        Fail("Le classeur " + Quoted(path) + " ne peut pas être lu. " + FileCauseText(FileCauseOfError(error), error));
+    }
     ssize_t n;
     do
         n = ::read(fd, head, sizeof head);
@@ -227,6 +230,13 @@ std::string KindProblem(const std::string& path)
     return {};
 }
 
+// The cause of a failed step on the workbook, in the user's words: the
+// exception's own text names the temporary file beside it.
+std::string CauseOf(const CFileException& e)
+{
+    return FileCauseText(e.m_cause, e.m_lOsError);
+}
+
 std::vector<uint8_t> ReadBookBytes(const std::string& path)
 {
     try {
@@ -234,47 +244,25 @@ std::vector<uint8_t> ReadBookBytes(const std::string& path)
     } catch (const CFileException& e) {
         if (!Exists(path))
             Fail("Le classeur " + Quoted(path) + " est introuvable.");
-        Fail("Le classeur " + Quoted(path) + " ne peut pas être lu (" + e.what() + ").");
+        Fail("Le classeur " + Quoted(path) + " ne peut pas être lu. " + CauseOf(e));
+    }
+}
+
+// Writes the workbook's new content in its place; `existed` tells a
+// replacement from a creation.
+void WriteBookBytes(const std::string& path, std::span<const uint8_t> bytes, bool existed)
+{
+    try {
+        WriteFileReplacing(path, bytes);
+    } catch (const CFileException& e) {
+        Fail("Le classeur " + Quoted(path) + (existed ? " ne peut pas être écrit. " : " ne peut pas être créé. ") +
+             CauseOf(e) + (existed ? " Il reste tel qu'il était." : ""));
     }
 }
 
 [[noreturn]] void Unkept(const std::string& path, const WorkbookError& e)
 {
     Fail("Le classeur " + Quoted(path) + " ne peut pas être repris : " + e.what() + ".");
-}
-
-Workbook ReadBook(const std::string& path)
-{
-    const std::vector<uint8_t> bytes = ReadBookBytes(path);
-    try {
-        return DecodeWorkbook(bytes);
-    } catch (const WorkbookError& e) {
-        Unkept(path, e);
-    }
-}
-
-void WriteBook(const std::string& path, const Workbook& book, bool existed)
-{
-    std::vector<uint8_t> bytes;
-    try {
-        bytes = EncodeWorkbook(book);
-    } catch (const WorkbookError& e) {
-        Fail("Le classeur " + Quoted(path) + " ne peut pas recevoir ces données : " + e.what() + ".");
-    }
-    try {
-        WriteFileReplacing(path, bytes);
-    } catch (const CFileException& e) {
-        Fail("Le classeur " + Quoted(path) + (existed ? " ne peut pas être écrit" : " ne peut pas être créé") + " (" +
-             e.what() + ")" + (existed ? " ; il reste tel qu'il était." : "."));
-    }
-}
-
-WorkbookSheet* FindSheet(Workbook& book, const std::string& name)
-{
-    for (WorkbookSheet& sheet : book.sheets)
-        if (SameNameIgnoringCase(sheet.name, name))
-            return &sheet;
-    return nullptr;
 }
 
 int ParseInt(std::string_view digits)
@@ -308,31 +296,55 @@ std::optional<double> DateSerial(const std::string& text)
     return serial;
 }
 
+// A workbook that is there gets the sheet where it stands, everything else
+// in it kept as it was; a new one holds the sheet alone.
 void CreateTable(const SqlCreateTable& create, const std::string& path, bool mayCreate)
 {
     const bool existed = Exists(path);
     if (!existed && !mayCreate)
         Fail("Le classeur " + Quoted(path) + " est introuvable.");
-    Workbook book;
-    if (existed) {
-        book = ReadBook(path);
-        if (FindSheet(book, create.table))
-            Fail("Le tableau " + Quoted(create.table) + " existe déjà dans le classeur " + Quoted(path) + ".");
-    }
-    WorkbookSheet sheet;
-    sheet.name = create.table;
-    std::vector<WorkbookCell> header;
+    std::vector<std::string> header;
+    std::vector<ColumnFormat> formats;
     for (const SqlColumn& column : create.columns) {
-        header.push_back(WorkbookCell::Text(column.name));
-        sheet.columnFormats.push_back(column.type == SqlType::Text   ? ColumnFormat::Text
-                                      : column.type == SqlType::Date ? ColumnFormat::Date
-                                                                     : ColumnFormat::General);
+        header.push_back(column.name);
+        formats.push_back(column.type == SqlType::Text   ? ColumnFormat::Text
+                          : column.type == SqlType::Date ? ColumnFormat::Date
+                                                         : ColumnFormat::General);
     }
-    while (!sheet.columnFormats.empty() && sheet.columnFormats.back() == ColumnFormat::General)
-        sheet.columnFormats.pop_back();
-    sheet.rows.push_back(std::move(header));
-    book.sheets.push_back(std::move(sheet));
-    WriteBook(path, book, existed);
+    std::vector<uint8_t> bytes;
+    if (existed) {
+        const std::vector<uint8_t> old = ReadBookBytes(path);
+        std::optional<WorkbookEditor> editor;
+        try {
+            editor.emplace(old);
+        } catch (const WorkbookError& e) {
+            Unkept(path, e);
+        }
+        if (editor->FindSheet(create.table))
+            Fail("Le tableau " + Quoted(create.table) + " existe déjà dans le classeur " + Quoted(path) + ".");
+        try {
+            bytes = editor->AddSheet(create.table, header, formats);
+        } catch (const WorkbookError& e) {
+            Fail("Le classeur " + Quoted(path) + " ne peut pas recevoir ce tableau : " + e.what() +
+                 " ; il reste tel qu'il était.");
+        }
+    } else {
+        WorkbookSheet sheet;
+        sheet.name = create.table;
+        std::vector<WorkbookCell> names;
+        for (const std::string& name : header)
+            names.push_back(WorkbookCell::Text(name));
+        sheet.rows.push_back(std::move(names));
+        sheet.columnFormats = std::move(formats);
+        while (!sheet.columnFormats.empty() && sheet.columnFormats.back() == ColumnFormat::General)
+            sheet.columnFormats.pop_back();
+        try {
+            bytes = EncodeWorkbook(Workbook{{std::move(sheet)}});
+        } catch (const WorkbookError& e) {
+            Fail("Le classeur " + Quoted(path) + " ne peut pas recevoir ces données : " + e.what() + ".");
+        }
+    }
+    WriteBookBytes(path, bytes, existed);
 }
 
 // The row goes below everything the sheet holds; the rest of the workbook
@@ -407,11 +419,7 @@ void Insert(const SqlInsert& insert, const std::string& path)
         Fail("Le classeur " + Quoted(path) + " ne peut pas recevoir cette ligne : " + e.what() +
              " ; il reste tel qu'il était.");
     }
-    try {
-        WriteFileReplacing(path, changed);
-    } catch (const CFileException& e) {
-        Fail("Le classeur " + Quoted(path) + " ne peut pas être écrit (" + e.what() + ") ; il reste tel qu'il était.");
-    }
+    WriteBookBytes(path, changed, true);
 }
 
 } // namespace

@@ -80,16 +80,16 @@ public:
     std::string GetDatabaseName() const { return m_bOpen ? m_strPath : std::string(); }
 
     // Executes one statement of the driver's grammar (platform/database/Sql.h):
-    // CREATE TABLE adds a sheet (creating the workbook when the connection
-    // allows it), INSERT INTO appends a row below everything its sheet holds
+    // CREATE TABLE adds a sheet after the others (creating the workbook when
+    // the connection allows it), INSERT INTO appends a row below everything its sheet holds
     // (see WorkbookEditor). Throws CDBException: a statement refused by the
     // grammar, a read-only connection, the workbook open in another program
     // (its lock file beside it) or being written by another export, a table
     // that exists already or does not exist, a column it does not have, a
     // value of the wrong kind, a sheet already holding 65536 rows, protected,
     // or whose next row something already holds, a workbook that cannot be
-    // read or is encrypted (or, for CREATE TABLE, holds what the driver
-    // cannot write back), a write that fails.
+    // read, is encrypted or kept from changes by a password, a write that
+    // fails (its cause in the user's words, naming the workbook).
     void ExecuteSQL(const std::string& sql);
 
     void Close();

@@ -2,6 +2,7 @@
 
 #include "platform/database/Biff8.h"
 #include "platform/database/Biff8Records.h"
+#include "platform/database/Biff8Structure.h"
 #include "platform/database/CompoundFile.h"
 #include "platform/database/WorkbookText.h"
 
@@ -14,9 +15,7 @@ namespace {
 
 using namespace biff8;
 
-constexpr size_t kMaxSheets = 4096;
-constexpr size_t kMaxCellFormats = 4050;   // what spreadsheet programs hold
-constexpr size_t kMaxStringPieces = 65536; // far more than a stream of the largest file fills
+constexpr size_t kMaxCellFormats = 4050; // what spreadsheet programs hold
 constexpr uint32_t kRowsPerBlock = 32;
 constexpr uint16_t kDefaultRowHeight = 0x00FF;
 constexpr size_t kRowRecordSize = 4 + 16;
@@ -90,240 +89,12 @@ CellRun RunOf(const Record& r)
     return run;
 }
 
-// The position just after a record and the CONTINUE records that carry it on.
-size_t EndWithContinues(Records& records)
-{
-    while (records.PeekType() == rtContinue)
-        records.Next();
-    return records.Pos();
-}
-
 std::string Utf8Of(const std::u16string& units)
 {
     std::optional<std::string> utf8 = Utf8FromUtf16(units);
     if (!utf8)
         Damaged("texte");
     return *utf8;
-}
-
-bool SameAsciiCaseless(std::u16string_view a, std::u16string_view b)
-{
-    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
-}
-
-// ---- The workbook's structure ---------------------------------------------------------
-
-struct Globals {
-    size_t end = 0;    // after its EOF
-    size_t eofPos = 0; // of its EOF
-    std::vector<size_t> xfPos;
-    std::vector<uint16_t> xfFormat;
-    std::vector<bool> xfIsStyle;
-    size_t xfEnd = 0; // after the last cell format
-    std::unordered_map<uint16_t, NumberFormatKind> formats;
-    std::vector<uint16_t> dateFormats; // those that read "dd/mm/yyyy"
-    uint32_t maxFormatId = 0;
-    std::optional<size_t> formatEnd; // after the last number format
-    size_t fonts = 0;
-    std::vector<size_t> sstPieces; // the SST record and its CONTINUE records
-    uint32_t sstUnique = 0;
-    std::optional<size_t> extSst; // EXTSST, and after it and its CONTINUE records
-    size_t extSstEnd = 0;
-    bool dates1904 = false;
-
-    NumberFormatKind KindOfXf(size_t xf) const
-    {
-        if (xf >= xfFormat.size())
-            return NumberFormatKind::General;
-        auto it = formats.find(xfFormat[xf]);
-        return it != formats.end() ? it->second : ClassifyBuiltInFormat(xfFormat[xf]);
-    }
-    bool IsCellXf(size_t xf) const { return xf < xfFormat.size() && !xfIsStyle[xf]; }
-};
-
-struct ListedSheet {
-    std::string name;
-    uint8_t kind = 0; // as listed: 0 worksheet, 1 macro sheet, 2 chart, 6 module
-    size_t listPos = 0;
-    size_t begin = 0;
-    size_t end = 0;
-    uint16_t bofKind = 0;
-    std::optional<size_t> index; // its INDEX record
-};
-
-struct Structure {
-    Globals g;
-    std::vector<ListedSheet> sheets;
-};
-
-void CheckBof(const Record& r, uint16_t kind)
-{
-    if (r.type != rtBof || r.body.size() < 4)
-        Damaged("début de feuille");
-    if (Get16(r.body, 0) != kBiff8)
-        Refuse("ce n'est pas un classeur Excel 97-2003 (format plus ancien)");
-    if (kind && Get16(r.body, 2) != kind)
-        Damaged("début de feuille inattendu");
-}
-
-Globals ReadGlobals(std::span<const uint8_t> stream, std::vector<ListedSheet>& sheets)
-{
-    Globals g;
-    Records records(stream);
-    CheckBof(records.Next(), kGlobalsSubstream);
-    for (;;) {
-        const Record r = records.Next();
-        switch (r.type) {
-        case rtEof:
-            g.eofPos = r.pos;
-            g.end = records.Pos();
-            return g;
-        case rtBof:
-            Damaged("feuille imbriquée");
-        case rtFilePass:
-            Refuse("classeur chiffré par un mot de passe");
-        case rtFileSharing:
-            // A password to modify it: the owner keeps it from changes.
-            if (Get16(r.body, 2) != 0)
-                Refuse("classeur protégé en écriture par un mot de passe");
-            break;
-        case rtBoundSheet: {
-            if (r.body.size() < 8)
-                Damaged("liste des feuilles");
-            if (sheets.size() >= kMaxSheets)
-                Refuse("trop de feuilles dans le classeur");
-            ListedSheet sheet;
-            sheet.listPos = r.pos;
-            sheet.begin = Get32(r.body, 0);
-            sheet.kind = r.body[5];
-            size_t at = 6;
-            sheet.name = Utf8Of(ReadString(r.body, at, true));
-            sheets.push_back(std::move(sheet));
-            break;
-        }
-        case rtXf:
-            g.xfFormat.push_back(XfNumberFormat(r, g.xfPos.size()));
-            g.xfPos.push_back(r.pos);
-            g.xfIsStyle.push_back((Get16(r.body, 4) & 0x0004) != 0);
-            g.xfEnd = EndWithContinues(records);
-            break;
-        case rtFormat: {
-            size_t at = 2;
-            const uint16_t id = Get16(r.body, 0);
-            const std::u16string format = ReadString(r.body, at, false);
-            g.formats[id] = ClassifyNumberFormat(format);
-            if (SameAsciiCaseless(format, kDateFormat))
-                g.dateFormats.push_back(id);
-            g.maxFormatId = std::max<uint32_t>(g.maxFormatId, id);
-            g.formatEnd = EndWithContinues(records);
-            break;
-        }
-        case rtFont:
-            ++g.fonts;
-            break;
-        case rtDateMode:
-            g.dates1904 = Get16(r.body, 0) != 0;
-            break;
-        case rtSst: {
-            if (!g.sstPieces.empty())
-                Damaged("deux tables des chaînes");
-            g.sstPieces.push_back(r.pos);
-            std::vector<std::span<const uint8_t>> pieces = {r.body};
-            while (records.PeekType() == rtContinue) {
-                if (g.sstPieces.size() >= kMaxStringPieces)
-                    Damaged("table des chaînes");
-                g.sstPieces.push_back(records.Pos());
-                pieces.push_back(records.Next().body);
-            }
-            g.sstUnique = Get32(r.body, 4);
-            StringTableWalk walk(std::move(pieces), 8);
-            walk.Walk(g.sstUnique, [](const SharedString&) {});
-            // New strings go after the last one: nothing may stand there.
-            if (!walk.AtEnd())
-                Damaged("table des chaînes");
-            break;
-        }
-        case rtExtSst:
-            g.extSst = r.pos;
-            g.extSstEnd = EndWithContinues(records);
-            break;
-        default:
-            break;
-        }
-    }
-}
-
-// A sheet's substream, charts drawn in it included; gives its end.
-size_t SubstreamEnd(std::span<const uint8_t> stream, ListedSheet& sheet)
-{
-    Records records(stream, sheet.begin);
-    const Record bof = records.Next();
-    CheckBof(bof, 0);
-    sheet.bofKind = Get16(bof.body, 2);
-    size_t depth = 1;
-    while (depth > 0) {
-        const Record r = records.Next();
-        if (r.type == rtBof)
-            ++depth;
-        else if (r.type == rtEof)
-            --depth;
-        else if (r.type == rtIndex && depth == 1 && !sheet.index)
-            sheet.index = r.pos;
-    }
-    return records.Pos();
-}
-
-Structure ReadStructure(std::span<const uint8_t> stream)
-{
-    if (stream.size() < 8 || Get16(stream, 0) != rtBof)
-        Refuse("ce n'est pas un classeur Excel 97-2003");
-    Structure s;
-    s.g = ReadGlobals(stream, s.sheets);
-    if (s.sheets.empty())
-        Damaged("aucune feuille");
-    // Each part of the stream belongs to one sheet at most: walked in the
-    // order they stand, each must begin after the one before ends.
-    std::vector<ListedSheet*> byPlace;
-    for (ListedSheet& sheet : s.sheets)
-        byPlace.push_back(&sheet);
-    std::sort(byPlace.begin(), byPlace.end(), [](auto* a, auto* b) { return a->begin < b->begin; });
-    size_t next = s.g.end;
-    for (ListedSheet* sheet : byPlace) {
-        if (sheet->begin < s.g.end || sheet->begin >= stream.size())
-            Damaged("position de feuille");
-        if (sheet->begin < next)
-            Damaged("feuilles qui se chevauchent");
-        sheet->end = next = SubstreamEnd(stream, *sheet);
-    }
-    return s;
-}
-
-bool IsWorksheet(const ListedSheet& sheet)
-{
-    return sheet.kind == 0 && sheet.bofKind == kWorksheetSubstream;
-}
-
-// The top-level records of a sheet (those of a chart drawn in it left
-// out), each with the position after it and its CONTINUE records.
-template <class Visit>
-void WalkSheet(std::span<const uint8_t> stream, const ListedSheet& sheet, Visit&& visit)
-{
-    Records records(stream, sheet.begin);
-    records.Next();
-    size_t depth = 1;
-    while (records.Pos() < sheet.end) {
-        const Record r = records.Next();
-        if (r.type == rtBof) {
-            ++depth;
-        } else if (r.type == rtEof) {
-            --depth;
-        } else if (depth == 1) {
-            const size_t end = EndWithContinues(records);
-            visit(r, end);
-        }
-    }
 }
 
 // ---- A worksheet's cells -------------------------------------------------------------
@@ -617,35 +388,29 @@ public:
             constexpr uint16_t kDefaultXf = 15;
             m_general = m_g.IsCellXf(kDefaultXf) && m_g.KindOfXf(kDefaultXf) == NumberFormatKind::General
                             ? kDefaultXf
-                            : FindOrAdd(Xf(0, false));
+                            : FindOrAdd(Xf(FormatOf(0, NumberFormatKind::General, u"General"), false));
         }
         return *m_general;
     }
     uint16_t Date()
     {
         if (!m_date) {
+            std::vector<uint16_t> ids;
             for (uint16_t id : m_g.dateFormats)
+                if (KindOfFormat(id) == NumberFormatKind::Date)
+                    ids.push_back(id);
+            for (uint16_t id : ids)
                 if (const std::optional<uint16_t> xf = Find(Xf(id, false)); xf && !m_date)
                     m_date = xf;
-            if (!m_date) {
-                uint16_t id;
-                if (!m_g.dateFormats.empty()) {
-                    id = m_g.dateFormats.front();
-                } else {
-                    if (m_g.maxFormatId >= 0xFFFF)
-                        Refuse("le classeur a trop de formats de nombre pour en ajouter un");
-                    id = uint16_t(std::max<uint32_t>(kDateFormatId, m_g.maxFormatId + 1));
-                    m_newFormats.push_back(Body().U16(id).Raw(UnicodeString(kDateFormat, false)).Get());
-                }
-                m_date = Add(Xf(id, false));
-            }
+            if (!m_date)
+                m_date = Add(Xf(ids.empty() ? NewFormat(kDateFormat) : ids.front(), false));
         }
         return *m_date;
     }
     uint16_t Text()
     {
         if (!m_text)
-            m_text = FindOrAdd(Xf(kTextFormatId, false));
+            m_text = FindOrAdd(Xf(FormatOf(kTextFormatId, NumberFormatKind::Text, u"@"), false));
         return *m_text;
     }
 
@@ -653,6 +418,27 @@ public:
     const std::vector<Bytes>& NewXfs() const { return m_newXfs; }
 
 private:
+    // What a number format of the workbook shows, its own records first.
+    NumberFormatKind KindOfFormat(uint16_t id) const
+    {
+        auto it = m_g.formats.find(id);
+        return it != m_g.formats.end() ? it->second : ClassifyBuiltInFormat(id);
+    }
+    // The built-in format, unless the workbook gave its number to another
+    // kind of format: then a format of its own, added.
+    uint16_t FormatOf(uint16_t builtIn, NumberFormatKind kind, std::u16string_view text)
+    {
+        return KindOfFormat(builtIn) == kind ? builtIn : NewFormat(text);
+    }
+    uint16_t NewFormat(std::u16string_view text)
+    {
+        const uint32_t id = std::max<uint32_t>(kDateFormatId, m_g.maxFormatId + 1) + uint32_t(m_newFormats.size());
+        if (id > 0xFFFF)
+            Refuse("le classeur a trop de formats de nombre pour en ajouter un");
+        m_newFormats.push_back(Body().U16(uint16_t(id)).Raw(UnicodeString(text, false)).Get());
+        return uint16_t(id);
+    }
+
     std::optional<uint16_t> Find(const Bytes& body) const
     {
         for (size_t i = 0; i < m_g.xfPos.size(); ++i) {
@@ -785,6 +571,57 @@ Bytes DbCellBody(std::span<const uint8_t> stream, size_t firstRowPos, size_t dbC
     return body.Get();
 }
 
+// Number and cell formats that new cells use, after the workbook's own.
+void InsertFormats(Edits& edits, const Globals& g, const CellFormats& formats)
+{
+    if (!formats.NewFormats().empty()) {
+        Bytes records;
+        for (const Bytes& body : formats.NewFormats())
+            records = Concat(std::move(records), RecordBytes(rtFormat, body));
+        if (g.xfPos.empty())
+            Damaged("aucun format de cellule");
+        edits.Insert(g.formatEnd ? *g.formatEnd : g.xfPos.front(), std::move(records));
+    }
+    if (!formats.NewXfs().empty()) {
+        Bytes records;
+        for (const Bytes& body : formats.NewXfs())
+            records = Concat(std::move(records), RecordBytes(rtXf, body));
+        edits.Insert(g.xfEnd, std::move(records));
+    }
+}
+
+// A position of the old stream kept in the new one at `at`, set to where it now points.
+void Repoint(Bytes& out, const Edits& edits, size_t at)
+{
+    PutField<uint32_t>(out, at, uint32_t(edits.Map(Get32(out, at))));
+}
+
+// Where each listed sheet begins, and the row index of each but `except`.
+void RepointSheets(Bytes& out, const Edits& edits, const Structure& s, const ListedSheet* except)
+{
+    for (const ListedSheet& listed : s.sheets)
+        Repoint(out, edits, edits.Map(listed.listPos) + 4);
+    for (const ListedSheet& listed : s.sheets) {
+        if (!listed.index || &listed == except)
+            continue;
+        const size_t at = edits.Map(*listed.index);
+        const size_t size = Get16(out, at + 2);
+        if (size >= 16 && (size - 16) % 4 == 0)
+            for (size_t e = 16; e < 4 + size; e += 4)
+                Repoint(out, edits, at + e);
+    }
+}
+
+// The index of a string table whose strings stay: where they begin may have moved.
+void RepointStringIndex(Bytes& out, const Edits& edits, const Globals& g)
+{
+    if (!g.extSst)
+        return;
+    const size_t at = edits.Map(*g.extSst);
+    for (size_t e = 6; e + 8 <= 4 + size_t(Get16(out, at + 2)); e += 8)
+        Repoint(out, edits, at + e);
+}
+
 // One row appended to a worksheet: the edits of the stream it takes (its
 // formats and strings in the globals, its range, row and cells in the
 // sheet), applied at once, then every position that points into the
@@ -803,13 +640,13 @@ public:
     Bytes Run()
     {
         const Bytes cells = CellRecords();
-        AddFormats();
+        InsertFormats(m_edits, m_g, m_formats);
         AddStrings();
         SetRange();
         PlaceCells(cells);
         KeepRowIndex();
         Bytes out = m_edits.Apply(m_stream);
-        RepointSheets(out);
+        RepointSheets(out, m_edits, m_s, &m_sheet);
         RepointStrings(out);
         RepointRowIndex(out);
         return out;
@@ -862,25 +699,6 @@ private:
     }
 
     static std::u16string Units(const std::string& utf8) { return Utf16FromUtf8(utf8).value_or(std::u16string()); }
-
-    // Number and cell formats after the workbook's own.
-    void AddFormats()
-    {
-        if (!m_formats.NewFormats().empty()) {
-            Bytes records;
-            for (const Bytes& body : m_formats.NewFormats())
-                records = Concat(std::move(records), RecordBytes(rtFormat, body));
-            if (m_g.xfPos.empty())
-                Damaged("aucun format de cellule");
-            m_edits.Insert(m_g.formatEnd ? *m_g.formatEnd : m_g.xfPos.front(), std::move(records));
-        }
-        if (!m_formats.NewXfs().empty()) {
-            Bytes records;
-            for (const Bytes& body : m_formats.NewXfs())
-                records = Concat(std::move(records), RecordBytes(rtXf, body));
-            m_edits.Insert(m_g.xfEnd, std::move(records));
-        }
-    }
 
     // The new strings after the last one of the table (a table of their own
     // before the globals end in a workbook without one), the index of the
@@ -1008,25 +826,6 @@ private:
         std::copy(body.begin(), body.end(), out.begin() + long(recordAt + 4));
     }
 
-    // A position of the old stream kept in the new one at `at`, set to where it now points.
-    void Repoint(Bytes& out, size_t at) const { PutField<uint32_t>(out, at, uint32_t(m_edits.Map(Get32(out, at)))); }
-
-    void RepointSheets(Bytes& out) const
-    {
-        for (const ListedSheet& listed : m_s.sheets)
-            Repoint(out, m_edits.Map(listed.listPos) + 4);
-        // The row index of the other sheets.
-        for (const ListedSheet& listed : m_s.sheets) {
-            if (!listed.index || &listed == &m_sheet)
-                continue;
-            const size_t at = m_edits.Map(*listed.index);
-            const size_t size = Get16(out, at + 2);
-            if (size >= 16 && (size - 16) % 4 == 0)
-                for (size_t e = 16; e < 4 + size; e += 4)
-                    Repoint(out, at + e);
-        }
-    }
-
     void RepointStrings(Bytes& out) const
     {
         if (!m_g.sstPieces.empty()) {
@@ -1040,11 +839,8 @@ private:
             const size_t sstAt = m_edits.NewAt(*m_newSst);
             const Bytes body = ExtSstBody(out, sstAt);
             Refill(out, sstAt + m_edits.BytesOf(*m_newSst).size() - 4 - body.size(), body);
-        } else if (m_g.extSst) {
-            // The strings stay; where they begin may have moved.
-            const size_t at = m_edits.Map(*m_g.extSst);
-            for (size_t e = 6; e + 8 <= 4 + size_t(Get16(out, at + 2)); e += 8)
-                Repoint(out, at + e);
+        } else {
+            RepointStringIndex(out, m_edits, m_g);
         }
     }
 
@@ -1100,6 +896,54 @@ private:
     bool m_newDbCell = false;
 };
 
+// A worksheet added after every sheet, holding no cell: the cell formats
+// its columns name in the globals, its entry at the end of the sheet list
+// (and of the tab ids), its substream after the last one; then every
+// position that points into the stream set again.
+Bytes AddEmptySheet(std::span<const uint8_t> stream, const Structure& s, const std::string& name,
+                    const std::vector<ColumnFormat>& formats)
+{
+    CellFormats cellFormats(stream, s.g);
+    WorksheetFormats xfs;
+    xfs.general = cellFormats.General();
+    if (std::find(formats.begin(), formats.end(), ColumnFormat::Date) != formats.end())
+        xfs.date = cellFormats.Date();
+    if (std::find(formats.begin(), formats.end(), ColumnFormat::Text) != formats.end())
+        xfs.text = cellFormats.Text();
+    WorkbookSheet sheet;
+    sheet.name = name;
+    sheet.columnFormats = formats;
+    const Bytes substream = WriteWorksheetStream(sheet, xfs, false, [](const std::u16string&) { return 0u; });
+
+    Edits edits;
+    InsertFormats(edits, s.g, cellFormats);
+    const std::u16string units = Utf16FromUtf8(name).value_or(std::u16string());
+    const size_t listed = edits.Insert(
+        s.g.sheetListEnd, RecordBytes(rtBoundSheet, Body().U32(0).U8(0).U8(0).Raw(UnicodeString(units, true)).Get()));
+    if (s.g.tabId) {
+        const Record r = Records(stream, *s.g.tabId).Next();
+        Body ids;
+        uint16_t last = 0;
+        for (size_t at = 0; at + 2 <= r.body.size(); at += 2) {
+            last = std::max(last, Get16(r.body, at));
+            ids.U16(Get16(r.body, at));
+        }
+        if (last == 0xFFFF)
+            Damaged("numéros des feuilles");
+        edits.Replace(r.pos, 4 + r.body.size(), RecordBytes(rtTabId, ids.U16(uint16_t(last + 1)).Get()));
+    }
+    size_t after = s.g.end;
+    for (const ListedSheet& other : s.sheets)
+        after = std::max(after, other.end);
+    const size_t added = edits.Insert(after, substream);
+
+    Bytes out = edits.Apply(stream);
+    RepointSheets(out, edits, s, nullptr);
+    PutField<uint32_t>(out, edits.NewAt(listed) + 4, uint32_t(edits.NewAt(added)));
+    RepointStringIndex(out, edits, s.g);
+    return out;
+}
+
 } // namespace
 
 // ---- The editor ---------------------------------------------------------------------
@@ -1144,6 +988,114 @@ struct WorkbookEditor::Impl {
             Refuse("ce n'est pas une feuille de calcul");
         return s.sheets[sheet];
     }
+
+    WorkbookEditor::Table TableOf(size_t sheet) const
+    {
+        using Table = WorkbookEditor::Table;
+        const SheetCells c = ScanCells(stream, Worksheet(sheet));
+        Table t;
+        t.nextRow = c.nextRow;
+
+        std::vector<uint32_t> wanted;
+        for (const HeaderCell& h : c.header)
+            if (h.shared)
+                wanted.push_back(*h.shared);
+        const auto strings = Strings(wanted);
+        for (size_t col = 0; col < kWorkbookMaxColumns; ++col) {
+            const HeaderCell& h = c.header[col];
+            std::u16string text;
+            if (h.shared) {
+                auto it = strings.find(*h.shared);
+                if (it == strings.end())
+                    Damaged("chaîne partagée inconnue en " + CellName(0, uint16_t(col)));
+                text = it->second;
+            } else {
+                text = h.own;
+            }
+            if (!text.empty()) {
+                t.header.resize(col);
+                t.header.push_back(Utf8Of(text));
+            }
+
+            ColumnFormat format = ColumnFormat::General;
+            const std::optional<uint16_t> xf = c.columnXf[col];
+            const NumberFormatKind columnKind = xf && s.g.IsCellXf(*xf) ? s.g.KindOfXf(*xf) : NumberFormatKind::General;
+            const LastValue& last = c.lastValue[col];
+            if (columnKind == NumberFormatKind::Date ||
+                (columnKind == NumberFormatKind::General && last.any && last.number &&
+                 s.g.KindOfXf(last.xf) == NumberFormatKind::Date))
+                format = ColumnFormat::Date;
+            else if (columnKind == NumberFormatKind::Text)
+                format = ColumnFormat::Text;
+            if (format != ColumnFormat::General) {
+                t.formats.resize(col, ColumnFormat::General);
+                t.formats.push_back(format);
+            }
+        }
+        return t;
+    }
+
+    // The stream with `cells` as the worksheet's next row.
+    Bytes Appended(size_t sheetIndex, const std::vector<WorkbookCell>& cells) const
+    {
+        const ListedSheet& sheet = Worksheet(sheetIndex);
+        const SheetCells c = ScanCells(stream, sheet);
+        if (c.nextRow >= kWorkbookMaxRows)
+            Refuse("la feuille " + Quoted(sheet.name) + " est pleine (65536 lignes)");
+        if (c.isProtected)
+            Refuse("la feuille " + Quoted(sheet.name) + " est protégée contre les modifications");
+        if (cells.size() > kWorkbookMaxColumns)
+            Refuse("plus de 256 colonnes");
+        std::vector<uint16_t> columns;
+        std::vector<std::u16string> texts;
+        for (size_t col = 0; col < cells.size(); ++col) {
+            const WorkbookCell& cell = cells[col];
+            if (cell.IsEmpty())
+                continue;
+            columns.push_back(uint16_t(col));
+            if (cell.kind == WorkbookCell::Kind::Text) {
+                const std::optional<std::u16string> units = Utf16FromUtf8(cell.text);
+                if (!units || units->size() > kWorkbookMaxTextUnits)
+                    Refuse("texte de cellule mal formé ou de plus de 4096 caractères");
+                if (std::find(texts.begin(), texts.end(), *units) == texts.end())
+                    texts.push_back(*units);
+            } else if (!std::isfinite(cell.number)) {
+                Refuse("un nombre de cellule n'est pas fini");
+            }
+        }
+        if (columns.empty())
+            Refuse("la nouvelle ligne est vide");
+
+        // The strings: those the table holds already, then the new ones.
+        std::unordered_map<std::u16string, uint32_t> strings = Plain(texts);
+        std::vector<std::u16string> added;
+        for (const std::u16string& text : texts)
+            if (!strings.count(text)) {
+                strings.emplace(text, s.g.sstUnique + uint32_t(added.size()));
+                added.push_back(text);
+            }
+        Bytes out =
+            RowAppend(stream, s, sheetIndex, c, cells, std::move(columns), std::move(strings), std::move(added)).Run();
+
+        // What was written reads as it should before it goes anywhere.
+        const Structure again = ReadStructure(out);
+        if (again.sheets.size() != s.sheets.size() || ScanCells(out, again.sheets[sheetIndex]).nextRow != c.nextRow + 1)
+            Refuse("la nouvelle ligne ne se relit pas comme elle a été écrite");
+
+        return out;
+    }
+
+    // The whole file with its workbook stream replaced.
+    std::vector<uint8_t> Written(Bytes changed) const
+    {
+        CompoundDocument changedDoc = doc;
+        changedDoc.ReplaceStream(u"Workbook", std::move(changed));
+        try {
+            return changedDoc.Write();
+        } catch (const CompoundFileError& e) {
+            Refuse(e.what());
+        }
+    }
 };
 
 WorkbookEditor::WorkbookEditor(std::span<const uint8_t> file) : m(std::make_unique<Impl>())
@@ -1165,6 +1117,9 @@ WorkbookEditor::WorkbookEditor(std::span<const uint8_t> file) : m(std::make_uniq
     }
     m->stream = *stream;
     m->s = ReadStructure(m->stream);
+    // A password to modify it: the owner keeps it from changes.
+    if (m->s.g.writeProtected)
+        Refuse("classeur protégé en écriture par un mot de passe");
 }
 
 WorkbookEditor::~WorkbookEditor() = default;
@@ -1184,101 +1139,51 @@ std::optional<size_t> WorkbookEditor::FindWorksheet(std::string_view utf8) const
 
 WorkbookEditor::Table WorkbookEditor::TableOf(size_t sheet) const
 {
-    const SheetCells c = ScanCells(m->stream, m->Worksheet(sheet));
-    Table t;
-    t.nextRow = c.nextRow;
-
-    std::vector<uint32_t> wanted;
-    for (const HeaderCell& h : c.header)
-        if (h.shared)
-            wanted.push_back(*h.shared);
-    const auto strings = m->Strings(wanted);
-    for (size_t col = 0; col < kWorkbookMaxColumns; ++col) {
-        const HeaderCell& h = c.header[col];
-        std::u16string text;
-        if (h.shared) {
-            auto it = strings.find(*h.shared);
-            if (it == strings.end())
-                Damaged("chaîne partagée inconnue en " + CellName(0, uint16_t(col)));
-            text = it->second;
-        } else {
-            text = h.own;
-        }
-        if (!text.empty()) {
-            t.header.resize(col);
-            t.header.push_back(Utf8Of(text));
-        }
-
-        ColumnFormat format = ColumnFormat::General;
-        const std::optional<uint16_t> xf = c.columnXf[col];
-        const NumberFormatKind columnKind = xf && m->s.g.IsCellXf(*xf) ? m->s.g.KindOfXf(*xf)
-                                                                       : NumberFormatKind::General;
-        const LastValue& last = c.lastValue[col];
-        if (columnKind == NumberFormatKind::Date || (columnKind == NumberFormatKind::General && last.any &&
-                                                     last.number && m->s.g.KindOfXf(last.xf) == NumberFormatKind::Date))
-            format = ColumnFormat::Date;
-        else if (columnKind == NumberFormatKind::Text)
-            format = ColumnFormat::Text;
-        if (format != ColumnFormat::General) {
-            t.formats.resize(col, ColumnFormat::General);
-            t.formats.push_back(format);
-        }
-    }
-    return t;
+    return m->TableOf(sheet);
 }
 
-std::vector<uint8_t> WorkbookEditor::AppendRow(size_t sheetIndex, const std::vector<WorkbookCell>& cells) const
+std::vector<uint8_t> WorkbookEditor::AppendRow(size_t sheet, const std::vector<WorkbookCell>& cells) const
 {
-    const ListedSheet& sheet = m->Worksheet(sheetIndex);
-    const SheetCells c = ScanCells(m->stream, sheet);
-    if (c.nextRow >= kWorkbookMaxRows)
-        Refuse("la feuille " + Quoted(sheet.name) + " est pleine (65536 lignes)");
-    if (c.isProtected)
-        Refuse("la feuille " + Quoted(sheet.name) + " est protégée contre les modifications");
-    if (cells.size() > kWorkbookMaxColumns)
-        Refuse("plus de 256 colonnes");
-    std::vector<uint16_t> columns;
-    std::vector<std::u16string> texts;
-    for (size_t col = 0; col < cells.size(); ++col) {
-        const WorkbookCell& cell = cells[col];
-        if (cell.IsEmpty())
-            continue;
-        columns.push_back(uint16_t(col));
-        if (cell.kind == WorkbookCell::Kind::Text) {
-            const std::optional<std::u16string> units = Utf16FromUtf8(cell.text);
-            if (!units || units->size() > kWorkbookMaxTextUnits)
-                Refuse("texte de cellule mal formé ou de plus de 4096 caractères");
-            if (std::find(texts.begin(), texts.end(), *units) == texts.end())
-                texts.push_back(*units);
-        } else if (!std::isfinite(cell.number)) {
-            Refuse("un nombre de cellule n'est pas fini");
-        }
+    return m->Written(m->Appended(sheet, cells));
+}
+
+std::optional<size_t> WorkbookEditor::FindSheet(std::string_view utf8) const
+{
+    for (size_t i = 0; i < m->s.sheets.size(); ++i)
+        if (SameNameIgnoringCase(m->s.sheets[i].name, utf8))
+            return i;
+    return std::nullopt;
+}
+
+std::vector<uint8_t> WorkbookEditor::AddSheet(const std::string& name, const std::vector<std::string>& header,
+                                              const std::vector<ColumnFormat>& formats) const
+{
+    if (const std::string problem = SheetNameProblem(name); !problem.empty())
+        Refuse(problem);
+    if (FindSheet(name))
+        Refuse("deux feuilles porteraient le nom " + Quoted(name));
+    if (header.empty() || header.size() > kWorkbookMaxColumns || formats.size() > header.size())
+        Refuse("un tableau a de 1 à 256 colonnes");
+    std::vector<WorkbookCell> names;
+    for (const std::string& column : header) {
+        if (column.empty())
+            Refuse("un nom de colonne est vide");
+        names.push_back(WorkbookCell::Text(column));
     }
-    if (columns.empty())
-        Refuse("la nouvelle ligne est vide");
 
-    // The strings: those the table holds already, then the new ones.
-    std::unordered_map<std::u16string, uint32_t> strings = m->Plain(texts);
-    std::vector<std::u16string> added;
-    for (const std::u16string& text : texts)
-        if (!strings.count(text)) {
-            strings.emplace(text, m->s.g.sstUnique + uint32_t(added.size()));
-            added.push_back(text);
-        }
-    Bytes out = RowAppend(m->stream, m->s, sheetIndex, c, cells, std::move(columns), std::move(strings),
-                          std::move(added))
-                    .Run();
-
-    // What was written reads as it should before it goes anywhere.
-    const Structure again = ReadStructure(out);
-    if (again.sheets.size() != m->s.sheets.size() || ScanCells(out, again.sheets[sheetIndex]).nextRow != c.nextRow + 1)
-        Refuse("la nouvelle ligne ne se relit pas comme elle a été écrite");
-
-    CompoundDocument doc = m->doc;
-    doc.ReplaceStream(u"Workbook", std::move(out));
-    try {
-        return doc.Write();
-    } catch (const CompoundFileError& e) {
-        Refuse(e.what());
-    }
+    // The sheet first, then its names as its first row.
+    Impl added;
+    added.doc = m->doc;
+    added.stream = AddEmptySheet(m->stream, m->s, name, formats);
+    added.s = ReadStructure(added.stream);
+    const size_t sheet = m->s.sheets.size();
+    if (added.s.sheets.size() != sheet + 1 || added.s.sheets[sheet].name != name)
+        Refuse("la nouvelle feuille ne se relit pas comme elle a été écrite");
+    Impl named;
+    named.doc = m->doc;
+    named.stream = added.Appended(sheet, names);
+    named.s = ReadStructure(named.stream);
+    if (named.TableOf(sheet).header != header)
+        Refuse("la nouvelle feuille ne se relit pas comme elle a été écrite");
+    return named.Written(std::move(named.stream));
 }

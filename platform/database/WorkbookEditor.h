@@ -6,7 +6,9 @@
 // what it needs: its row and cells, the sheet's used range and row index,
 // the cell formats and shared strings its cells use, the positions that
 // point into the stream (sheets, row index, string index), and the sectors
-// of the compound document.
+// of the compound document. A new sheet, likewise, adds its entry to the
+// sheet list, its substream after the others and what its names and
+// columns use.
 
 #include "platform/database/Workbook.h"
 
@@ -30,6 +32,8 @@ public:
 
     // The sheets the workbook lists, worksheets or not.
     size_t SheetCount() const;
+    // The sheet of that name, case aside, whatever its kind, or nothing.
+    std::optional<size_t> FindSheet(std::string_view utf8) const;
     // The worksheet of that name, case aside (chart, macro and module
     // sheets are no tables), or nothing.
     std::optional<size_t> FindWorksheet(std::string_view utf8) const;
@@ -64,6 +68,17 @@ public:
     // the row: it is full, protected, or something already holds that row
     // where a cell would go (merged cells, a comment, a link).
     std::vector<uint8_t> AppendRow(size_t sheet, const std::vector<WorkbookCell>& cells) const;
+
+    // The whole file with a worksheet `name` added after every sheet: its
+    // column names `header` (UTF-8) as its first row, its columns formatted
+    // by `formats` (from the first column; columns beyond: general), in the
+    // driver's own cell formats (found in the workbook, or added to it).
+    // Nothing else changes but the positions that point into the stream
+    // and the shared strings the names use. Throws WorkbookError (French)
+    // for a name no sheet may bear or that a sheet bears already, no column
+    // or more than 256, an empty or too long column name.
+    std::vector<uint8_t> AddSheet(const std::string& name, const std::vector<std::string>& header,
+                                  const std::vector<ColumnFormat>& formats) const;
 
 private:
     struct Impl;

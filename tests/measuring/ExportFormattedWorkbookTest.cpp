@@ -13,7 +13,10 @@
 #include "tests/measuring/TestDates.h"
 #include "tests/platform/database/BiffRecords.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ModalAnswers.h"
 #include "tests/support/WorkbookReaders.h"
+
+#include <QLineEdit>
 
 #include <fstream>
 #include <functional>
@@ -312,6 +315,102 @@ TEST_F(ExportFormatted, ALargerWorkbookWithItsOwnDateFormatTakesTwoRows)
                                   [](const biff::Placed& r) { return r.type == 0x00FC; });
     ASSERT_NE(sst, records.end());
     EXPECT_EQ((sst + 1)->type, 0x003C);
+}
+
+// "Création" with the name of that formatted workbook, for another
+// scenario: its table becomes a sheet after the two others, which keep
+// every record (the bold header, the widths, the two decimals, the merged
+// title, the average); an export then fills the new sheet's first row.
+TEST_F(ExportFormatted, ATableCreatedInAFormattedWorkbookKeepsEverythingElse)
+{
+    const std::string dir = m_dir.path().toStdString();
+    std::ofstream(dir + "/suivi.fods") << Spreadsheet(kDayMonthYear, 2);
+    ASSERT_TRUE(ConvertWithLibreOffice(dir + "/suivi.fods", "xls:MS Excel 97", dir)) << "soffice did not convert";
+    const std::string title = WorkbookName("suivi");
+    const std::string path = DatabasePath(title);
+    fs::copy_file(dir + "/suivi.xls", path);
+    const Bytes before = ReadWholeFile(path, 1 << 24);
+
+    CKalvorApp& app = KalvorApp();
+    UseScenario(*MakeScenario("Genou", {{"Flexion", 0.0}}));
+    {
+        MessageRecorder messages;
+        CExportDlg dlg;
+        ModalAnswers answers({[&](QDialog* d) {
+                                  QLineEdit* name = d->findChild<QLineEdit*>(QString::number(CNewXlsDlg::IDC_NAME));
+                                  ASSERT_NE(name, nullptr);
+                                  name->setText(QString::fromStdString(title));
+                                  ModalAnswers::Key(Qt::Key_Return)(d);
+                              },
+                              ModalAnswers::Key(Qt::Key_Return)});
+        dlg.OnCreateWorkbook();
+        EXPECT_EQ(messages.Count(), 0) << messages.Last().toStdString();
+        EXPECT_EQ(answers.Pending(), 0u);
+    }
+    ASSERT_EQ(app.m_strWorkbookTitle, title);
+    const Bytes created = ReadWholeFile(path, 1 << 24);
+    const Bytes beforeStream = *ReadCompoundStream(before, u"Workbook");
+    EXPECT_EQ(biff::CheckOnlyASheetAdded(beforeStream, *ReadCompoundStream(created, u"Workbook")).problem, "");
+    {
+        MessageRecorder messages;
+        CExportDlg dlg;
+        auto measured = MakeScenario("Genou", {{"Flexion", 95.5}});
+        dlg.ExportMeasures(measured.get(), Cp("Zoë"), testdates::Local(2001, 4, 1, 12), 1);
+        EXPECT_EQ(messages.Count(), 0) << messages.Last().toStdString();
+    }
+    const Bytes after = ReadWholeFile(path, 1 << 24);
+    for (const char16_t* stream : {u"\x01CompObj", u"\x05SummaryInformation"})
+        EXPECT_EQ(ReadCompoundStream(after, stream), ReadCompoundStream(before, stream));
+
+    // xlrd: everything as before, then the new sheet alone.
+    fs::create_directories(dir + "/avant");
+    fs::copy_file(dir + "/suivi.xls", dir + "/avant/suivi.xls");
+    const std::vector<std::string> listed = XlrdListing(dir + "/avant/suivi.xls", dir);
+    auto has = [&listed](const std::string& piece) {
+        return std::any_of(listed.begin(), listed.end(),
+                           [&](const std::string& l) { return l.find(piece) != std::string::npos; });
+    };
+    EXPECT_TRUE(has("cell 0 0 1 'Nom' 'General' 700")) << "bold header";
+    EXPECT_TRUE(has("cell 1 3 2 10.0 '0.00'")) << "two decimals";
+    EXPECT_TRUE(has("width 0 5143")) << "wide first column";
+    EXPECT_TRUE(has("merged 0 1 0 3")) << "merged title";
+    fs::copy_file(path, dir + "/avec.xls");
+    const std::vector<std::string> now = XlrdListing(dir + "/avec.xls", dir);
+    std::string missing;
+    const std::vector<std::string> added = Added(listed, now, &missing);
+    EXPECT_EQ(missing, "");
+    const std::string plain = " 400 0 " + DefaultFont(listed);
+    EXPECT_EQ(added, (std::vector<std::string>{
+                         "sheet Genou 0",
+                         "width 0 3584 0",
+                         "width 1 3584 0",
+                         "width 2 3584 0",
+                         "width 3 3584 0",
+                         "cell 0 0 1 'Nom' '@'" + plain,
+                         "cell 0 1 1 'Date RX' 'General'" + plain,
+                         "cell 0 2 1 'Coté' '@'" + plain,
+                         "cell 0 3 1 'Flexion' 'General'" + plain,
+                         "cell 1 0 1 'Zoë' '@'" + plain,
+                         "cell 1 1 3 36982.0 'dd/mm/yyyy'" + plain,
+                         "cell 1 2 1 'Gauche' '@'" + plain,
+                         "cell 1 3 2 95.5 'General'" + plain,
+                     }));
+
+    // LibreOffice: the document as before, the average's formula in it, and the new table.
+    ASSERT_TRUE(ConvertWithLibreOffice(dir + "/avant/suivi.xls", "fods", dir + "/avant", dir));
+    ASSERT_TRUE(ConvertWithLibreOffice(dir + "/avec.xls", "fods", dir));
+    const std::vector<std::string> content = FlatContent(dir + "/avant/suivi.fods");
+    ASSERT_GT(content.size(), size_t(50));
+    EXPECT_TRUE(std::any_of(content.begin(), content.end(), [](const std::string& l) {
+        return l.find("table:formula=\"of:=AVERAGE([.D2:.D3])\"") != std::string::npos;
+    }));
+    const std::vector<std::string> addedContent = Added(content, FlatContent(dir + "/avec.fods"), &missing);
+    EXPECT_EQ(missing, "");
+    std::string joined;
+    for (const std::string& line : addedContent)
+        joined += line + "\n";
+    for (const char* shown : {"table:name=\"Genou\"", "Flexion", "Zoë", "<text:p>95.5</text:p>"})
+        EXPECT_NE(joined.find(shown), std::string::npos) << shown << " in\n" << joined;
 }
 
 } // namespace

@@ -379,4 +379,64 @@ inline RowChange CheckOnlyTheRowChanged(const Bytes& before, const Bytes& after,
     return result;
 }
 
+// Every record of `before` is found in `after`, in order and byte for
+// byte, but for what adding a sheet after the others adjusts: the sheets'
+// positions, the shared strings and their index, the list of tab ids, and
+// in the other sheets only the positions of their row index. Records added
+// may be cell and number formats, strings and one sheet entry in the
+// globals; `added` gets those and the new sheet's records, which come last.
+inline RowChange CheckOnlyASheetAdded(const Bytes& before, const Bytes& after)
+{
+    const std::vector<Placed> old = RecordsOf(before);
+    const std::vector<Placed> now = RecordsOf(after);
+    const size_t newPart = old.empty() ? 0 : old.back().part + 1;
+    std::vector<bool> inStrings(old.size(), false);
+    for (size_t i = 0; i < old.size(); ++i)
+        inStrings[i] = old[i].type == 0x00FC || (old[i].type == 0x003C && i > 0 && inStrings[i - 1]);
+    RowChange result;
+    size_t i = 0, entries = 0;
+    for (const Placed& r : now) {
+        if (r.part >= newPart) {
+            if (r.part != newPart)
+                result.problem = "more than one sheet added";
+            result.added.push_back(r);
+            continue;
+        }
+        if (i < old.size() && r.type == old[i].type && r.part == old[i].part) {
+            const Placed& o = old[i];
+            bool kept = r.body == o.body;
+            if (!kept && r.part == 0)
+                kept = (r.type == 0x0085 && r.body.size() == o.body.size() &&
+                        std::equal(r.body.begin() + 4, r.body.end(), o.body.begin() + 4)) ||
+                       inStrings[i] || r.type == 0x00FF ||
+                       (r.type == 0x013D && r.body.size() == o.body.size() + 2 &&
+                        std::equal(o.body.begin(), o.body.end(), r.body.begin()));
+            else if (!kept)
+                kept = r.type == 0x020B && r.body.size() == o.body.size() &&
+                       std::equal(r.body.begin(), r.body.begin() + 12, o.body.begin());
+            if (kept) {
+                ++i;
+                continue;
+            }
+        }
+        const bool entry = r.part == 0 && r.type == 0x0085 && entries++ == 0;
+        const bool mayAdd = r.part == 0 && (entry || r.type == 0x00E0 || r.type == 0x041E || r.type == 0x00FC ||
+                                            r.type == 0x003C || r.type == 0x00FF);
+        if (!mayAdd) {
+            char text[96];
+            std::snprintf(text, sizeof text, "record %04x at %zu (part %zu)", unsigned(r.type), r.pos, r.part);
+            result.problem = std::string(text) + " is neither kept nor one a new sheet adds";
+            return result;
+        }
+        result.added.push_back(r);
+    }
+    if (i < old.size()) {
+        char text[96];
+        std::snprintf(text, sizeof text, "record %04x at %zu (part %zu)", unsigned(old[i].type), old[i].pos,
+                      old[i].part);
+        result.problem = std::string(text) + " is lost or changed";
+    }
+    return result;
+}
+
 } // namespace biff

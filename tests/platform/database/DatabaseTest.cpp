@@ -15,10 +15,13 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <tuple>
 
 namespace fs = std::filesystem;
 using testbytes::Bytes;
@@ -288,6 +291,161 @@ TEST_F(Driver, AWorkbookEditedElsewhereTakesRowsBelowEverything)
     ASSERT_EQ(added.size(), 5u);
     EXPECT_EQ(biff::Get16(added[0].body, 0), 3);
     EXPECT_EQ(WorkbookEditor(after).TableOf(0).nextRow, 4u);
+}
+
+// A table created in a workbook that is there becomes a sheet after the
+// others: every record the workbook held stays as it was (a formula, the
+// LibreOffice globals and their formats included), and the new sheet takes
+// rows like any other.
+TEST_F(Driver, ATableCreatedInAWorkbookThatIsThereKeepsEveryRecord)
+{
+    struct Case {
+        const char* name;
+        std::function<std::string()> make;
+    };
+    const std::vector<Case> cases = {
+        {"saved by LibreOffice",
+         [this] {
+             const std::string path = Path("repris.xls");
+             fs::copy_file(KALVOR_FIXTURES "/workbooks/resaved-by-libreoffice.xls", path);
+             return path;
+         }},
+        {"a formula below the rows",
+         [this] {
+             const std::string path = Created();
+             WriteFileReplacing(
+                 path, biff::Edited(Read(path), [](biff::Substreams& s) {
+                     using testbytes::Concat;
+                     using testbytes::Word;
+                     s.InsertBefore(1, 0x023E,
+                                    {0x0006, Concat({biff::Cell(1, 3, 15), testbytes::Double(2), Word(0),
+                                                     testbytes::Dword(0), Word(3), testbytes::Byte(0x1E), Word(2)})});
+                     biff::Put32(s.First(1, 0x0200)->body, 4, 2);
+                 }));
+             return path;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.make();
+        const Bytes before = ReadWholeFile(path, 1 << 20);
+        const size_t sheets = WorkbookEditor(before).SheetCount();
+        {
+            CDatabase db;
+            ASSERT_TRUE(db.OpenEx(Connect(path, true)));
+            db.ExecuteSQL("CREATE TABLE [Genou] ([Nom] TEXT,[Date RX] DATE,[Coté] TEXT,[Flexion] NUMBER)");
+        }
+        const Bytes created = ReadWholeFile(path, 1 << 20);
+        const biff::RowChange change = biff::CheckOnlyASheetAdded(biff::StreamOf(before), biff::StreamOf(created));
+        EXPECT_EQ(change.problem, "");
+        const WorkbookEditor editor(created);
+        ASSERT_EQ(editor.SheetCount(), sheets + 1);
+        EXPECT_EQ(editor.FindWorksheet("genou"), sheets);
+        const WorkbookEditor::Table table = editor.TableOf(sheets);
+        EXPECT_EQ(table.header, (std::vector<std::string>{"Nom", "Date RX", "Coté", "Flexion"}));
+        EXPECT_EQ(table.formats,
+                  (std::vector<ColumnFormat>{ColumnFormat::Text, ColumnFormat::Date, ColumnFormat::Text}));
+        EXPECT_EQ(table.nextRow, 1u);
+
+        CDatabase db;
+        ASSERT_TRUE(db.OpenEx(Connect(path)));
+        db.ExecuteSQL(
+            "INSERT INTO [Genou] ([Nom],[Date RX],[Coté],[Flexion]) VALUES ('Zoé','01/04/2001','Droit',95.5)");
+        const Bytes after = ReadWholeFile(path, 1 << 20);
+        EXPECT_EQ(biff::CheckOnlyTheRowChanged(biff::StreamOf(created), biff::StreamOf(after), sheets + 1).problem, "");
+        EXPECT_EQ(WorkbookEditor(after).TableOf(sheets).nextRow, 2u);
+        EXPECT_EQ(FilesInFolder(), 1u);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+}
+
+// A write that fails gives its cause as the document saves do, and names
+// the user's workbook, never the temporary file written beside it; the
+// workbook stays as it was and nothing is left beside it.
+TEST_F(Driver, AFailedWriteGivesItsCauseAndNamesTheWorkbook)
+{
+    auto failWith = [](int error) {
+        return [error] {
+            SetWriteFaultHook([error](size_t) {
+                errno = error;
+                return false;
+            });
+        };
+    };
+    const std::string insert = "INSERT INTO [Hanche] ([Nom]) VALUES ('X')";
+    struct Case {
+        const char* name;
+        bool exists;
+        std::string sql;
+        std::function<void()> fault;
+        std::string text; // after the workbook's name
+    };
+    const std::vector<Case> cases = {
+        {"a row on a full disk", true, insert, failWith(ENOSPC),
+         " ne peut pas être écrit. Le disque est plein. Il reste tel qu'il était."},
+        {"a table in a workbook there, access refused", true, "CREATE TABLE [Genou] ([Nom] TEXT)", failWith(EACCES),
+         " ne peut pas être écrit. L'accès au fichier est refusé. Il reste tel qu'il était."},
+        {"a new workbook on a full disk", false, kCreate, failWith(ENOSPC),
+         " ne peut pas être créé. Le disque est plein."},
+        {"a new workbook on a read-only disk", false, kCreate, failWith(EROFS),
+         " ne peut pas être créé. Le disque est protégé en écriture."},
+        {"another failure of the system", true, insert, failWith(EIO),
+         " ne peut pas être écrit. Le système a refusé l'opération sur le fichier (erreur 5). Il reste tel qu'il "
+         "était."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.exists ? Created() : Path("mesures.xls");
+        const std::optional<Bytes> before = c.exists ? std::optional<Bytes>(ReadWholeFile(path, 1 << 20))
+                                                     : std::nullopt;
+        CDatabase db;
+        ASSERT_TRUE(db.OpenEx(Connect(path, true)));
+        c.fault();
+        try {
+            db.ExecuteSQL(c.sql);
+            ADD_FAILURE() << "executed";
+        } catch (const CDBException& e) {
+            EXPECT_EQ(e.m_strError, "Le classeur « " + path + " »" + c.text);
+        }
+        SetWriteFaultHook(nullptr);
+        if (before)
+            EXPECT_EQ(ReadWholeFile(path, 1 << 20), *before);
+        else
+            EXPECT_FALSE(fs::exists(path));
+        EXPECT_EQ(FilesInFolder(), c.exists ? 1u : 0u);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+}
+
+// A folder the user may not write: the creation and the export give the
+// cause, naming the workbook. Root writes whatever the modes say, so this
+// runs for other users only.
+TEST_F(Driver, AFolderTheUserMayNotWriteIsReportedAsRefusedAccess)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes whatever the modes say";
+    const std::string there = Created();
+    const Bytes before = ReadWholeFile(there, 1 << 20);
+    fs::permissions(m_dir, fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string fresh = Path("nouveau.xls");
+    for (const auto& [path, sql, text] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {fresh, kCreate, " ne peut pas être créé. L'accès au fichier est refusé."},
+             {there, "INSERT INTO [Hanche] ([Nom]) VALUES ('X')",
+              " ne peut pas être écrit. L'accès au fichier est refusé. Il reste tel qu'il était."}}) {
+        CDatabase db;
+        ASSERT_TRUE(db.OpenEx(Connect(path, true)));
+        try {
+            db.ExecuteSQL(sql);
+            ADD_FAILURE() << "executed";
+        } catch (const CDBException& e) {
+            EXPECT_EQ(e.m_strError, "Le classeur « " + path + " »" + text);
+        }
+    }
+    fs::permissions(m_dir, fs::perms::owner_all);
+    EXPECT_EQ(ReadWholeFile(there, 1 << 20), before);
+    EXPECT_FALSE(fs::exists(fresh));
 }
 
 TEST_F(Driver, EveryFailureLeavesThePreviousWorkbookByteForByte)
