@@ -38,6 +38,11 @@ QByteArray LaneDisplay()
     return number.isEmpty() ? QByteArray() : ":" + number;
 }
 
+// Each test's waits count from its own start.
+class TestClockStarter : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { xtest::StartTestClock(); }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -66,5 +71,6 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication app(argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new TestClockStarter);
     return RunWidgetTests(app);
 }

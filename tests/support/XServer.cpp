@@ -63,6 +63,29 @@ std::vector<uint32_t> Values32(const Property& reply)
 
 } // namespace
 
+namespace {
+
+QElapsedTimer& TestClock()
+{
+    static QElapsedTimer clock;
+    return clock;
+}
+
+} // namespace
+
+void StartTestClock()
+{
+    TestClock().start();
+}
+
+int WaitDeadlineMs()
+{
+    if (!TestClock().isValid())
+        StartTestClock();
+    const qint64 left = kTestWaitingMs - TestClock().elapsed();
+    return int(std::clamp<qint64>(left, 0, kDeadlineMs));
+}
+
 void PauseBetweenReadings()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -331,7 +354,7 @@ void XServer::RequestClose(const QWidget* window)
     EXPECT_TRUE(SyncWithWindowManager()) << "the window manager did not answer after a close request";
 }
 
-bool XServer::SyncWithWindowManager(int timeoutMs)
+bool XServer::SyncWithWindowManager()
 {
     // The manager answers a request for the frame extents of a window it
     // does not manage by setting them on it; it handles what it receives in
@@ -348,6 +371,7 @@ bool XServer::SyncWithWindowManager(int timeoutMs)
                    reinterpret_cast<const char*>(&request));
     xcb_flush(m_conn);
     const xcb_atom_t extents = Atom(m_conn, "_NET_FRAME_EXTENTS");
+    const int timeoutMs = WaitDeadlineMs();
     QElapsedTimer clock;
     clock.start();
     bool answered = false;

@@ -38,6 +38,19 @@ bool WaitForWindowManager(int timeoutMs);
 // manager takes, even on a busy machine; reached only when it never comes.
 constexpr int kDeadlineMs = 15000;
 
+// All the waits of one test end within kTestWaitingMs of its start, well
+// inside the time ctest gives the test (KALVOR_TEST_TIMEOUT_S, which the
+// build passes in), with room for the program's start and end: a test whose
+// waits all fail still reports each of them before ctest stops it. Once
+// that time is spent, a wait reads once and reports what it saw.
+constexpr int kTestWaitingMs = (KALVOR_TEST_TIMEOUT_S - 30) * 1000;
+static_assert(kTestWaitingMs >= 2 * kDeadlineMs, "the test's time limit leaves too little for its waits");
+// Starts the clock of the test's waits (the lane's main, at each test).
+void StartTestClock();
+// How long the next wait may take: kDeadlineMs, or less when the test's
+// time for waiting runs out.
+int WaitDeadlineMs();
+
 // The bits of the Motif window manager hints (_MOTIF_WM_HINTS).
 enum MotifBits : uint32_t {
     kMwmHintsFunctions = 1u << 0,
@@ -125,8 +138,9 @@ public:
     // the request.
     void RequestClose(const QWidget* window);
     // Returns once the window manager has handled every event and request
-    // that reached the server before (true), or after timeoutMs (false).
-    bool SyncWithWindowManager(int timeoutMs = kDeadlineMs);
+    // that reached the server before (true), or at the wait's deadline
+    // (false).
+    bool SyncWithWindowManager();
 
 private:
     uint32_t FrameWindow(uint32_t window) const;
@@ -161,6 +175,12 @@ private:
 // One pause between two readings: the program's events, then a short sleep.
 void PauseBetweenReadings();
 
+// What a failure adds when its wait was cut short by the test's time.
+inline std::string DeadlineNote(int deadline)
+{
+    return deadline < kDeadlineMs ? " (the test's time for waiting had run out)" : "";
+}
+
 // Reads again and again, with a pause between readings, until the reading
 // equals the expected value (a value, or read again each time when it is a
 // function) or the deadline passes.
@@ -173,6 +193,7 @@ testing::AssertionResult WaitForEqual(Read read, Expected expected)
         else
             return expected;
     };
+    const int deadline = WaitDeadlineMs();
     QElapsedTimer clock;
     clock.start();
     for (;;) {
@@ -180,10 +201,10 @@ testing::AssertionResult WaitForEqual(Read read, Expected expected)
         const auto want = wanted();
         if (seen == want)
             return testing::AssertionSuccess();
-        if (clock.elapsed() >= kDeadlineMs)
-            return testing::AssertionFailure() << "expected " << testing::PrintToString(want) << ", last seen "
-                                               << testing::PrintToString(seen) << " after " << clock.elapsed()
-                                               << " ms";
+        if (clock.elapsed() >= deadline)
+            return testing::AssertionFailure()
+                   << "expected " << testing::PrintToString(want) << ", last seen " << testing::PrintToString(seen)
+                   << " after " << clock.elapsed() << " ms" << DeadlineNote(deadline);
         PauseBetweenReadings();
     }
 }
@@ -193,13 +214,14 @@ testing::AssertionResult WaitForEqual(Read read, Expected expected)
 template <class Condition, class Seen>
 testing::AssertionResult WaitFor(const std::string& expected, Condition holds, Seen seen)
 {
+    const int deadline = WaitDeadlineMs();
     QElapsedTimer clock;
     clock.start();
     while (!holds()) {
-        if (clock.elapsed() >= kDeadlineMs)
-            return testing::AssertionFailure() << "expected " << expected << ", last seen "
-                                               << testing::PrintToString(seen()) << " after " << clock.elapsed()
-                                               << " ms";
+        if (clock.elapsed() >= deadline)
+            return testing::AssertionFailure()
+                   << "expected " << expected << ", last seen " << testing::PrintToString(seen()) << " after "
+                   << clock.elapsed() << " ms" << DeadlineNote(deadline);
         PauseBetweenReadings();
     }
     return testing::AssertionSuccess();
