@@ -239,7 +239,7 @@ void CExportDlg::OnCreateWorkbook()
 void CExportDlg::OnSelectWorkbook()
 {
     CKalvorApp& app = KalvorApp();
-    CFileDialog dlg(true, QString(), QString(), OFN_HIDEREADONLY | OFN_NOCHANGEDIR,
+    CFileDialog dlg(true, QString(), QString(), OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_FILEMUSTEXIST,
                     QStringLiteral("Tableaux (XLS)|*.xls||"), GetWindow());
     dlg.m_strTitle = Text("Selection du fichier base de données (.xls)");
     if (dlg.DoModal() == IDOK) {

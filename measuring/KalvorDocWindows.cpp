@@ -89,7 +89,8 @@ bool CKalvorDoc::OnNewDocument()
     // The radiograph: the dialog starts at the last one, else in "Radios".
     SetWorkingFolder(kFolderRadios);
     const QString lastImage = app.m_strLastImagePath == kNone ? QString() : FromCp1252(app.m_strLastImagePath);
-    CFileDialog imageDlg(true, QString(), lastImage, OFN_HIDEREADONLY, kImageFilter, app.GetMainWnd());
+    CFileDialog imageDlg(true, QString(), lastImage, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kImageFilter,
+                         app.GetMainWnd());
     imageDlg.m_strTitle = kImageDialogTitle;
     if (imageDlg.DoModal() != IDOK)
         return false;

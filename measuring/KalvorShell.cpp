@@ -143,7 +143,8 @@ void CKalvorApp::OnNewLayer()
 void CKalvorApp::OnFileOpen()
 {
     SetWorkingFolder("Mesures");
-    CFileDialog dlg(true, QString(), QString(), OFN_HIDEREADONLY, QStringLiteral("Mesure (KVR)|*.kvr||"), m_pMainWnd);
+    CFileDialog dlg(true, QString(), QString(), OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                    QStringLiteral("Mesure (KVR)|*.kvr||"), m_pMainWnd);
     dlg.m_strTitle = QStringLiteral("Choisissez un fichier de mesure :");
     if (dlg.DoModal() != IDOK || !m_pDocManager)
         return;
@@ -165,7 +166,7 @@ void CKalvorApp::OnScenario()
     // Cancel leaves the program without a scenario.
     m_strScenarioPath = kNone;
     m_strScenarioTitle = kNone;
-    CFileDialog dlg(true, QString(), QString(), OFN_HIDEREADONLY | OFN_NOCHANGEDIR,
+    CFileDialog dlg(true, QString(), QString(), OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_FILEMUSTEXIST,
                     QString::fromUtf8("Fichiers scénario (*.sce)|*.sce||"), m_pMainWnd);
     dlg.m_strTitle = QString::fromUtf8("Choix du Scénario :");
     if (dlg.DoModal() != IDOK)

@@ -11,13 +11,17 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QScreen>
+#include <QSet>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -101,8 +105,9 @@ int FitDetailColumns(QTreeView* tree)
     return total + 2 * tree->frameWidth() + scrollBar;
 }
 
-// Widens the dialog by that much, as far as the screen allows, and centres
-// it again.
+// Widens the dialog by that much, as far as the screen allows. Before it
+// shows it is centred again; once shown it grows about its centre and stays
+// whole on the screen.
 void Widen(QWidget& dlg, int wider)
 {
     if (wider <= 0)
@@ -113,13 +118,26 @@ void Widen(QWidget& dlg, int wider)
     const int grown = std::min(dlg.width() + wider, most) - dlg.width();
     if (grown <= 0)
         return;
+    if (!dlg.isVisible()) {
+        dlg.resize(dlg.width() + grown, dlg.height());
+        CentreOnScreen(&dlg, dlg.parentWidget());
+        return;
+    }
+    QRect frame = dlg.frameGeometry().adjusted(-grown / 2, 0, grown - grown / 2, 0);
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        if (frame.right() > area.right())
+            frame.moveRight(area.right());
+        if (frame.left() < area.left())
+            frame.moveLeft(area.left());
+    }
     dlg.resize(dlg.width() + grown, dlg.height());
-    CentreOnScreen(&dlg, dlg.parentWidget());
+    dlg.move(frame.topLeft());
 }
 
 // The dialog's detail view speaks its language and shows every column whole:
-// its columns follow each folder that loads, and the first folder sets the
-// default width of the dialog so that they all show.
+// its columns follow each folder that loads, and whenever the folder shown
+// needs more room than the view has, the dialog widens.
 void LocaliseDetailView(QFileDialog& dlg)
 {
     auto* tree = dlg.findChild<QTreeView*>(QStringLiteral("treeView"));
@@ -131,25 +149,88 @@ void LocaliseDetailView(QFileDialog& dlg)
     auto* files = qobject_cast<QFileSystemModel*>(details->sourceModel());
     if (!files)
         return;
-    QObject::connect(files, &QFileSystemModel::directoryLoaded, &dlg,
-                     [&dlg, tree, views, sized = false](const QString& folder) mutable {
-                         const int needed = FitDetailColumns(tree);
-                         // The default width follows the folder the dialog opens
-                         // on, not another one loaded on the way.
-                         const bool shown = QDir::cleanPath(folder) == QDir::cleanPath(dlg.directory().absolutePath());
-                         if (shown && !sized) {
-                             sized = true;
-                             Widen(dlg, needed - views->width());
-                         }
-                         dlg.setProperty(kFittedFolderProperty, QDir::cleanPath(folder));
-                     });
+    // The folders the model has read: going back to one of them loads
+    // nothing, so its columns are fitted when the dialog enters it.
+    auto loaded = std::make_shared<QSet<QString>>();
+    auto fit = [&dlg, tree, views](const QString& folder) {
+        const int needed = FitDetailColumns(tree);
+        // Only the folder shown sizes the dialog, not another one loaded on
+        // the way.
+        if (folder == QDir::cleanPath(dlg.directory().absolutePath()))
+            Widen(dlg, needed - views->width());
+        dlg.setProperty(kFittedFolderProperty, folder);
+    };
+    QObject::connect(files, &QFileSystemModel::directoryLoaded, &dlg, [loaded, fit](const QString& folder) {
+        loaded->insert(QDir::cleanPath(folder));
+        fit(QDir::cleanPath(folder));
+    });
+    QObject::connect(&dlg, &QFileDialog::directoryEntered, &dlg, [&dlg, loaded, fit](const QString& folder) {
+        const QString entered = QDir::cleanPath(folder);
+        if (!loaded->contains(entered))
+            return;
+        // Once the view has taken its new root.
+        QTimer::singleShot(0, &dlg, [fit, entered] { fit(entered); });
+    });
 }
+
+// The patterns of a typed name that holds "*" or "?" ("*.bmp", "a*;b?"),
+// with the folder it names before them (empty: the folder shown); nothing
+// for a plain name.
+struct TypedFilter {
+    QString folder;
+    QStringList patterns;
+};
+
+std::optional<TypedFilter> ParseTypedFilter(const QString& typed)
+{
+    QString text = typed.trimmed();
+    text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const qsizetype slash = text.lastIndexOf(QLatin1Char('/'));
+    const QString name = text.mid(slash + 1);
+    if (!name.contains(QLatin1Char('*')) && !name.contains(QLatin1Char('?')))
+        return std::nullopt;
+    TypedFilter filter;
+    if (slash >= 0)
+        filter.folder = slash == 0 ? QStringLiteral("/") : text.left(slash);
+    for (const QString& pattern : name.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!pattern.trimmed().isEmpty())
+            filter.patterns << pattern.trimmed();
+    return filter;
+}
+
+// The toolkit's dialog, but for a name holding "*" or "?" in an open
+// dialog: that filters the list, as the desktop's dialogs do, and the
+// dialog stays open. The filter holds until another type is chosen.
+class ProgramFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const std::optional<TypedFilter> filter = acceptMode() == AcceptOpen && edit ? ParseTypedFilter(edit->text())
+                                                                                     : std::nullopt;
+        if (!filter) {
+            QFileDialog::accept();
+            return;
+        }
+        if (!filter->folder.isEmpty()) {
+            const QFileInfo folder(directory().absoluteFilePath(filter->folder));
+            if (folder.isDir())
+                setDirectory(folder.absoluteFilePath());
+        }
+        auto* files = qobject_cast<QFileSystemModel*>(proxyModel() ? proxyModel()->sourceModel() : nullptr);
+        if (files && !filter->patterns.isEmpty())
+            files->setNameFilters(filter->patterns);
+        edit->setText(filter->patterns.join(QLatin1Char(';')));
+    }
+};
 
 std::optional<QString> AskOnScreen(const FileDialogRequest& req, QWidget* parent)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return std::nullopt;
-    QFileDialog dlg(parent ? parent : DialogOwner(), req.title, req.initialFolder);
+    ProgramFileDialog dlg(parent ? parent : DialogOwner(), req.title, req.initialFolder);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setOption(QFileDialog::DontConfirmOverwrite); // asked by CFileDialog itself
     dlg.setOption(QFileDialog::HideNameFilterDetails);
@@ -299,6 +380,10 @@ int CFileDialog::DoModal()
         const std::optional<QString> chosen = Hook() ? Hook()(req) : AskOnScreen(req, m_pParent);
         if (!chosen || chosen->trimmed().isEmpty())
             return IDCANCEL;
+        // In an open dialog a name with "*" or "?" filters the list: the
+        // dialog goes on.
+        if (m_bOpen && ParseTypedFilter(*chosen))
+            continue;
         const QString path = Finish(*chosen, req.initialFolder);
         const QFileInfo info(path);
         if (m_bOpen && (m_nFlags & OFN_FILEMUSTEXIST) && !info.isFile()) {

@@ -3,8 +3,11 @@
 // "Name|patterns|Name|patterns||", a default extension, a proposed name and a
 // starting folder (the current directory unless another is given). On the
 // screen, the dialog's detail view shows sizes, dates and types in the
-// program's language, in columns as wide as their texts. Tests install a
-// hook that answers instead of the screen.
+// program's language, in columns as wide as their texts, in every folder the
+// user goes to. In an open dialog a name holding "*" or "?" filters the list
+// and the dialog stays open; with OFN_FILEMUSTEXIST a name that does not
+// exist is refused with the dialog's own message. Tests install a hook that
+// answers instead of the screen.
 
 #include <QString>
 #include <QStringList>

@@ -277,7 +277,8 @@ TEST_F(DocumentWindows, WithoutScenarioOnlyTheRadiographIsAskedFor)
         {"Images (GIF,BMP,JPEG,TIFF,PNG,PCX,TGA)",
          {"*.gif", "*.bmp", "*.jpeg", "*.jpg", "*.tiff", "*.tif", "*.png", "*.pcx", "*.tga"}}};
     EXPECT_EQ(req.filters, filters);
-    EXPECT_TRUE(req.flags & OFN_HIDEREADONLY);
+    // The radiograph is read next: a name that does not exist is refused.
+    EXPECT_EQ(req.flags, unsigned(OFN_HIDEREADONLY | OFN_FILEMUSTEXIST));
     EXPECT_EQ(req.initialFolder, ProgramSubFolder(kFolderRadios));
     EXPECT_EQ(req.proposedName, QString());
 

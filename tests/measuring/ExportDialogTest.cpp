@@ -16,8 +16,11 @@
 #include "tests/support/ModalAnswers.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
@@ -188,7 +191,10 @@ TEST_F(Export, CreationStopsBeforeAnythingChangesWhenItCannotGoOn)
          {TypeName(fresh)},
          "Il faut tout d'abord selectionner un scénario!"},
         {"the scenario file missing",
-         [](Export&) { kalvor::test::ChooseScenario(KalvorApp(), QStringLiteral("/nulle/part.sce")); },
+         [](Export&) {
+             kalvor::test::ChooseScenario(KalvorApp(),
+                                          QString::fromStdString(WorkingFolderPath("Scenarios")) + "/part.sce");
+         },
          {TypeName(fresh)},
          "Erreur d'ouverture du fichier scénario!"},
         {"a scenario without measures",
@@ -325,17 +331,25 @@ TEST_F(Export, ASelectedWorkbookBecomesCurrentWhenItIsAnXlsFile)
     CKalvorApp& app = KalvorApp();
     const QString folder = QString::fromStdString(WorkingFolderPath(kFolderDatabase));
     QDir::setCurrent(folder);
+    // The dialog takes only files that exist; they are not read here.
+    QTemporaryDir chosen;
+    ASSERT_TRUE(chosen.isValid());
+    ASSERT_TRUE(QDir(chosen.path()).mkdir("ailleurs"));
+    for (const char* name : {"Suivi 2001.XLS", "notes.txt", "classeur.xlsx", "ailleurs/Genou.xls"}) {
+        QFile file(chosen.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name;
+    }
     struct Case {
         std::optional<QString> chosen;
         const char* title; // the current workbook after
         const char* message;
     };
     const std::vector<Case> cases = {
-        {folder + "/Suivi 2001.XLS", "Suivi 2001", ""},
-        {folder + "/notes.txt", "Suivi 2001", "Mauvais type de fichier!"},
-        {folder + "/classeur.xlsx", "Suivi 2001", "Mauvais type de fichier!"},
+        {chosen.filePath("Suivi 2001.XLS"), "Suivi 2001", ""},
+        {chosen.filePath("notes.txt"), "Suivi 2001", "Mauvais type de fichier!"},
+        {chosen.filePath("classeur.xlsx"), "Suivi 2001", "Mauvais type de fichier!"},
         {std::nullopt, "Suivi 2001", ""},
-        {"/ailleurs/Genou.xls", "Genou", ""},
+        {chosen.filePath("ailleurs/Genou.xls"), "Genou", ""},
     };
     for (const Case& c : cases) {
         CExportDlg dlg;
@@ -347,13 +361,13 @@ TEST_F(Export, ASelectedWorkbookBecomesCurrentWhenItIsAnXlsFile)
         EXPECT_TRUE(request.open);
         EXPECT_EQ(request.title, U("Selection du fichier base de données (.xls)"));
         EXPECT_EQ(request.filters, (std::vector<FileFilter>{{"Tableaux (XLS)", {"*.xls"}}}));
-        EXPECT_EQ(request.flags, unsigned(OFN_HIDEREADONLY | OFN_NOCHANGEDIR));
+        EXPECT_EQ(request.flags, unsigned(OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_FILEMUSTEXIST));
         EXPECT_EQ(QDir(request.initialFolder).canonicalPath(), QDir(folder).canonicalPath());
         EXPECT_EQ(messages.Texts(), *c.message ? QStringList{U(c.message)} : QStringList{});
         EXPECT_EQ(app.m_strWorkbookTitle, c.title);
         EXPECT_EQ(dlg.m_strCurrentWorkbook, c.title);
     }
-    EXPECT_EQ(app.m_strWorkbookPath, "/ailleurs/Genou.xls");
+    EXPECT_EQ(app.m_strWorkbookPath, chosen.filePath("ailleurs/Genou.xls").toStdString());
 }
 
 // Each failure of an export shows its message, plays no sound and leaves

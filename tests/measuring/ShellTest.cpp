@@ -363,7 +363,7 @@ TEST_F(Shell, AFirstStartShowsTheSplashTheMainWindowAndTheReminderWithTheDefault
 {
     CKalvorApp& app = KalvorApp();
     app.SetScaleSettings(stOnImage, 300, 2.0);
-    kalvor::test::ChooseScenario(app, QStringLiteral("/x.sce"));
+    kalvor::test::ChooseScenario(app, m_elsewhere.filePath("x.sce"));
     Start(true);
     EXPECT_EQ(m_seen[0].size, SplashBitmap().size());
     EXPECT_EQ(m_seen[1].labels, QStringList{CReminderDlg::Text()});
@@ -439,7 +439,8 @@ TEST_F(Shell, TheExitWritesTheSettingsInTheCLocaleAndTakesTheWindowsDown)
     Start(true);
     CKalvorApp& app = KalvorApp();
     app.SetScaleSettings(stOnImage, 300, 1.5);
-    kalvor::test::ChooseScenario(app, QStringLiteral("/s/genou.sce"));
+    const QString genou = m_elsewhere.filePath("genou.sce");
+    kalvor::test::ChooseScenario(app, genou);
     app.m_strLastImagePath = "/r/rx1.bmp";
     app.SetGraphicsPrefs(5, false);
     app.m_nExitCode = 3;
@@ -453,9 +454,8 @@ TEST_F(Shell, TheExitWritesTheSettingsInTheCLocaleAndTakesTheWindowsDown)
     EXPECT_EQ(app.GetMainWnd(), nullptr);
     EXPECT_EQ(app.GetDocManager(), nullptr);
     const std::pair<const char*, QString> expected[] = {
-        {"ScaleType", "0"},          {"Resolution", "300"},         {"Factor", "1.500000"},
-        {"SCEpath", "/s/genou.sce"}, {"SCEtitle", "genou"},         {"LastRXpath", "/r/rx1.bmp"},
-        {"PenSize", "5"},            {"BigCross", "0"},
+        {"ScaleType", "0"},    {"Resolution", "300"},        {"Factor", "1.500000"}, {"SCEpath", genou},
+        {"SCEtitle", "genou"}, {"LastRXpath", "/r/rx1.bmp"}, {"PenSize", "5"},       {"BigCross", "0"},
     };
     for (const auto& [entry, text] : expected)
         EXPECT_EQ(Stored(entry), text) << entry;
@@ -487,6 +487,17 @@ TEST_F(Shell, TheScenarioIsChosenOrNoneAtAll)
     Start(true);
     CKalvorApp& app = KalvorApp();
     const QString scenarios = QString::fromStdString(WorkingFolderPath("Scenarios"));
+    {
+        QFile file(scenarios + "/hanche.sce");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        m_written << file.fileName();
+    }
+    // A path the settings cannot hold in code page 1252.
+    const QString unwritable = m_elsewhere.filePath(QString(QChar(0x4E2D)) + ".sce");
+    {
+        QFile file(unwritable);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
     struct Case {
         std::optional<QString> answer;
         std::string path;
@@ -495,10 +506,10 @@ TEST_F(Shell, TheScenarioIsChosenOrNoneAtAll)
     } cases[] = {
         {scenarios + "/hanche.sce", (scenarios + "/hanche.sce").toStdString(), "hanche", 0},
         {std::nullopt, "Aucun", "Aucun", 0},
-        {QString("/s/") + QChar(0x4E2D) + ".sce", "Aucun", "Aucun", 1},
+        {unwritable, "Aucun", "Aucun", 1},
     };
     for (const Case& c : cases) {
-        kalvor::test::ChooseScenario(app, QStringLiteral("/before.sce"));
+        kalvor::test::ChooseScenario(app, m_elsewhere.filePath("before.sce"));
         ASSERT_EQ(app.GetScenarioTitle(), "before");
         QDir::setCurrent(m_elsewhere.path());
         FileDialogAnswers files({c.answer});
@@ -513,8 +524,7 @@ TEST_F(Shell, TheScenarioIsChosenOrNoneAtAll)
         EXPECT_EQ(req.title, U("Choix du Scénario :"));
         EXPECT_EQ(req.filters, std::vector<FileFilter>({{U("Fichiers scénario (*.sce)"), {"*.sce"}}}));
         EXPECT_EQ(QDir(req.initialFolder).canonicalPath(), QDir(scenarios).canonicalPath());
-        EXPECT_TRUE(req.flags & OFN_HIDEREADONLY);
-        EXPECT_TRUE(req.flags & OFN_NOCHANGEDIR);
+        EXPECT_EQ(req.flags, unsigned(OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_FILEMUSTEXIST));
     }
 }
 
@@ -532,7 +542,7 @@ TEST_F(Shell, FileOpenOpensAMeasurementOnceAndSwitchesTheMenuBar)
         EXPECT_EQ(req.title, "Choisissez un fichier de mesure :");
         EXPECT_EQ(req.filters, std::vector<FileFilter>({{"Mesure (KVR)", {"*.kvr"}}}));
         EXPECT_EQ(QDir(req.initialFolder).canonicalPath(), QDir(mesures).canonicalPath());
-        EXPECT_TRUE(req.flags & OFN_HIDEREADONLY);
+        EXPECT_EQ(req.flags, unsigned(OFN_HIDEREADONLY | OFN_FILEMUSTEXIST));
         EXPECT_TRUE(app.GetDocManager()->GetDocuments().empty());
     }
 

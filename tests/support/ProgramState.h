@@ -9,7 +9,11 @@
 #include "tests/support/FileDialogAnswers.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <optional>
@@ -20,14 +24,24 @@ namespace kalvor::test {
 
 // Paramètres > Scénario answered with `path`, or cancelled (nullopt, which
 // leaves no scenario). The command makes "Scenarios" current; the folder
-// current before is put back.
+// current before is put back. The dialog takes only a file that exists, and
+// the program reads it only at a new measurement: a path with no file
+// stands for a scenario gone since it was chosen, so an empty file stands
+// there while the dialog takes it (its folder must exist).
 inline void ChooseScenario(CKalvorApp& app, const std::optional<QString>& path)
 {
     const QString folder = QDir::currentPath();
+    const bool gone = path && !QFileInfo::exists(*path);
+    if (gone) {
+        QFile file(*path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path->toStdString();
+    }
     {
         FileDialogAnswers answer({path});
         app.OnScenario();
     }
+    if (gone)
+        QFile::remove(*path);
     QDir::setCurrent(folder);
 }
 

@@ -209,6 +209,24 @@ TEST_F(InTempFolder, OpeningAMissingFileIsRefusedWhenTheFileMustExist)
     EXPECT_TRUE(rec.Last().contains("missing.kvr"));
 }
 
+// A name with "*" or "?" filters an open dialog's list: it is never the
+// file chosen, and the dialog goes on with the same request.
+TEST_F(InTempFolder, OpenDialogsTakeANameWithAWildcardAsAFilterAndGoOn)
+{
+    Touch("vue.bmp");
+    for (unsigned int flags : {unsigned(OFN_HIDEREADONLY), unsigned(OFN_HIDEREADONLY | OFN_FILEMUSTEXIST)}) {
+        MessageRecorder rec;
+        FileDialogAnswers answers({"*", "*.bmp", "v?e.bmp", "sub/*.gif;*.bmp", "vue.bmp"});
+        CFileDialog dlg(true, "", "", flags, "Images (BMP,GIF)|*.bmp;*.gif||");
+        ASSERT_EQ(dlg.DoModal(), IDOK) << flags;
+        EXPECT_EQ(dlg.GetPathName(), Path("vue.bmp")) << flags;
+        EXPECT_EQ(rec.Count(), 0) << flags;
+        ASSERT_EQ(answers.Requests().size(), 5u) << flags;
+        for (const FileDialogRequest& req : answers.Requests())
+            EXPECT_EQ(req.flags, flags);
+    }
+}
+
 TEST_F(InTempFolder, TheCurrentFolderFollowsTheChoiceUnlessTold)
 {
     ASSERT_TRUE(QDir().mkpath("Radios"));

@@ -15,21 +15,24 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QStyle>
-#include <QTest>
-#include <QTreeView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QFile>
-#include <QDir>
-#include <QDateTime>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -123,7 +126,26 @@ struct DetailView {
     int viewWidth = 0;          // that the view gives them
 };
 
-DetailView ShowDetailView(const QString& folder)
+// Whether the dialog has fitted its columns to that folder's texts.
+bool WaitForFittedFolder(QDialog* dlg, const QString& folder)
+{
+    return QTest::qWaitFor([&] { return dlg->property(kFittedFolderProperty).toString() == QDir::cleanPath(folder); });
+}
+
+// Puts a name in the dialog's name box and presses Enter, as the user does
+// (the whole name at once: typed key by key, the box's completion list
+// would take the keys).
+void TypeName(QDialog* dlg, const QString& name)
+{
+    auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(name);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// The dialog opens on the folder; when goTo is given the user then types
+// that folder's path in the name box and goes there.
+DetailView ShowDetailView(const QString& folder, const QString& goTo = QString())
 {
     DetailView seen;
     const FileDialogHook previous = CurrentFileDialogHook();
@@ -133,8 +155,11 @@ DetailView ShowDetailView(const QString& folder)
             auto* files = qobject_cast<QFileDialog*>(dlg);
             ASSERT_NE(files, nullptr);
             files->setViewMode(QFileDialog::Detail);
-            const bool loaded = QTest::qWaitFor(
-                [&] { return dlg->property(kFittedFolderProperty).toString() == QDir::cleanPath(folder); });
+            bool loaded = WaitForFittedFolder(dlg, folder);
+            if (loaded && !goTo.isEmpty()) {
+                TypeName(dlg, goTo);
+                loaded = WaitForFittedFolder(dlg, goTo);
+            }
             QCoreApplication::processEvents();
             auto* tree = dlg->findChild<QTreeView*>(QStringLiteral("treeView"));
             if (!loaded || !tree) {
@@ -225,6 +250,141 @@ TEST_F(FrenchInterface, FileDialogDetailViewShowsSizesDatesAndTypesInFrenchInWho
     EXPECT_EQ(seen.rows, rows);
     EXPECT_EQ(seen.misfits, QStringList());
     EXPECT_LE(seen.columnsWidth, seen.viewWidth) << "the dialog's default width cuts its columns";
+}
+
+// The dialog opens on an empty folder, at the width that folder needs; the
+// user goes to one with files: the dialog widens for their texts.
+TEST_F(FrenchInterface, FileDialogDetailViewShowsWholeColumnsInTheFolderTheUserGoesTo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDateTime modified(QDate(2026, 12, 16), QTime(8, 41));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Mesures"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Radios"));
+    WriteFile(dir.filePath("Radios/Dupont_20010315.bmp"), QByteArray("BM") + QByteArray(619, '\0'), modified);
+    WriteFile(dir.filePath("Radios/Dupont_20010315_rx0_c1.kvr"), QByteArray(1915, 'a'), modified);
+
+    const DetailView seen = ShowDetailView(dir.filePath("Mesures"), dir.filePath("Radios"));
+    ASSERT_EQ(seen.rows.size(), 2u);
+    EXPECT_EQ(seen.misfits, QStringList());
+    EXPECT_LE(seen.columnsWidth, seen.viewWidth) << "the dialog's width cuts the columns of the folder gone to";
+}
+
+namespace {
+
+// One name typed in an open or save dialog on the screen, and what follows:
+// the names the list shows then (when the dialog stays open) and the
+// message shown (empty: none).
+struct Typed {
+    QString name;
+    QStringList listed;
+    QString message;
+};
+
+struct TypedNamesSeen {
+    int result = IDCANCEL;
+    QString path;
+};
+
+TypedNamesSeen TypeNames(const QString& folder, bool open, unsigned int flags, const std::vector<Typed>& typed)
+{
+    TypedNamesSeen seen;
+    const FileDialogHook previous = CurrentFileDialogHook();
+    SetFileDialogHook(nullptr);
+    {
+        ModalAnswers answers({[&](QDialog* dlg) {
+            ASSERT_TRUE(WaitForFittedFolder(dlg, folder));
+            auto* list = dlg->findChild<QListView*>(QStringLiteral("listView"));
+            ASSERT_NE(list, nullptr);
+            // A message box the dialog shows runs inside the Enter that
+            // brought it: this timer notes its text and closes it.
+            QString shown;
+            QTimer messages;
+            QObject::connect(&messages, &QTimer::timeout, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    shown = box->text();
+                    box->accept();
+                }
+            });
+            messages.start(10);
+            for (const Typed& step : typed) {
+                shown.clear();
+                TypeName(dlg, step.name);
+                EXPECT_EQ(shown, step.message) << step.name.toStdString();
+                if (step.listed.isEmpty())
+                    break; // the dialog ends here
+                EXPECT_TRUE(dlg->isVisible()) << step.name.toStdString();
+                QStringList names;
+                EXPECT_TRUE(QTest::qWaitFor([&] {
+                    names.clear();
+                    const QAbstractItemModel* model = list->model();
+                    for (int row = 0; row < model->rowCount(list->rootIndex()); ++row)
+                        names << model->index(row, 0, list->rootIndex()).data().toString();
+                    names.sort();
+                    return names == step.listed;
+                })) << step.name.toStdString()
+                    << " lists " << names.join(' ').toStdString();
+            }
+            if (dlg->isVisible())
+                dlg->reject();
+        }});
+        CFileDialog dlg(open, QString(), QString(), flags, QStringLiteral("Images (BMP,GIF)|*.bmp;*.gif||"));
+        dlg.m_strInitialDir = folder;
+        seen.result = dlg.DoModal();
+        seen.path = dlg.GetPathName();
+        EXPECT_EQ(answers.Pending(), 0u);
+    }
+    SetFileDialogHook(previous);
+    return seen;
+}
+
+} // namespace
+
+// In an open dialog a typed "*" or "?" filters the list and the dialog stays
+// open; when the file is about to be read, a name that does not exist is
+// refused with the dialog's message. A save dialog takes a new name.
+TEST_F(FrenchInterface, FileDialogsTakeTypedPatternsAsFiltersAndRefuseMissingFilesToRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"a.bmp", "b.gif", "c.bmp"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString missing = QString::fromUtf8("nexistepas.bmp\nFichier introuvable.\nVeuillez vérifier que le nom du "
+                                              "fichier est correct.");
+    struct Case {
+        const char* what;
+        bool open;
+        unsigned int flags;
+        std::vector<Typed> typed;
+        int result;
+        QString chosen;
+    };
+    const std::vector<Case> cases = {
+        {"open",
+         true,
+         OFN_HIDEREADONLY,
+         {{"*.gif", {"b.gif"}, ""}, {"?.bmp", {"a.bmp", "c.bmp"}, ""}, {"c.bmp", {}, ""}},
+         IDOK,
+         "c.bmp"},
+        {"open, the file must exist",
+         true,
+         OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+         {{"a*", {"a.bmp"}, ""},
+          {"*", {"a.bmp", "b.gif", "c.bmp"}, ""},
+          {"nexistepas.bmp", {"a.bmp", "b.gif", "c.bmp"}, missing},
+          {"b.gif", {}, ""}},
+         IDOK,
+         "b.gif"},
+        {"save", false, OFN_HIDEREADONLY, {{"nexistepas.bmp", {}, ""}}, IDOK, "nexistepas.bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TypedNamesSeen seen = TypeNames(dir.path(), c.open, c.flags, c.typed);
+        EXPECT_EQ(seen.result, c.result);
+        EXPECT_EQ(seen.path, dir.filePath(c.chosen));
+    }
 }
 
 TEST_F(FrenchInterface, DatePickerNamesMonthsAndDaysInFrench)
