@@ -106,8 +106,8 @@ int FitDetailColumns(QTreeView* tree)
 }
 
 // Widens the dialog by that much, as far as the screen allows. Before it
-// shows it is centred again; once shown it grows about its centre and stays
-// whole on the screen.
+// is framed it is centred again; once framed it grows about its centre and
+// stays whole on the screen.
 void Widen(QWidget& dlg, int wider)
 {
     if (wider <= 0)
@@ -118,21 +118,26 @@ void Widen(QWidget& dlg, int wider)
     const int grown = std::min(dlg.width() + wider, most) - dlg.width();
     if (grown <= 0)
         return;
-    if (!dlg.isVisible()) {
+    // Before the window manager has framed it, the dialog is centred again:
+    // its frame is not known, and a move by its corner would shift it by
+    // its title bar.
+    if (!dlg.isVisible() || dlg.frameGeometry().size() == dlg.size()) {
         dlg.resize(dlg.width() + grown, dlg.height());
         CentreOnScreen(&dlg, dlg.parentWidget());
         return;
     }
-    QRect frame = dlg.frameGeometry().adjusted(-grown / 2, 0, grown - grown / 2, 0);
+    // Framed: it grows about its centre, its top where it is.
+    QRect client = dlg.geometry().adjusted(-grown / 2, 0, grown - grown / 2, 0);
     if (screen) {
         const QRect area = screen->availableGeometry();
-        if (frame.right() > area.right())
-            frame.moveRight(area.right());
-        if (frame.left() < area.left())
-            frame.moveLeft(area.left());
+        const int left = dlg.geometry().left() - dlg.frameGeometry().left();
+        const int right = dlg.frameGeometry().right() - dlg.geometry().right();
+        if (client.right() + right > area.right())
+            client.moveRight(area.right() - right);
+        if (client.left() - left < area.left())
+            client.moveLeft(area.left() + left);
     }
-    dlg.resize(dlg.width() + grown, dlg.height());
-    dlg.move(frame.topLeft());
+    dlg.setGeometry(client);
 }
 
 // The dialog's detail view speaks its language and shows every column whole:
