@@ -329,7 +329,7 @@ void CScenarioRunner::ShowCentreLines(bool show)
             // the measure holds, since no point has moved.
             m_calculation.ClearResults();
             m_nFunctionTokens = 0;
-            EvaluateTokens();
+            DrawingWalk();
             SelectPoint();
         }
     }
@@ -884,10 +884,7 @@ void CScenarioRunner::RecomputeMeasure()
     // every element keeps the state and results it was stored with, nothing
     // is told, and the panel shows the stored value and state.
     if (!m_bImageLoaded) {
-        {
-            KeptResults kept(m_pScenario);
-            EvaluateTokens();
-        }
+        DrawingWalk();
         const bool done = measure.m_nState == stateDone;
         m_measurePanel.m_dResult = !done ? 0.0 : ShownResult(measure.m_dValue);
         RefreshPanel(rpMeasure);
@@ -945,6 +942,14 @@ void CScenarioRunner::RecomputeMeasure()
 }
 
 // ---- The token walk -------------------------------------------------------
+
+bool CScenarioRunner::DrawingWalk()
+{
+    if (m_bImageLoaded)
+        return EvaluateTokens();
+    KeptResults kept(m_pScenario);
+    return EvaluateTokens();
+}
 
 bool CScenarioRunner::EvaluateTokens()
 {

@@ -211,6 +211,10 @@ private:
 
     // The token walk: every function and object of the measure's tokens.
     bool EvaluateTokens();
+    // The walk that only draws: without the radiograph, every element keeps
+    // the state and results it was read with (a measurement that cannot be
+    // changed saves what it read).
+    bool DrawingWalk();
     bool EvaluateFunction();
     bool EvaluateObject();
 

@@ -1132,7 +1132,7 @@ TEST_F(RunnerTest, WithoutItsImageAMeasurementKeepsWhatItStored)
 // results): with the radiograph, stepping through the measures computes
 // them and tells what cannot be drawn; without it, the walk still draws and
 // collects, but no element changes and nothing is told.
-TEST_F(RunnerTest, WithoutItsImageStepsChangeNoConstruction)
+TEST_F(RunnerTest, WithoutItsImageStepsAndRedrawsChangeNoConstruction)
 {
     for (const bool imageLoaded : {true, false}) {
         SCOPED_TRACE(imageLoaded ? "with the radiograph" : "without it");
@@ -1179,6 +1179,8 @@ TEST_F(RunnerTest, WithoutItsImageStepsChangeNoConstruction)
             const CConstructionDrawing drawing = R().Drawing();
             drawn.push_back(!drawing.segments.empty() || !drawing.lines.empty() || !drawing.outlines.empty());
             R().StepMeasure(step < 5);
+            // F3 walks the measure again to draw it: the same holds.
+            R().ShowCentreLines(step % 2 == 0);
         }
         // Each measure but the last two draws, either way.
         EXPECT_EQ(drawn, (std::vector<bool>{true, true, true, false, false, true, false, false, true, true}));

@@ -5,6 +5,7 @@
 // are written here as measurement files whose radiograph does not exist.
 
 #include "editor/core/BuiltinScenarios.h"
+#include "measuring/CommandIds.h"
 #include "measuring/KalvorApp.h"
 #include "measuring/KalvorDoc.h"
 #include "measuring/KalvorView.h"
@@ -150,7 +151,7 @@ TEST_F(InactiveMeasurement, SteppingThroughItsMeasuresChangesNothingSaved)
         ASSERT_FALSE(doc->m_runner.IsImageLoaded());
 
         // Every measure forward, then back round, stepping through the
-        // points of each; the panel shows each stored value.
+        // points of each and toggling F3; the panel shows each stored value.
         CSidePanels& panels = doc->SidePanels();
         const int measures = int(stored.values.size());
         for (int step = 0; step < 2 * measures; ++step) {
@@ -162,6 +163,8 @@ TEST_F(InactiveMeasurement, SteppingThroughItsMeasuresChangesNothingSaved)
             ASSERT_NE(result, nullptr);
             EXPECT_NEAR(result->text().toDouble(), stored.values[size_t(number - 1)], 0.005)
                 << number << ": " << result->text().toStdString();
+            // F3 draws the measure again, with or without the centre lines.
+            ASSERT_TRUE(Frame()->OnCommand(ID_CIRCLE_CENTRES));
             for (int point = 0; point < 3; ++point)
                 ASSERT_NO_FATAL_FAILURE(Click(panels.m_measurePanel, forward ? CMeasurePanelDlg::IDC_NEXT_POINT
                                                                              : CMeasurePanelDlg::IDC_PREVIOUS_POINT));
