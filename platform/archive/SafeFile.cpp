@@ -18,16 +18,11 @@ WriteFaultHook& FaultHook()
     return hook;
 }
 
-CFileException::Cause CauseOfErrno(int error)
-{
-    return FileCauseOfError(error);
-}
-
 // The failed call's step and file, and what errno says of it.
 CFileException SystemError(const std::string& what, const std::string& path)
 {
     const int error = errno;
-    return CFileException(what + " " + path + ": " + std::strerror(error), CauseOfErrno(error), error);
+    return CFileException(what + " " + path + ": " + std::strerror(error), FileCauseOfError(error), error);
 }
 
 class FileDescriptor {
