@@ -50,6 +50,11 @@ Globals ReadGlobals(std::span<const uint8_t> stream, std::vector<ListedSheet>& s
         case rtFileSharing:
             g.writeProtected = Get16(r.body, 2) != 0;
             break;
+        case rtProtect:
+            // In the globals it locks the workbook's structure; a sheet's
+            // own locks only that sheet's cells.
+            g.structureProtected = Get16(r.body, 0) != 0;
+            break;
         case rtTabId:
             g.tabId = r.pos;
             break;

@@ -36,7 +36,8 @@ struct Globals {
     std::optional<size_t> tabId; // the TABID record
     size_t sheetListEnd = 0;     // after the last sheet of the list
     bool dates1904 = false;
-    bool writeProtected = false; // a password to modify it
+    bool writeProtected = false;     // a password to modify it
+    bool structureProtected = false; // its sheets locked: none may be added
 
     NumberFormatKind KindOfXf(size_t xf) const
     {

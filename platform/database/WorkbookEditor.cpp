@@ -1158,6 +1158,10 @@ std::optional<size_t> WorkbookEditor::FindSheet(std::string_view utf8) const
 std::vector<uint8_t> WorkbookEditor::AddSheet(const std::string& name, const std::vector<std::string>& header,
                                               const std::vector<ColumnFormat>& formats) const
 {
+    // The user locked the sheets as they are: rows may still be added to
+    // them (unless a sheet is protected too), sheets may not.
+    if (m->s.g.structureProtected)
+        Refuse("la structure du classeur est protégée contre l'ajout de feuilles");
     if (const std::string problem = SheetNameProblem(name); !problem.empty())
         Refuse(problem);
     if (FindSheet(name))

@@ -75,8 +75,9 @@ public:
     // driver's own cell formats (found in the workbook, or added to it).
     // Nothing else changes but the positions that point into the stream
     // and the shared strings the names use. Throws WorkbookError (French)
-    // for a name no sheet may bear or that a sheet bears already, no column
-    // or more than 256, an empty or too long column name.
+    // for a workbook whose structure is protected, a name no sheet may bear
+    // or that a sheet bears already, no column or more than 256, an empty or
+    // too long column name.
     std::vector<uint8_t> AddSheet(const std::string& name, const std::vector<std::string>& header,
                                   const std::vector<ColumnFormat>& formats) const;
 

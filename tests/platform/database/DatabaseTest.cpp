@@ -360,6 +360,73 @@ TEST_F(Driver, ATableCreatedInAWorkbookThatIsThereKeepsEveryRecord)
     }
 }
 
+// A workbook whose structure the user locked (a PROTECT record in its
+// globals) takes no new table: the creation names the workbook and says
+// why, and the file stays byte for byte. Its sheets still take rows. A
+// PROTECT that locks nothing, locked windows and a sheet's own protection
+// (which guards only that sheet's cells) stop no new table.
+TEST_F(Driver, ALockedStructureTakesNoNewTableButTakesRows)
+{
+    using testbytes::Word;
+    struct Case {
+        const char* name;
+        std::function<void(biff::Substreams&)> edit;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"the structure locked", [](biff::Substreams& s) { s.First(0, 0x0012)->body = Word(1); }, true},
+        {"a PROTECT locking nothing", [](biff::Substreams& s) { s.First(0, 0x0012)->body = Word(0); }, false},
+        {"the windows locked", [](biff::Substreams& s) { s.First(0, 0x0019)->body = Word(1); }, false},
+        {"the other sheet protected",
+         [](biff::Substreams& s) {
+             s.InsertBefore(2, 0x023E, {0x0012, Word(1)});
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Created();
+        Workbook book = Read(path);
+        WorkbookSheet notes;
+        notes.name = "Notes";
+        notes.rows = {{T("Service")}};
+        book.sheets.push_back(notes);
+        WriteFileReplacing(path, biff::Edited(book, c.edit));
+        const Bytes before = ReadWholeFile(path, 1 << 20);
+        {
+            CDatabase db;
+            ASSERT_TRUE(db.OpenEx(Connect(path, true)));
+            try {
+                db.ExecuteSQL("CREATE TABLE [Genou] ([Nom] TEXT,[Flexion] NUMBER)");
+                EXPECT_FALSE(c.refused) << "created";
+            } catch (const CDBException& e) {
+                EXPECT_TRUE(c.refused) << e.m_strError;
+                EXPECT_EQ(e.m_strError, "Le classeur « " + path +
+                                            " » ne peut pas recevoir ce tableau : la structure du classeur est "
+                                            "protégée contre l'ajout de feuilles ; il reste tel qu'il était.");
+            }
+        }
+        const Bytes created = ReadWholeFile(path, 1 << 20);
+        if (c.refused) {
+            EXPECT_EQ(created, before);
+        }
+        EXPECT_EQ(WorkbookEditor(created).FindWorksheet("Genou").has_value(), !c.refused);
+
+        CDatabase db;
+        ASSERT_TRUE(db.OpenEx(Connect(path)));
+        db.ExecuteSQL("INSERT INTO [Hanche] ([Nom],[Date RX],[Coté]) VALUES ('Zoé','01/04/2001','Droit')");
+        const Bytes after = ReadWholeFile(path, 1 << 20);
+        EXPECT_EQ(biff::CheckOnlyTheRowChanged(biff::StreamOf(created), biff::StreamOf(after), 1).problem, "");
+        const Workbook appended = Read(path);
+        ASSERT_EQ(appended.sheets[0].rows.size(), 2u);
+        EXPECT_EQ(appended.sheets[0].rows[1],
+                  (std::vector<WorkbookCell>{T("Zoé"), WorkbookCell::Date(36982), T("Droit")}));
+        EXPECT_EQ(FilesInFolder(), 1u);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+}
+
 // A write that fails gives its cause as the document saves do, and names
 // the user's workbook, never the temporary file written beside it; the
 // workbook stays as it was and nothing is left beside it.
