@@ -3,8 +3,9 @@
 // again, so that a test can add, change or drop records of a valid workbook
 // and get a stream whose sheet list still points at its sheets; the row
 // index of the sheets (INDEX and DBCELL records) as a spreadsheet program
-// writes it; and the check that an append kept every record it did not
-// concern.
+// writes it; the checks that the row index and the index of the string
+// table (EXTSST) point where their records stand; and the checks that an
+// append or a new sheet kept every record it did not concern.
 
 #include "platform/database/CompoundFile.h"
 #include "platform/database/WorkbookFile.h"
@@ -313,6 +314,97 @@ inline std::vector<std::string> RowIndexProblems(const Bytes& stream)
             problems.push_back("unexpected record at " + std::to_string(r.pos));
         else if (it->second != r.body)
             problems.push_back(std::string(r.type == 0x020B ? "INDEX" : "DBCELL") + " at " + std::to_string(r.pos));
+    }
+    return problems;
+}
+
+// What of the index of the string table (EXTSST) does not point where its
+// strings begin: entry k gives the stream position of string k * n (n the
+// index's first field) and its offset from the start of the SST or
+// CONTINUE record that holds it, header included; one entry for each n
+// strings. Nothing for a workbook without that index.
+inline std::vector<std::string> StringIndexProblems(const Bytes& stream)
+{
+    const std::vector<Placed> records = RecordsOf(stream);
+    std::vector<const Placed*> table; // the SST record and its CONTINUE records
+    const Placed* index = nullptr;
+    for (size_t i = 0; i < records.size() && records[i].part == 0; ++i) {
+        if (records[i].type == 0x00FC && table.empty()) {
+            table.push_back(&records[i]);
+            while (i + 1 < records.size() && records[i + 1].type == 0x003C)
+                table.push_back(&records[++i]);
+        } else if (records[i].type == 0x00FF) {
+            index = &records[i];
+        }
+    }
+    if (!index)
+        return {};
+    if (table.empty() || table[0]->body.size() < 8)
+        return {"EXTSST without a string table"};
+    if (index->body.size() < 2 || (index->body.size() - 2) % 8 != 0 || Get16(index->body, 0) == 0)
+        return {"EXTSST of " + std::to_string(index->body.size()) + " bytes"};
+
+    // Where each string begins, walking the strings across the records.
+    const uint32_t unique = Get32(table[0]->body, 4);
+    std::vector<std::pair<size_t, size_t>> starts; // stream position, offset in its record
+    size_t piece = 0, at = 8;
+    auto atEnd = [&] { return piece + 1 >= table.size() && at >= table[piece]->body.size(); };
+    auto next = [&] {
+        while (piece + 1 < table.size() && at >= table[piece]->body.size()) {
+            ++piece;
+            at = 0;
+        }
+    };
+    auto take = [&](size_t n) { // a field of n <= 4 bytes that may run on into the next record
+        uint32_t v = 0;
+        for (size_t k = 0; k < n && (next(), !atEnd()); ++k, ++at)
+            v |= uint32_t(table[piece]->body[at]) << (8 * k);
+        return v;
+    };
+    auto skip = [&](size_t n) {
+        for (; n > 0 && (next(), !atEnd()); --n)
+            ++at;
+    };
+    for (uint32_t i = 0; i < unique; ++i) {
+        next();
+        if (atEnd())
+            return {"the string table ends before string " + std::to_string(i)};
+        starts.emplace_back(table[piece]->pos + 4 + at, 4 + at);
+        const size_t count = take(2);
+        uint8_t flags = uint8_t(take(1));
+        const size_t runs = (flags & 0x08) ? take(2) : 0;
+        const size_t extra = (flags & 0x04) ? take(4) : 0;
+        for (size_t left = count; left > 0;) {
+            if (at >= table[piece]->body.size()) {
+                // Characters carried into the next record restate their width there.
+                next();
+                if (atEnd())
+                    return {"the string table ends inside string " + std::to_string(i)};
+                flags = uint8_t(take(1));
+            }
+            const size_t unit = (flags & 1) ? 2 : 1;
+            const size_t n = std::min(left, (table[piece]->body.size() - at) / unit);
+            if (n == 0)
+                return {"a character of string " + std::to_string(i) + " split between records"};
+            at += n * unit;
+            left -= n;
+        }
+        skip(4 * runs + extra);
+    }
+
+    std::vector<std::string> problems;
+    const uint32_t each = Get16(index->body, 0);
+    const size_t entries = (index->body.size() - 2) / 8;
+    if (entries != (size_t(unique) + each - 1) / each)
+        problems.push_back("EXTSST has " + std::to_string(entries) + " entries for " + std::to_string(unique) +
+                           " strings, one every " + std::to_string(each));
+    for (size_t k = 0; k < entries && k * each < unique; ++k) {
+        const auto [pos, offset] = starts[k * each];
+        const size_t field = 2 + 8 * k;
+        if (Get32(index->body, field) != pos || Get16(index->body, field + 4) != offset)
+            problems.push_back("EXTSST entry " + std::to_string(k) + ": " + std::to_string(Get32(index->body, field)) +
+                               "+" + std::to_string(Get16(index->body, field + 4)) + ", string at " +
+                               std::to_string(pos) + "+" + std::to_string(offset));
     }
     return problems;
 }

@@ -295,8 +295,9 @@ TEST_F(Driver, AWorkbookEditedElsewhereTakesRowsBelowEverything)
 
 // A table created in a workbook that is there becomes a sheet after the
 // others: every record the workbook held stays as it was (a formula, the
-// LibreOffice globals and their formats included), and the new sheet takes
-// rows like any other.
+// LibreOffice globals and their formats included), the row index of every
+// sheet and the index of the string table point where their records now
+// stand, and the new sheet takes rows like any other.
 TEST_F(Driver, ATableCreatedInAWorkbookThatIsThereKeepsEveryRecord)
 {
     struct Case {
@@ -324,11 +325,30 @@ TEST_F(Driver, ATableCreatedInAWorkbookThatIsThereKeepsEveryRecord)
                  }));
              return path;
          }},
+        {"sheets with a row index, strings in several records",
+         [this] {
+             // 1500 names: blocks of rows, each with its DBCELL, in the
+             // first sheet, a string table running into CONTINUE records.
+             const std::string path = Created();
+             Workbook book = Read(path);
+             for (int r = 0; r < 1500; ++r)
+                 book.sheets[0].rows.push_back(
+                     {WorkbookCell::Text("Patient " + std::to_string(r)), WorkbookCell::Date(36965 + r), T("Droit")});
+             WorkbookSheet notes;
+             notes.name = "Notes";
+             notes.rows = {{T("Service")}, {WorkbookCell::Number(3)}};
+             book.sheets.push_back(notes);
+             WriteFileReplacing(path, biff::FileOf(biff::WithRowIndex(biff::StreamOf(EncodeWorkbook(book)))));
+             return path;
+         }},
     };
+    const std::vector<std::string> none;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = c.make();
         const Bytes before = ReadWholeFile(path, 1 << 20);
+        ASSERT_EQ(biff::RowIndexProblems(biff::StreamOf(before)), none);
+        ASSERT_EQ(biff::StringIndexProblems(biff::StreamOf(before)), none);
         const size_t sheets = WorkbookEditor(before).SheetCount();
         {
             CDatabase db;
@@ -338,6 +358,8 @@ TEST_F(Driver, ATableCreatedInAWorkbookThatIsThereKeepsEveryRecord)
         const Bytes created = ReadWholeFile(path, 1 << 20);
         const biff::RowChange change = biff::CheckOnlyASheetAdded(biff::StreamOf(before), biff::StreamOf(created));
         EXPECT_EQ(change.problem, "");
+        EXPECT_EQ(biff::RowIndexProblems(biff::StreamOf(created)), none);
+        EXPECT_EQ(biff::StringIndexProblems(biff::StreamOf(created)), none);
         const WorkbookEditor editor(created);
         ASSERT_EQ(editor.SheetCount(), sheets + 1);
         EXPECT_EQ(editor.FindWorksheet("genou"), sheets);
@@ -353,6 +375,8 @@ TEST_F(Driver, ATableCreatedInAWorkbookThatIsThereKeepsEveryRecord)
             "INSERT INTO [Genou] ([Nom],[Date RX],[Coté],[Flexion]) VALUES ('Zoé','01/04/2001','Droit',95.5)");
         const Bytes after = ReadWholeFile(path, 1 << 20);
         EXPECT_EQ(biff::CheckOnlyTheRowChanged(biff::StreamOf(created), biff::StreamOf(after), sheets + 1).problem, "");
+        EXPECT_EQ(biff::RowIndexProblems(biff::StreamOf(after)), none);
+        EXPECT_EQ(biff::StringIndexProblems(biff::StreamOf(after)), none);
         EXPECT_EQ(WorkbookEditor(after).TableOf(sheets).nextRow, 2u);
         EXPECT_EQ(FilesInFolder(), 1u);
         fs::remove_all(m_dir);

@@ -5,7 +5,9 @@
 // as before plus the new rows, and the row index of the sheet (INDEX and
 // DBCELL records) still points where the records stand; cell formats and
 // strings the workbook lacks are added behind its own; a row the sheet
-// cannot take is refused.
+// cannot take is refused. A sheet added leaves the row index of every
+// sheet and the index of the string table pointing where their records
+// now stand.
 
 #include "platform/database/WorkbookEditor.h"
 #include "platform/archive/SafeFile.h"
@@ -233,6 +235,40 @@ TEST_F(Editor, TheRowIndexFollowsTheRows)
     }
 }
 
+// A sheet added to a workbook indexed as spreadsheet programs index it
+// (rows in blocks with their DBCELL records, strings running into CONTINUE
+// records): every record moved behind the new globals is found again by
+// the row index of its sheet and by the index of the string table, whether
+// the new names join the table or it holds them already.
+TEST_F(Editor, ANewSheetLeavesEveryIndexPointingAtItsRecords)
+{
+    const std::vector<std::string> none;
+    const Bytes before = biff::FileOf(biff::WithRowIndex(StreamOf(EncodeWorkbook(Measurements(1500)))));
+    ASSERT_EQ(biff::RowIndexProblems(StreamOf(before)), none);
+    ASSERT_EQ(biff::StringIndexProblems(StreamOf(before)), none);
+    auto strings = [](const Bytes& file) {
+        for (const biff::Placed& r : biff::RecordsOf(StreamOf(file)))
+            if (r.type == 0x00FC)
+                return biff::Get32(r.body, 4);
+        return 0u;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> header;
+        uint32_t newStrings;
+    };
+    for (const Case& c : {Case{"names the table lacks", {"Nom", "Flexion", "Rotation"}, 2},
+                          Case{"names the table holds", {"Nom", "Date RX", "Coté"}, 0}}) {
+        SCOPED_TRACE(c.name);
+        const Bytes after = WorkbookEditor(before).AddSheet("Genou", c.header, {ColumnFormat::Text});
+        EXPECT_EQ(biff::CheckOnlyASheetAdded(StreamOf(before), StreamOf(after)).problem, "");
+        EXPECT_EQ(biff::RowIndexProblems(StreamOf(after)), none);
+        EXPECT_EQ(biff::StringIndexProblems(StreamOf(after)), none);
+        EXPECT_EQ(strings(after), strings(before) + c.newStrings);
+        EXPECT_EQ(WorkbookEditor(after).TableOf(2).header, c.header);
+    }
+}
+
 // A workbook that lacks the driver's date format (its dates shown another
 // way) gets it, once, behind its own formats; the dates already there keep
 // theirs, the sheets after the globals are found where they moved. When the
@@ -280,6 +316,7 @@ TEST_F(Editor, StringsAndDatesTakeTheWorkbooksForm)
     const Bytes after = Append(before, kRows);
     EXPECT_EQ(biff::CheckOnlyTheRowChanged(StreamOf(before), StreamOf(after), 1).problem, "");
     ExpectRowsAdded(before, after, ListedRows(1501));
+    EXPECT_EQ(biff::StringIndexProblems(StreamOf(after)), std::vector<std::string>{});
     // Each entry of the index names the stream position where its string
     // begins: the one xlrd lists at that place of the table.
     const std::string script = (m_dir / "index.py").string();
@@ -334,6 +371,7 @@ while True:
     });
     const Bytes named = Append(plain, {{T("a"), T("b")}});
     EXPECT_EQ(biff::CheckOnlyTheRowChanged(StreamOf(plain), StreamOf(named), 1).problem, "");
+    EXPECT_EQ(biff::StringIndexProblems(StreamOf(named)), std::vector<std::string>{});
     ExpectRowsAdded(plain, named,
                     {"cell 1 0 1 'a' 'General' 400 0 Arial 200", "cell 1 1 1 'b' 'General' 400 0 Arial 200"});
 
