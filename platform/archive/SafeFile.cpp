@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -59,6 +60,19 @@ bool Faulted(size_t written)
     return true;
 }
 
+// The new file takes the owner, the group and the permission bits of the
+// one it replaces. The superuser keeps both; another user keeps the group
+// when it is one of theirs; where the system allows neither, the file is the
+// saver's, as any file it makes. The set-user-id, set-group-id and sticky
+// bits are not carried over: they would apply to whoever now owns the file.
+// A file system without owners or modes refuses these, and has none to keep.
+void KeepOwnership(int fd, const struct stat& replaced)
+{
+    if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0)
+        (void)::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
+    (void)::fchmod(fd, replaced.st_mode & 0777);
+}
+
 } // namespace
 
 void SetWriteFaultHook(WriteFaultHook hook)
@@ -98,6 +112,40 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes)
     return data;
 }
 
+std::string FileBehindLinks(const std::string& path)
+{
+    // As many links as the system itself follows in one path.
+    constexpr int kMaxLinks = 40;
+    std::string file = path;
+    for (int links = 0; links <= kMaxLinks; ++links) {
+        struct stat st { };
+        if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return file; // not a link, or nothing there yet: the save writes this name
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(file.c_str(), target, sizeof target);
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOENT; // a link to no name at all
+            throw SystemError("cannot follow the link", path);
+        }
+        if (size_t(n) >= sizeof target) {
+            errno = ENAMETOOLONG;
+            throw SystemError("cannot follow the link", path);
+        }
+        const std::string next(target, size_t(n));
+        // A relative link is taken from the folder that holds it. The names
+        // are joined, not simplified: ".." is the system's to resolve, past
+        // any linked folder on the way.
+        const size_t slash = file.rfind('/');
+        if (next[0] == '/' || slash == std::string::npos)
+            file = next;
+        else
+            file = file.substr(0, slash + 1) + next;
+    }
+    errno = ELOOP;
+    throw SystemError("cannot follow the link", path);
+}
+
 bool IsProtectedFile(const std::string& path, const struct stat& st, int* error)
 {
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
@@ -111,22 +159,42 @@ bool IsProtectedFile(const std::string& path, const struct stat& st, int* error)
     return false;
 }
 
+bool IsReadOnlyFile(const std::string& path)
+{
+    std::string file;
+    try {
+        file = FileBehindLinks(path);
+    } catch (const CFileException&) {
+        return false; // links that lead nowhere: the save itself says why
+    }
+    struct stat st { };
+    int error = 0;
+    return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && IsProtectedFile(file, st, &error);
+}
+
 void WriteFileReplacing(const std::string& path, std::span<const uint8_t> data)
 {
+    // A link stays a link: the save replaces the file it leads to, and the
+    // temporary file goes beside that one so that the rename stays on one
+    // file system.
+    const std::string file = FileBehindLinks(path);
+
     // The rename below needs only the folder's permission: a file the user
     // may not write is refused here, before anything is made beside it.
     struct stat target { };
-    const bool replacing = ::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode);
+    const bool replacing = ::stat(file.c_str(), &target) == 0 && S_ISREG(target.st_mode);
     if (replacing) {
         int error = 0;
-        if (IsProtectedFile(path, target, &error)) {
+        if (IsProtectedFile(file, target, &error)) {
             errno = error;
             throw SystemError("cannot replace", path);
         }
     }
 
-    std::string temp = path + ".tmp~";
-    FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    // The temporary name is this program's own: a link found there is
+    // never followed.
+    const std::string temp = file + ".tmp~";
+    FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
     if (fd.Get() < 0)
         throw SystemError("cannot create", temp);
 
@@ -152,15 +220,13 @@ void WriteFileReplacing(const std::string& path, std::span<const uint8_t> data)
     }
     if (Faulted(done))
         fail("cannot write");
-    // The new file takes the permissions of the one it replaces. A file
-    // system without modes refuses this, and its files have none to keep.
     if (replacing)
-        (void)::fchmod(fd.Get(), target.st_mode & 07777);
+        KeepOwnership(fd.Get(), target);
     if (::fsync(fd.Get()) != 0)
         fail("cannot flush");
     if (fd.Close() != 0)
         fail("cannot close");
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
+    if (::rename(temp.c_str(), file.c_str()) != 0) {
         CFileException error = SystemError("cannot replace", path);
         ::unlink(temp.c_str());
         throw error;

@@ -37,10 +37,19 @@ public:
 // Reads the whole file. A file larger than maxBytes is refused before anything is allocated.
 std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes);
 
-// Writes `data` to `path` through a temporary file in the same folder.
-// Throws CFileException, with the old file intact, when any step fails.
-// A file already at `path` keeps its permission bits; one the user may not
-// write is not replaced (accessDenied, or readOnlyDisk on a read-only disk).
+// The file that a save of `path` writes: `path` itself, or the end of the
+// chain of symbolic links that starts there, each relative link taken from
+// its own folder, whether that file exists yet or not. A chain that loops
+// is refused (CFileException, ELOOP).
+std::string FileBehindLinks(const std::string& path);
+
+// Writes `data` to the file at `path`, or the one its links lead to, through
+// a temporary file beside it; the links stay as they are. Throws
+// CFileException, with the old file intact, when any step fails. A file
+// already there keeps its permission bits (never set-user-id, set-group-id
+// or sticky) and, where the system allows it, its owner and group; one the
+// user may not write is not replaced (accessDenied, or readOnlyDisk on a
+// read-only disk). Messages name `path` as given.
 void WriteFileReplacing(const std::string& path, std::span<const uint8_t> data);
 
 // Whether the file at `path`, which `st` describes, is protected from
@@ -49,6 +58,11 @@ void WriteFileReplacing(const std::string& path, std::span<const uint8_t> data);
 // without any write bit, which counts as read-only for every user. When it
 // is, `*error` gets the errno to report (EACCES, or the test's own).
 bool IsProtectedFile(const std::string& path, const struct stat& st, int* error);
+
+// Whether a save of `path` would be refused as read-only: the test above on
+// the plain file that `path` or its links lead to; false where there is
+// none, or where the links cannot be followed (the save then says why).
+bool IsReadOnlyFile(const std::string& path);
 
 // Test seam: when set, called before each chunk is written with the number of
 // bytes written so far; returning false makes that write fail, for the

@@ -169,13 +169,25 @@ std::string FolderOf(const std::string& path)
     return folder.empty() ? std::string(".") : folder.string();
 }
 
-// A lock file that an office program keeps beside a document it has open.
-std::optional<std::string> OfficeLockFile(const std::string& path)
+// The workbook file itself, where a link leads from the name the user chose.
+std::string WorkbookBehindLinks(const std::string& path)
 {
-    const fs::path p(path);
-    const fs::path lock = p.parent_path() / (".~lock." + p.filename().string() + "#");
-    if (Exists(lock.string()))
-        return lock.filename().string();
+    try {
+        return FileBehindLinks(path);
+    } catch (const CFileException& e) {
+        Fail("Le classeur " + Quoted(path) + " ne peut pas être lu. " + FileCauseText(e.m_cause, e.m_lOsError));
+    }
+}
+
+// A lock file that an office program keeps beside a document it has open,
+// under the name it was opened by: the user's, or the one a link leads to.
+std::optional<std::string> OfficeLockFile(const std::string& path, const std::string& file)
+{
+    for (const fs::path& p : {fs::path(path), fs::path(file)}) {
+        const fs::path lock = p.parent_path() / (".~lock." + p.filename().string() + "#");
+        if (Exists(lock.string()))
+            return lock.filename().string();
+    }
     return std::nullopt;
 }
 
@@ -479,8 +491,8 @@ bool CDatabase::OpenEx(const std::string& connect, unsigned options)
             Fail("Le fichier " + Quoted(c.path) + " ne convient pas : " + problem + ".");
     } else if (!c.createPath) {
         Fail("Le classeur " + Quoted(c.path) + " est introuvable.");
-    } else if (!fs::is_directory(FolderOf(c.path))) {
-        Fail("Le dossier " + Quoted(FolderOf(c.path)) + " du classeur est introuvable.");
+    } else if (const std::string folder = FolderOf(WorkbookBehindLinks(c.path)); !fs::is_directory(folder)) {
+        Fail("Le dossier " + Quoted(folder) + " du classeur est introuvable.");
     }
     m_bOpen = true;
     m_bReadOnly = c.readOnly || (options & openReadOnly);
@@ -502,8 +514,10 @@ void CDatabase::ExecuteSQL(const std::string& sql)
     if (m_bReadOnly)
         Fail("La connexion au classeur " + Quoted(m_strPath) + " est en lecture seule.");
 
-    const FolderLock lock(m_strPath);
-    if (const std::optional<std::string> office = OfficeLockFile(m_strPath))
+    // The lock is on the folder where the workbook is replaced.
+    const std::string file = WorkbookBehindLinks(m_strPath);
+    const FolderLock lock(file);
+    if (const std::optional<std::string> office = OfficeLockFile(m_strPath, file))
         Fail("Le classeur " + Quoted(m_strPath) + " est ouvert dans un autre programme (verrou " + Quoted(*office) +
              ") : fermez-le, puis recommencez.");
     if (const auto* create = std::get_if<SqlCreateTable>(&statement))

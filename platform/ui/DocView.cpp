@@ -1,4 +1,5 @@
 #include "platform/archive/Archive.h"
+#include "platform/archive/SafeFile.h"
 #include "platform/ui/CmdTarget.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/DocTemplate.h"
@@ -239,9 +240,10 @@ bool CDocument::SaveModified()
 
 bool CDocument::DoFileSave()
 {
-    // A file marked read-only counts as such even for a user who could write it.
+    // A file the save would refuse as read-only goes to "Enregistrer sous"
+    // at once, by the same test as the save itself.
     const QFileInfo info(m_strPathName);
-    const bool readOnly = !info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner);
+    const bool readOnly = info.isFile() && IsReadOnlyFile(QFile::encodeName(m_strPathName).toStdString());
     if (m_strPathName.isEmpty() || !info.isFile() || readOnly)
         return DoSave(QString());
     return DoSave(m_strPathName);

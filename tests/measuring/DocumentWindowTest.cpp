@@ -41,6 +41,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -718,6 +721,55 @@ TEST_F(DocumentWindows, AReadOnlyMeasurementFileIsNotReplaced)
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter("protege").size(), 1);
     fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+}
+
+// A measurement saved under the name of a symbolic link goes into the file
+// the link leads to, which keeps its owner and group; the link stays a link
+// and the document, its title and the recent files keep the link's name.
+TEST_F(DocumentWindows, AMeasurementSavedThroughALinkGoesToTheLinkedFile)
+{
+    namespace fs = std::filesystem;
+    ChooseScenario();
+    CKalvorDoc* doc = NewMeasurement(kDupont);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("ailleurs"));
+    const fs::path target = Path("ailleurs/cible.kvr").toStdString();
+    std::ofstream(target) << "old";
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0); // another user's file
+    }
+    ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+    const QString link = Path("lien.kvr");
+    fs::create_symlink("ailleurs/cible.kvr", link.toStdString());
+
+    for (const char* patient : {"Durand", "Martin"}) {
+        SCOPED_TRACE(patient);
+        RenamePatient(*doc, patient);
+        doc->SetModifiedFlag();
+        MessageRecorder messages(IDYES); // the file there is replaced
+        FileDialogAnswers files{link};   // asked the first time only
+        doc->OnFileSave();
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(files.Requests().size(), patient == std::string("Durand") ? 1u : 0u);
+        EXPECT_TRUE(fs::is_symlink(link.toStdString()));
+        EXPECT_EQ(fs::read_symlink(link.toStdString()), "ailleurs/cible.kvr");
+        CKalvorDoc back;
+        back.ReadMeasurementFile(target.string());
+        EXPECT_EQ(back.GetPatient(), patient);
+        EXPECT_EQ(doc->GetPathName(), link);
+        EXPECT_EQ(doc->GetTitle(), QString("lien"));
+        EXPECT_EQ(m_recent[0], link);
+        struct stat st { };
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0666u);
+        if (root) {
+            EXPECT_EQ(st.st_uid, 65534u);
+            EXPECT_EQ(st.st_gid, 65534u);
+        }
+    }
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(".tmp~").size(), 0);
+    EXPECT_EQ(QDir(Path("ailleurs")).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST_F(DocumentWindows, ClosingAsksInMesures)

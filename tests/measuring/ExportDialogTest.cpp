@@ -28,6 +28,9 @@
 #include <fstream>
 #include <functional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace exporttest;
 
 namespace {
@@ -368,6 +371,65 @@ TEST_F(Export, ASelectedWorkbookBecomesCurrentWhenItIsAnXlsFile)
         EXPECT_EQ(dlg.m_strCurrentWorkbook, c.title);
     }
     EXPECT_EQ(app.m_strWorkbookPath, chosen.filePath("ailleurs/Genou.xls").toStdString());
+}
+
+// A workbook kept elsewhere and linked into "Database" takes the exported
+// row in the file the link leads to, which keeps its owner and group; the
+// link stays a link and stays the current workbook.
+TEST_F(Export, AWorkbookReachedThroughALinkTakesTheRowInTheLinkedFile)
+{
+    CKalvorApp& app = KalvorApp();
+    const std::string made = WorkbookName("cible");
+    Create(made);
+    const fs::path target = fs::path(m_dir.path().toStdString()) / "suivi" / "cible.xls";
+    fs::create_directories(target.parent_path());
+    fs::rename(DatabasePath(made), target);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0); // another user's workbook
+    }
+    const std::string title = WorkbookName("Lien");
+    fs::create_symlink(target, DatabasePath(title));
+
+    CExportDlg dlg;
+    {
+        FileDialogAnswers files({QString::fromStdString(DatabasePath(title))});
+        MessageRecorder none;
+        dlg.OnSelectWorkbook();
+        EXPECT_EQ(none.Count(), 0) << none.Last().toStdString();
+    }
+    ASSERT_EQ(app.m_strWorkbookTitle, title);
+    MessageRecorder none;
+    auto scenario = MakeScenario("Hanche", {{"Angle AB", 12.35}, {"Indice", 0.5}});
+    dlg.ExportMeasures(scenario.get(), Cp("Dupré"), testdates::Local(2001, 3, 15, 12), 1);
+    EXPECT_EQ(none.Count(), 0) << none.Last().toStdString();
+    EXPECT_EQ(m_sounds.Played(), (std::vector<std::string>{"Export.wav"}));
+
+    EXPECT_TRUE(fs::is_symlink(DatabasePath(title)));
+    EXPECT_EQ(fs::read_symlink(DatabasePath(title)), target);
+    EXPECT_EQ(app.m_strWorkbookPath, DatabasePath(title));
+    const Workbook book = DecodeWorkbook(FileBytes(target.string()));
+    ASSERT_EQ(book.sheets.size(), 1u);
+    ASSERT_EQ(book.sheets[0].rows.size(), 2u);
+    EXPECT_EQ(book.sheets[0].rows[1][0], WorkbookCell::Text("Dupré"));
+    struct stat st { };
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()), 1);
+
+    // An office program that has the linked file open keeps its lock beside
+    // that file: the export is refused, the workbook left as it is.
+    const fs::path office = target.parent_path() / ".~lock.cible.xls#";
+    std::ofstream(office) << "x";
+    const Bytes before = FileBytes(target.string());
+    MessageRecorder refused;
+    dlg.ExportMeasures(scenario.get(), Cp("Dupré"), testdates::Local(2001, 3, 15, 12), 1);
+    ASSERT_EQ(refused.Count(), 1);
+    EXPECT_TRUE(refused.Last().contains(U("« .~lock.cible.xls# »"))) << refused.Last().toStdString();
+    EXPECT_EQ(FileBytes(target.string()), before);
 }
 
 // Each failure of an export shows its message, plays no sound and leaves

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -40,10 +41,12 @@ std::string Contents(const fs::path& p)
 
 constexpr uid_t kNobody = 65534;
 
-// Runs `body` in a child process as the unprivileged user "nobody" and
+// Runs `body` in a child process as the unprivileged user "nobody", member
+// of `groups` besides its own, and
 // gives back what it reports (empty when all went well); nullopt when this
 // process cannot take another user's identity.
-std::optional<std::string> AsUnprivilegedUser(const std::function<std::string()>& body)
+std::optional<std::string> AsUnprivilegedUser(const std::function<std::string()>& body,
+                                              const std::vector<gid_t>& groups = {})
 {
     if (::geteuid() != 0)
         return std::nullopt;
@@ -54,7 +57,7 @@ std::optional<std::string> AsUnprivilegedUser(const std::function<std::string()>
     if (child == 0) {
         ::close(channel[0]);
         std::string report;
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
             ::setresuid(kNobody, kNobody, kNobody) != 0)
             report = "\x01"; // could not become nobody
         else
@@ -245,6 +248,169 @@ TEST(SafeFile, AnUnprivilegedUserReplacesOnlyWhatItMayWrite)
             all += SaveOver(dir.path / c.name, c.replaced);
         return all;
     });
+    if (!report)
+        GTEST_SKIP() << "this process cannot run as another user";
+    EXPECT_EQ(*report, "");
+}
+
+// A save through a symbolic link writes the file the link leads to, through
+// every link of a chain and from each relative link's own folder, and makes
+// it where it is missing; the links stay as they were and nothing is left
+// beside either end.
+TEST(SafeFile, ASaveThroughLinksWritesTheFileTheyLeadTo)
+{
+    TempFolder dir;
+    const fs::path data = dir.path / "data";
+    const fs::path work = dir.path / "work";
+    fs::create_directories(data / "suivi");
+    fs::create_directories(work / "sub");
+    fs::create_directory_symlink(data / "suivi", work / "suivi"); // a linked folder
+    const struct {
+        const char* name;               // the link, in work/
+        std::vector<std::string> chain; // the links it starts, each beside the one before
+        const char* target;             // the file reached, under the temporary folder
+        bool existed;
+    } cases[] = {
+        {"absolute.xls", {(data / "suivi/cible.xls").string()}, "data/suivi/cible.xls", true},
+        {"relative.kvr", {"../data/suivi/mesure.kvr"}, "data/suivi/mesure.kvr", true},
+        {"sub/up.sce", {"../../data/suivi/up.sce"}, "data/suivi/up.sce", true},
+        // ".." after a linked folder is taken from the folder the link leads to
+        {"through.lay", {"suivi/../suivi/through.lay"}, "data/suivi/through.lay", true},
+        {"chain.kvr", {"sub/step1", "step2", (data / "suivi/chain.kvr").string()}, "data/suivi/chain.kvr", true},
+        {"missing.kvr", {"../data/suivi/nouveau.kvr"}, "data/suivi/nouveau.kvr", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path target = dir.path / c.target;
+        if (c.existed)
+            std::ofstream(target) << "old";
+        // The first link is the name the user chose; each further one lies
+        // where the one before leads.
+        fs::path link = work / c.name;
+        std::vector<fs::path> links;
+        for (const std::string& to : c.chain) {
+            fs::create_symlink(to, link);
+            links.push_back(link);
+            link = fs::path(to).is_absolute() ? fs::path(to) : link.parent_path() / to;
+        }
+        const std::vector<uint8_t> bytes = {'n', 'e', 'w'};
+        EXPECT_EQ(FileBehindLinks((work / c.name).string()), link.string());
+        ASSERT_NO_THROW(WriteFileReplacing((work / c.name).string(), bytes));
+        EXPECT_EQ(Contents(target), "new");
+        EXPECT_EQ(Contents(work / c.name), "new");
+        for (size_t i = 0; i < links.size(); ++i) {
+            EXPECT_TRUE(fs::is_symlink(links[i])) << links[i];
+            EXPECT_EQ(fs::read_symlink(links[i]).string(), c.chain[i]);
+        }
+        EXPECT_FALSE(fs::exists(target.string() + ".tmp~"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status((work / c.name).string() + ".tmp~")));
+    }
+}
+
+// A chain of links that comes back to itself is refused with the old file
+// untouched; so is a file the links lead to that the user may not write,
+// and the read-only test of the document's save gives the same verdict.
+TEST(SafeFile, LinksToALoopOrToAProtectedFileAreRefused)
+{
+    TempFolder dir;
+    fs::create_symlink("b.kvr", dir.path / "a.kvr");
+    fs::create_symlink("a.kvr", dir.path / "b.kvr");
+    const std::vector<uint8_t> bytes = {'n', 'e', 'w'};
+    try {
+        WriteFileReplacing((dir.path / "a.kvr").string(), bytes);
+        ADD_FAILURE() << "a loop of links was written";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.m_lOsError, ELOOP);
+        EXPECT_NE(std::string(e.what()).find((dir.path / "a.kvr").string()), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(fs::is_symlink(dir.path / "a.kvr"));
+    EXPECT_FALSE(IsReadOnlyFile((dir.path / "a.kvr").string()));
+
+    const fs::path locked = dir.path / "locked.kvr";
+    std::ofstream(locked) << "old";
+    ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+    fs::create_symlink("locked.kvr", dir.path / "lien.kvr");
+    EXPECT_TRUE(IsReadOnlyFile((dir.path / "lien.kvr").string()));
+    try {
+        WriteFileReplacing((dir.path / "lien.kvr").string(), bytes);
+        ADD_FAILURE() << "a read-only file was replaced through a link";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.m_cause, CFileException::accessDenied);
+    }
+    EXPECT_EQ(Contents(locked), "old");
+    EXPECT_FALSE(IsReadOnlyFile((dir.path / "nothing.kvr").string()));
+}
+
+// A replaced file keeps its permission bits but never the set-user-id,
+// set-group-id or sticky bit; the superuser keeps its owner and group.
+TEST(SafeFile, AReplacedFileKeepsOwnerGroupAndPermissionBitsOnly)
+{
+    TempFolder dir;
+    const bool root = ::geteuid() == 0;
+    const struct {
+        mode_t mode;
+        mode_t kept;
+    } cases[] = {{0644, 0644}, {04755, 0755}, {02775, 0775}, {01666, 0666}, {06711, 0711}};
+    const fs::path target = dir.path / "cible.xls";
+    const std::vector<uint8_t> bytes = {'n', 'e', 'w'};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode));
+        std::ofstream(target) << "old";
+        if (root) {
+            ASSERT_EQ(::chown(target.c_str(), kNobody, kNobody), 0);
+        }
+        ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+        ASSERT_NO_THROW(WriteFileReplacing(target.string(), bytes));
+        struct stat st { };
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.kept);
+        if (root) {
+            EXPECT_EQ(st.st_uid, kNobody);
+            EXPECT_EQ(st.st_gid, gid_t(kNobody));
+        }
+        fs::remove(target);
+    }
+    if (!root)
+        GTEST_SKIP() << "only the superuser may give a file to another user";
+}
+
+// An ordinary user who replaces another user's file that it may write keeps
+// the file's group when it is one of its own, and otherwise the save goes
+// through with the file its own.
+TEST(SafeFile, AnUnprivilegedUserKeepsTheGroupWhenItIsTheirs)
+{
+    TempFolder dir;
+    ASSERT_EQ(::chmod(dir.path.c_str(), 0777), 0);
+    constexpr gid_t kUsers = 100; // a group of nobody's here, not its own
+    const struct {
+        const char* name;
+        gid_t group; // the file's, before
+        gid_t after;
+    } cases[] = {{"users.xls", kUsers, kUsers}, {"rootgroup.xls", 0, kNobody}};
+    for (const auto& c : cases) {
+        const fs::path file = dir.path / c.name;
+        std::ofstream(file) << "old";
+        ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(file.c_str(), 0, c.group), 0);
+        }
+    }
+    const std::optional<std::string> report = AsUnprivilegedUser(
+        [&] {
+            std::string all;
+            for (const auto& c : cases) {
+                const fs::path file = dir.path / c.name;
+                all += SaveOver(file, true);
+                struct stat st { };
+                if (::stat(file.c_str(), &st) != 0)
+                    all += std::string(c.name) + ": gone; ";
+                else if (st.st_uid != kNobody || st.st_gid != c.after)
+                    all += std::string(c.name) + ": owner " + std::to_string(st.st_uid) + ":" +
+                           std::to_string(st.st_gid) + "; ";
+            }
+            return all;
+        },
+        {kUsers});
     if (!report)
         GTEST_SKIP() << "this process cannot run as another user";
     EXPECT_EQ(*report, "");

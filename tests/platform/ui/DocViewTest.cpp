@@ -23,7 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <deque>
+#include <filesystem>
 
 namespace {
 
@@ -310,6 +314,53 @@ TEST_F(MdiTest, ADefaultPathWithoutFileOrAReadOnlyFileIsProposedInTheDialog)
         doc->OnCloseDocument();
     }
     QFile::setPermissions(Path("Mesures/lu.kvr"), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// The save command sends to "Enregistrer sous" exactly the files that the
+// save itself would refuse, through links too; any other file is written in
+// place, through its link, which stays one.
+TEST_F(MdiTest, TheSaveCommandSendsToTheDialogWhatTheSaveWouldRefuse)
+{
+    namespace fs = std::filesystem;
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char* name; // the document's file
+        const char* file; // the file it is, or leads to
+        mode_t mode;
+        bool otherUsers; // the file is nobody's (only the superuser can make that)
+        bool asks;
+    } cases[] = {
+        {"lu.kvr", "lu.kvr", 0444, false, true},
+        {"lien-lu.kvr", "cible-lue.kvr", 0444, false, true},
+        {"lien.kvr", "cible.kvr", 0644, false, false},
+        // the group may write it: not read-only for the superuser, who may
+        {"groupe.kvr", "groupe.kvr", 0464, true, !root},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.otherUsers && !root)
+            continue;
+        WriteDoc(c.file, "x", 1);
+        if (c.otherUsers) {
+            ASSERT_EQ(::chown(QFile::encodeName(Path(c.file)).constData(), 65534, 65534), 0);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(Path(c.file)).constData(), c.mode), 0);
+        if (std::string(c.name) != c.file)
+            fs::create_symlink(c.file, QFile::encodeName(Path(c.name)).toStdString());
+        TestDoc* doc = NewDoc();
+        doc->SetPathDirect(Path(c.name));
+        doc->m_text = "nouveau";
+        FileDialogAnswers answers({std::nullopt});
+        EXPECT_EQ(doc->DoFileSave(), !c.asks);
+        EXPECT_EQ(answers.Requests().size(), c.asks ? 1u : 0u);
+        CArchive back = CArchive::FromFile(QFile::encodeName(Path(c.file)).toStdString());
+        std::string text;
+        back >> text;
+        EXPECT_EQ(text, c.asks ? "x" : "nouveau");
+        EXPECT_EQ(fs::is_symlink(QFile::encodeName(Path(c.name)).toStdString()), std::string(c.name) != c.file);
+        doc->OnCloseDocument();
+        ::chmod(QFile::encodeName(Path(c.file)).constData(), 0644);
+    }
 }
 
 TEST_F(MdiTest, AFailedSaveKeepsTheDocumentAsItWas)
