@@ -350,7 +350,12 @@ TEST_F(ExportFormatted, ATableCreatedInAFormattedWorkbookKeepsEverythingElse)
     ASSERT_EQ(app.m_strWorkbookTitle, title);
     const Bytes created = ReadWholeFile(path, 1 << 24);
     const Bytes beforeStream = *ReadCompoundStream(before, u"Workbook");
-    EXPECT_EQ(biff::CheckOnlyASheetAdded(beforeStream, *ReadCompoundStream(created, u"Workbook")).problem, "");
+    const Bytes createdStream = *ReadCompoundStream(created, u"Workbook");
+    EXPECT_EQ(biff::CheckOnlyASheetAdded(beforeStream, createdStream).problem, "");
+    // Every sheet's row index and the string table's index still point at
+    // their records, in the spreadsheet program's own layout.
+    EXPECT_EQ(biff::RowIndexProblems(createdStream), std::vector<std::string>{});
+    EXPECT_EQ(biff::StringIndexProblems(createdStream), std::vector<std::string>{});
     {
         MessageRecorder messages;
         CExportDlg dlg;
