@@ -146,8 +146,9 @@ std::optional<TextRoom> RoomOf(const QWidget* w)
         }
         room.frame = w->width() - w->style()->subElementRect(contents, &option, w).width();
     } else if (auto* combo = qobject_cast<const QComboBox*>(w); combo && !combo->isEditable()) {
-        // A closed list shows its chosen entry beside the arrow: the widest
-        // entry must fit there.
+        // A closed list shows its chosen entry beside the arrow: the box must
+        // be as wide as its style makes a box for the widest entry. The edit
+        // field alone is not enough room, as the label is drawn inside it.
         const QFontMetrics fm(w->font());
         for (int i = 0; i < combo->count(); ++i) {
             const QString entry = combo->itemText(i);
@@ -156,8 +157,12 @@ std::optional<TextRoom> RoomOf(const QWidget* w)
         }
         QStyleOptionComboBox option;
         option.initFrom(w);
-        room.frame = w->width() -
-                     w->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, w).width();
+        option.editable = false;
+        option.frame = combo->hasFrame();
+        option.currentText = room.text;
+        const int textWidth = fm.horizontalAdvance(room.text.trimmed());
+        const QSize contents(textWidth, fm.height());
+        room.frame = w->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, w).width() - textWidth;
     } else {
         return std::nullopt;
     }

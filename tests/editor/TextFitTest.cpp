@@ -16,8 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 
 #include <functional>
 #include <memory>
@@ -95,5 +98,70 @@ TEST(KalpenTextFit, EveryPickPromptShowsWhole)
             }
         }
         EXPECT_TRUE(dlg.GetWindow()->rect().contains(field->geometry()));
+    }
+}
+
+namespace {
+
+// Where a closed drop-down list, with that entry chosen, shows less of it
+// than a box three times as wide: the first column of the entry's text
+// drawn otherwise, empty when the text shows whole. The box is drawn as the
+// screen draws it, so the test holds whatever room the style keeps around
+// the text and its arrow.
+QString EntryCut(QComboBox* combo, int index)
+{
+    const QSignalBlocker quiet(combo);
+    const int chosen = combo->currentIndex();
+    const QRect geometry = combo->geometry();
+    auto draw = [&](int entry, int width) {
+        combo->setCurrentIndex(entry);
+        combo->resize(width, geometry.height());
+        return combo->grab().toImage();
+    };
+    const QImage blank = draw(-1, 3 * geometry.width());
+    const QImage whole = draw(index, 3 * geometry.width());
+    const QImage shown = draw(index, geometry.width());
+    combo->setCurrentIndex(chosen);
+    combo->setGeometry(geometry);
+
+    // The text's last column: the rightmost one the entry changes.
+    int last = -1;
+    for (int x = 0; x < whole.width(); ++x)
+        for (int y = 0; y < whole.height(); ++y)
+            if (whole.pixel(x, y) != blank.pixel(x, y))
+                last = x;
+    if (last < 0)
+        return QStringLiteral("nothing drawn");
+    for (int x = 0; x <= last; ++x)
+        for (int y = 0; y < whole.height(); ++y)
+            if (x >= shown.width() || shown.pixel(x, y) != whole.pixel(x, y))
+                return QStringLiteral("cut at column %1 of %2 (box %3 wide)").arg(x).arg(last + 1).arg(shown.width());
+    return {};
+}
+
+} // namespace
+
+// Each entry of the keyword and operator lists, once chosen, shows whole in
+// the closed box, clear of its arrow.
+TEST(KalpenTextFit, EveryKeywordAndOperatorShowsWholeWhenChosen)
+{
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<CDialog>()> make;
+        int list;
+        int entries;
+    } cases[] = {
+        {"keyword", [] { return std::make_unique<CKeywordDlg>(); }, 1045, 7},
+        {"operator", [] { return std::make_unique<COperatorDlg>(); }, 1047, 10},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<CDialog> dlg = c.make();
+        ASSERT_TRUE(dlg->Create(dlg->GetTemplateId(), nullptr)) << c.what;
+        auto* combo = qobject_cast<QComboBox*>(dlg->GetDlgItem(c.list));
+        ASSERT_NE(combo, nullptr) << c.what;
+        ASSERT_EQ(combo->count(), c.entries) << c.what;
+        for (int i = 0; i < combo->count(); ++i)
+            EXPECT_EQ(EntryCut(combo, i), QString()) << c.what << ": " << combo->itemText(i).toStdString();
+        EXPECT_TRUE(dlg->GetWindow()->rect().contains(combo->geometry())) << c.what;
     }
 }
