@@ -141,8 +141,9 @@ void Widen(QWidget& dlg, int wider)
 }
 
 // The dialog's detail view speaks its language and shows every column whole:
-// its columns follow each folder that loads, and whenever the folder shown
-// needs more room than the view has, the dialog widens.
+// its columns follow each folder that loads and each change of what the
+// list of a loaded folder holds, and whenever the folder shown needs more
+// room than the view has, the dialog widens.
 void LocaliseDetailView(QFileDialog& dlg)
 {
     auto* tree = dlg.findChild<QTreeView*>(QStringLiteral("treeView"));
@@ -164,6 +165,7 @@ void LocaliseDetailView(QFileDialog& dlg)
         if (folder == QDir::cleanPath(dlg.directory().absolutePath()))
             Widen(dlg, needed - views->width());
         dlg.setProperty(kFittedFolderProperty, folder);
+        dlg.setProperty(kFittedRowsProperty, tree->model()->rowCount(tree->rootIndex()));
     };
     QObject::connect(files, &QFileSystemModel::directoryLoaded, &dlg, [loaded, fit](const QString& folder) {
         loaded->insert(QDir::cleanPath(folder));
@@ -176,6 +178,20 @@ void LocaliseDetailView(QFileDialog& dlg)
         // Once the view has taken its new root.
         QTimer::singleShot(0, &dlg, [fit, entered] { fit(entered); });
     });
+    // A loaded folder whose list changes (a typed pattern or another type
+    // shows other files, a file appears) is fitted again, once the changes
+    // of that turn of the event loop are all in.
+    auto* refit = new QTimer(&dlg);
+    refit->setSingleShot(true);
+    refit->setInterval(0);
+    QObject::connect(refit, &QTimer::timeout, &dlg, [&dlg, loaded, fit] {
+        const QString shown = QDir::cleanPath(dlg.directory().absolutePath());
+        if (loaded->contains(shown))
+            fit(shown);
+    });
+    auto changed = [refit] { refit->start(); };
+    QObject::connect(files, &QAbstractItemModel::layoutChanged, refit, changed);
+    QObject::connect(files, &QAbstractItemModel::rowsInserted, refit, changed);
 }
 
 // The patterns of a typed name that holds "*" or "?" ("*.bmp", "a*;b?"),

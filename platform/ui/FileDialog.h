@@ -4,10 +4,10 @@
 // starting folder (the current directory unless another is given). On the
 // screen, the dialog's detail view shows sizes, dates and types in the
 // program's language, in columns as wide as their texts, in every folder the
-// user goes to. In an open dialog a name holding "*" or "?" filters the list
-// and the dialog stays open; with OFN_FILEMUSTEXIST a name that does not
-// exist is refused with the dialog's own message. Tests install a hook that
-// answers instead of the screen.
+// user goes to and whatever its list shows there. In an open dialog a name
+// holding "*" or "?" filters the list and the dialog stays open; with
+// OFN_FILEMUSTEXIST a name that does not exist is refused with the dialog's
+// own message. Tests install a hook that answers instead of the screen.
 
 #include <QString>
 #include <QStringList>
@@ -55,6 +55,8 @@ using FileDialogHook = std::function<std::optional<QString>(const FileDialogRequ
 // The on-screen dialog's property naming the last folder whose detail
 // columns were fitted to their texts (the folders load in the background).
 inline constexpr char kFittedFolderProperty[] = "fittedFolder";
+// Its property holding how many rows the list held when they were fitted.
+inline constexpr char kFittedRowsProperty[] = "fittedRows";
 void SetFileDialogHook(FileDialogHook hook);
 FileDialogHook CurrentFileDialogHook();
 

@@ -132,6 +132,16 @@ bool WaitForFittedFolder(QDialog* dlg, const QString& folder)
     return QTest::qWaitFor([&] { return dlg->property(kFittedFolderProperty).toString() == QDir::cleanPath(folder); });
 }
 
+// Whether the dialog has fitted its columns to that folder's list once the
+// list held that many rows.
+bool WaitForFittedRows(QDialog* dlg, const QString& folder, int rows)
+{
+    return QTest::qWaitFor([&] {
+        return dlg->property(kFittedFolderProperty).toString() == QDir::cleanPath(folder) &&
+               dlg->property(kFittedRowsProperty).toInt() == rows;
+    });
+}
+
 // Puts a name in the dialog's name box and presses Enter, as the user does
 // (the whole name at once: typed key by key, the box's completion list
 // would take the keys).
@@ -143,9 +153,17 @@ void TypeName(QDialog* dlg, const QString& name)
     QTest::keyClick(edit, Qt::Key_Return);
 }
 
-// The dialog opens on the folder; when goTo is given the user then types
-// that folder's path in the name box and goes there.
-DetailView ShowDetailView(const QString& folder, const QString& goTo = QString())
+// What the user does once the dialog shows the folder it opens on: types
+// another folder's path in the name box and goes there, then types a
+// pattern that lists that many files.
+struct Walk {
+    QString goTo;
+    QString pattern;
+    int listed = 0;
+};
+
+DetailView ShowDetailView(const QString& folder, const Walk& walk = {},
+                          const QString& filter = QStringLiteral("Tous les fichiers (*.*)|*.*||"))
 {
     DetailView seen;
     const FileDialogHook previous = CurrentFileDialogHook();
@@ -156,9 +174,15 @@ DetailView ShowDetailView(const QString& folder, const QString& goTo = QString()
             ASSERT_NE(files, nullptr);
             files->setViewMode(QFileDialog::Detail);
             bool loaded = WaitForFittedFolder(dlg, folder);
-            if (loaded && !goTo.isEmpty()) {
-                TypeName(dlg, goTo);
-                loaded = WaitForFittedFolder(dlg, goTo);
+            if (loaded && !walk.goTo.isEmpty()) {
+                TypeName(dlg, walk.goTo);
+                loaded = WaitForFittedFolder(dlg, walk.goTo);
+            }
+            if (loaded && !walk.pattern.isEmpty()) {
+                TypeName(dlg, walk.pattern);
+                // Measured in any case, so that a failure shows what is cut.
+                EXPECT_TRUE(WaitForFittedRows(dlg, walk.goTo.isEmpty() ? folder : walk.goTo, walk.listed))
+                    << "the columns were not fitted to what " << walk.pattern.toStdString() << " lists";
             }
             QCoreApplication::processEvents();
             auto* tree = dlg->findChild<QTreeView*>(QStringLiteral("treeView"));
@@ -199,7 +223,7 @@ DetailView ShowDetailView(const QString& folder, const QString& goTo = QString()
             seen.viewWidth = tree->viewport()->width();
             dlg->reject();
         }});
-        CFileDialog dlg(true, QString(), QString(), OFN_HIDEREADONLY, QStringLiteral("Tous les fichiers (*.*)|*.*||"));
+        CFileDialog dlg(true, QString(), QString(), OFN_HIDEREADONLY, filter);
         dlg.m_strInitialDir = folder;
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);
         EXPECT_EQ(answers.Pending(), 0u);
@@ -264,10 +288,31 @@ TEST_F(FrenchInterface, FileDialogDetailViewShowsWholeColumnsInTheFolderTheUserG
     WriteFile(dir.filePath("Radios/Dupont_20010315.bmp"), QByteArray("BM") + QByteArray(619, '\0'), modified);
     WriteFile(dir.filePath("Radios/Dupont_20010315_rx0_c1.kvr"), QByteArray(1915, 'a'), modified);
 
-    const DetailView seen = ShowDetailView(dir.filePath("Mesures"), dir.filePath("Radios"));
+    const DetailView seen = ShowDetailView(dir.filePath("Mesures"), {dir.filePath("Radios"), {}, 0});
     ASSERT_EQ(seen.rows.size(), 2u);
     EXPECT_EQ(seen.misfits, QStringList());
     EXPECT_LE(seen.columnsWidth, seen.viewWidth) << "the dialog's width cuts the columns of the folder gone to";
+}
+
+// The measurement dialog lists measurements only; the user goes to a folder
+// of radiographs, where it lists nothing, and types "*": the images it then
+// lists show whole, as does every column.
+TEST_F(FrenchInterface, FileDialogDetailViewShowsWholeColumnsOfWhatATypedPatternLists)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDateTime modified(QDate(2026, 12, 17), QTime(11, 14));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Mesures"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Radios"));
+    for (const char* name :
+         {"Dupont_Jean_20010315_face.bmp", "Martin_Claire_20020412_profil.bmp", "Durand_Paul_20031105_bassin.bmp"})
+        WriteFile(dir.filePath(QStringLiteral("Radios/") + name), QByteArray("BM") + QByteArray(50000, '\0'), modified);
+
+    const DetailView seen = ShowDetailView(dir.filePath("Mesures"), {dir.filePath("Radios"), "*", 3},
+                                           QStringLiteral("Mesure (KVR)|*.kvr||"));
+    ASSERT_EQ(seen.rows.size(), 3u);
+    EXPECT_EQ(seen.misfits, QStringList());
+    EXPECT_LE(seen.columnsWidth, seen.viewWidth) << "the dialog's width cuts the columns of what the pattern lists";
 }
 
 namespace {
