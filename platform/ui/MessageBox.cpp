@@ -3,9 +3,16 @@
 #include "platform/ui/WindowPlacement.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -32,6 +39,44 @@ QMessageBox::Icon IconOf(unsigned int type)
     case MB_ICONINFORMATION: return QMessageBox::Information;
     default: return QMessageBox::NoIcon;
     }
+}
+
+// The width a title bar needs to show that title whole. The window
+// manager's font and buttons are unknown to the program: the title is
+// measured in the application's title-bar font made bold, as window
+// managers commonly draw titles, and beside it are kept five squares as high
+// as the style's title bar: the window's icon, minimise, maximise and close,
+// which window managers commonly give dialogs too, and one for the gaps and
+// the margins either side of the title.
+int TitleBarWidth(const QString& title, const QStyle* style)
+{
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    QStyleOptionTitleBar option;
+    option.fontMetrics = QFontMetrics(font);
+    option.titleBarFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                           Qt::WindowCloseButtonHint;
+    const int square = style->pixelMetric(QStyle::PM_TitleBarHeight, &option);
+    return option.fontMetrics.horizontalAdvance(title) + 5 * square;
+}
+
+// Qt sizes the box to its texts whenever it shows or lays out, allowing its
+// title little more than the title's own width: a short message leaves the
+// window manager room for "..." only. The row of buttons, which spans the
+// box, is given the width the title bar needs, so that every sizing keeps
+// the title whole; the box is centred at that width as Qt centres it.
+void KeepTitleWhole(QMessageBox& box)
+{
+    auto* buttons = box.findChild<QDialogButtonBox*>();
+    if (!buttons || !box.layout())
+        return;
+    const QMargins layout = box.layout()->contentsMargins();
+    const QMargins frame = box.contentsMargins();
+    const int around = layout.left() + layout.right() + frame.left() + frame.right();
+    int needed = TitleBarWidth(box.windowTitle(), box.style());
+    if (const QScreen* screen = box.screen())
+        needed = std::min(needed, screen->availableGeometry().width());
+    buttons->setMinimumWidth(needed - around);
 }
 
 struct ButtonSpec {
@@ -90,6 +135,7 @@ int AfxMessageBox(const QString& text, unsigned int type)
             box.setEscapeButton(button);
     }
     box.setDefaultButton(static_cast<QPushButton*>(ids.front().first));
+    KeepTitleWhole(box);
     box.exec();
 
     for (const auto& [button, id] : ids)

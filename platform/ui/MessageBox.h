@@ -25,7 +25,8 @@ enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 void SetMessageBoxTitle(const QString& title);
 QString MessageBoxTitle();
 
-// A modal message box over the application's active window; returns the
+// A modal message box over the application's active window, at least as
+// wide as a title bar needs to show its caption whole; returns the
 // button pressed (Escape or closing the box gives IDCANCEL where there is a
 // Cancel button, IDOK for a lone OK, IDNO for Yes/No). Without an
 // application object nothing can be shown and the result is 0.

@@ -4,9 +4,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTest>
 #include <QTimer>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +95,70 @@ TEST(MessageBoxScreen, CarriesTheProgramsTitle)
     EXPECT_EQ(title, "Kalvor");
     buttons.sort();
     EXPECT_EQ(buttons, (QStringList{"Annuler", "Non", "Oui"}));
+    SetMessageBoxTitle(QString());
+    SetMessageBoxHook(guard);
+}
+
+namespace {
+
+// The width a window manager's title bar needs for that title, as far as the
+// program can know it: the title in the application's title-bar font, bold
+// as window managers commonly draw it, beside five squares as high as the
+// style's title bar (the icon, three buttons, the gaps and margins).
+int TitleBarNeeds(const QString& title)
+{
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    QStyleOptionTitleBar bar;
+    bar.titleBarFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                        Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
+    const int height = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar);
+    return QFontMetrics(font).horizontalAdvance(title) + 5 * height;
+}
+
+} // namespace
+
+// A short message leaves the window manager room for the whole caption of
+// either program, and the box stays centred.
+TEST(MessageBoxScreen, IsWideEnoughForItsTitle)
+{
+    struct Case {
+        const char* title;
+        const char* text;
+        unsigned type;
+    } cases[] = {
+        {"Kalpen", "Impossible!", MB_OK},
+        {"Kalvor", "Division par Zéro!", MB_OK | MB_ICONEXCLAMATION},
+        {"Kalvor", "Erreur: ", MB_OK},
+        {"Kalpen", "Ok ?", MB_YESNO | MB_ICONQUESTION},
+    };
+    const MessageBoxHook guard = CurrentMessageBoxHook();
+    SetMessageBoxHook(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title + std::string(": ") + c.text);
+        SetMessageBoxTitle(QString::fromUtf8(c.title));
+        QRect shown, screen;
+        int relaidWidth = 0;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    shown = box->frameGeometry();
+                    screen = box->screen()->availableGeometry();
+                    // The box sizes itself again whenever it lays out, as it
+                    // does on a desktop once the window manager has it.
+                    QEvent relayout(QEvent::LayoutRequest);
+                    QCoreApplication::sendEvent(box, &relayout);
+                    relaidWidth = box->frameGeometry().width();
+                    box->reject();
+                }
+        });
+        AfxMessageBox(QString::fromUtf8(c.text), c.type);
+        ASSERT_TRUE(shown.isValid());
+        const int needed = TitleBarNeeds(QString::fromUtf8(c.title));
+        EXPECT_GE(shown.width(), needed);
+        EXPECT_GE(relaidWidth, needed) << "once laid out again";
+        EXPECT_LE(std::abs(shown.center().x() - screen.center().x()), 1) << "box at x " << shown.x();
+    }
     SetMessageBoxTitle(QString());
     SetMessageBoxHook(guard);
 }
