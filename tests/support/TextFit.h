@@ -109,20 +109,28 @@ inline QString EditMisfit(const QLineEdit* edit)
     return {};
 }
 
-// Each entry of a closed drop-down list, when chosen, within the field
-// beside its arrow.
+// Each entry of a closed drop-down list, when chosen, whole beside its
+// arrow: the box at least as large as its style makes a box for that text.
+// The edit field alone is not the measure, since the style draws the label
+// inset within it.
 inline QString ComboMisfit(const QComboBox* combo)
 {
     QStyleOptionComboBox option;
     option.initFrom(combo);
     option.editable = combo->isEditable();
+    option.frame = combo->hasFrame();
     const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
                                                        combo);
     const QFontMetrics fm(combo->font());
     for (int i = 0; i < combo->count(); ++i) {
         const QString text = combo->itemText(i).trimmed();
-        if (fm.horizontalAdvance(text) > field.width() || fm.height() > field.height())
-            return Describe(text, fm.horizontalAdvance(text), fm.height(), field);
+        option.currentText = text;
+        const int needed = combo->style()
+                               ->sizeFromContents(QStyle::CT_ComboBox, &option,
+                                                  QSize(fm.horizontalAdvance(text), fm.height()), combo)
+                               .width();
+        if (needed > combo->width() || fm.height() > field.height())
+            return Describe(text, needed, fm.height(), QRect(0, 0, combo->width(), field.height()));
     }
     return {};
 }
