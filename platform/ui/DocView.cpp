@@ -242,9 +242,8 @@ bool CDocument::DoFileSave()
 {
     // A file the save would refuse as read-only goes to "Enregistrer sous"
     // at once, by the same test as the save itself.
-    const QFileInfo info(m_strPathName);
-    const bool readOnly = info.isFile() && IsReadOnlyFile(QFile::encodeName(m_strPathName).toStdString());
-    if (m_strPathName.isEmpty() || !info.isFile() || readOnly)
+    if (m_strPathName.isEmpty() || !QFileInfo(m_strPathName).isFile() ||
+        IsReadOnlyFile(QFile::encodeName(m_strPathName).toStdString()))
         return DoSave(QString());
     return DoSave(m_strPathName);
 }
